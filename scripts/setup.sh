@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need; skips whatever is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  nlohmann-json3-dev libspdlog-dev libfmt-dev libasio-dev libserialport-dev libbrotli-dev
+  libgtest-dev libgmock-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev
+  chromium xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+# Node.js may come from outside Debian; only install it where it is absent.
+if ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The page's packages, from the committed lock file.
+if [ -f app/ui/package-lock.json ]; then
+  if [ ! -d app/ui/node_modules ] || [ app/ui/package-lock.json -nt app/ui/node_modules/.package-lock.json ]; then
+    (cd app/ui && npm ci --no-audit --no-fund)
+  fi
+fi
