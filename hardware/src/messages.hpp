@@ -1,9 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include "devices/baud_rate.hpp"
+#include "json/enum_family.hpp"
+#include "json/type_description.hpp"
+#include "json/writer.hpp"
 
 namespace qorv_hardware::messages {
 
@@ -13,6 +21,21 @@ enum class DeviceModel : std::uint8_t {
     KestoV3,
     KestoV4,
 };
+
+// JSON tags ("type") and member names, index order; shared by every type tagged by model.
+inline constexpr json::EnumMember DEVICE_MODEL_NAMES[] = {
+    {"dravikV3", "DravikV3"},
+    {"kestoV3", "KestoV3"},
+    {"kestoV4", "KestoV4"},
+};
+inline constexpr json::EnumFamily device_model_family{"device model", DEVICE_MODEL_NAMES};
+
+constexpr const json::EnumFamily& qorv_enum_family(DeviceModel) { return device_model_family; }
+
+// "kestoV4"
+constexpr std::string_view device_model_tag(DeviceModel model) { return json::json_name(model); }
+// "KestoV4"
+constexpr std::string_view device_model_name(DeviceModel model) { return json::enumerator_name(model); }
 
 // One device found on a serial port.
 struct DevicePort {
@@ -24,4 +47,29 @@ struct DevicePort {
     friend bool operator==(const DevicePort&, const DevicePort&) = default;
 };
 
+// {"type":"kestoV4","comPort":"COM3","baudRate":"b9600","fwVersion":"2.1"}
+void write_device_port(json::Writer& w, const DevicePort& port);
+std::string device_port_json(const DevicePort& port);
+
+// The `port` argument of connect_device: an object (keys in any order, unknown keys ignored) or
+// an array [tag, comPort, baudRate, fwVersion]. Fails with the reader's text, never throws.
+std::expected<DevicePort, std::string> read_device_port(const nlohmann::json& value);
+
+// KestoV4 { com_port: "COM3", baud_rate: B9600, fw_version: "2.1" }
+std::string device_port_log_form(const DevicePort& port);
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DevicePort>) {
+    return {"DevicePort", "qorv_hardware::messages"};
+}
+json::NamedShape qorv_type_shape(json::type_tag<DevicePort>, json::TypeCollection& collection);
+
 }  // namespace qorv_hardware::messages
+
+// Log spans record a port by its log form.
+template <>
+struct fmt::formatter<qorv_hardware::messages::DevicePort> : fmt::formatter<std::string_view> {
+    template <class FormatContext>
+    auto format(const qorv_hardware::messages::DevicePort& port, FormatContext& ctx) const {
+        return fmt::formatter<std::string_view>::format(qorv_hardware::messages::device_port_log_form(port), ctx);
+    }
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <vector>
+
+#include "devices/baud_rate.hpp"
+#include "devices/errors.hpp"
+#include "devices/line_buffer.hpp"
+#include "devices/query.hpp"
+#include "devices/serial_port.hpp"
+#include "messages.hpp"
+
+namespace qorv_hardware::devices {
+
+struct UsbId {
+    std::uint16_t vendor;
+    std::uint16_t product;
+    friend bool operator==(const UsbId&, const UsbId&) = default;
+};
+
+// USB adapters whose ports are probed; both numbers must match.
+inline constexpr std::array<UsbId, 3> ACCEPTED_USB_IDS{{
+    {0x10C4, 0xEA60},
+    {0x04D8, 0xC246},
+    {0x04D8, 0x0000},
+}};
+
+// The order rates are tried in: the common ones first, 1200 baud last.
+inline constexpr std::array<SerialBaudRate, 7> PROBE_BAUD_ORDER{
+    SerialBaudRate::B9600,  SerialBaudRate::B19200,  SerialBaudRate::B2400, SerialBaudRate::B38400,
+    SerialBaudRate::B57600, SerialBaudRate::B115200, SerialBaudRate::B1200,
+};
+
+struct DeviceProbe {
+    messages::DeviceModel model;
+    char terminator;
+    std::string_view banner;
+};
+
+// The probes run at each rate, in order. The Kesto V3 probe (CR) runs before the Kesto V4 one
+// (LF) because both answer with the same banner.
+inline constexpr std::array<DeviceProbe, 3> DEVICE_PROBES{{
+    {messages::DeviceModel::DravikV3, LF, DRAVIK_V3_FIRMWARE_BANNER},
+    {messages::DeviceModel::KestoV3, CR, KESTO_FIRMWARE_BANNER},
+    {messages::DeviceModel::KestoV4, LF, KESTO_FIRMWARE_BANNER},
+}};
+
+// Non-USB ports are always probed; USB ports only with an accepted (vendor, product) pair.
+[[nodiscard]] bool is_probed_port(const PortInfo& port);
+
+// Finds the devices on the listed ports: one entry per port at most, in list order, at the first
+// rate of PROBE_BAUD_ORDER where a probe succeeds. Only a failed listing is an error.
+[[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(
+    PortLister& lister, const PortOpener& opener);
+
+// The same over the system's ports and the termios port.
+[[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports();
+
+}  // namespace qorv_hardware::devices

@@ -1,0 +1,336 @@
+#include "devices/kesto_v3/device.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/kesto_v3/parsers.hpp"
+
+namespace qorv_hardware::devices::kesto_v3 {
+
+namespace detail {
+
+std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer, int& idle_passes) {
+    for (;;) {
+        if (SerialError ended = read_to_end(port, buffer); !ended.is_timeout()) {
+            return std::unexpected(DeviceError::io(std::move(ended)));
+        }
+        if (auto line = buffer.first_line(CR)) {
+            return *line;
+        }
+        if (++idle_passes >= KESTO_V3_IDLE_READ_PASSES) {
+            return std::unexpected(query_timeout());
+        }
+    }
+}
+
+DeviceError query_timeout() { return DeviceError::parse(std::string(KESTO_V3_QUERY_TIMEOUT_TEXT)); }
+
+}  // namespace detail
+
+namespace {
+
+// Millimetres and inches to metres.
+constexpr double METRES_PER_MILLIMETRE = 0.001;
+constexpr double METRES_PER_INCH = 0.0254;
+
+// The fields of a reading line: its value, its slot field and the unit factor.
+struct ReadingFields {
+    std::string_view value;
+    std::string_view slot;
+    double metres_per_unit;
+};
+
+// The reading shapes, tried in a fixed order; the first that fits decides. "*" is the record
+// marker, "MM" and "IN" the unit fields; further fields are ignored.
+std::optional<ReadingFields> reading_fields(const std::vector<std::string_view>& f) {
+    const std::size_t n = f.size();
+    if (n == 2) return ReadingFields{f[0], f[1], METRES_PER_MILLIMETRE};
+    if (n >= 3 && f[1] == "MM") return ReadingFields{f[0], f[2], METRES_PER_MILLIMETRE};
+    if (n == 3 && f[0] == "*") return ReadingFields{f[1], f[2], METRES_PER_MILLIMETRE};
+    if (n == 3 && f[1] == "IN") return ReadingFields{f[0], f[2], METRES_PER_INCH};
+    if (n >= 4 && f[0] == "*" && f[2] == "MM") return ReadingFields{f[1], f[3], METRES_PER_MILLIMETRE};
+    if (n >= 4 && f[1] == "IN") return ReadingFields{f[0], f[2], METRES_PER_INCH};
+    if (n >= 4 && f[0] == "*" && f[2] == "IN") return ReadingFields{f[1], f[3], METRES_PER_INCH};
+    return std::nullopt;
+}
+
+std::expected<KestoV3Message, DeviceError> reading_message(const ReadingFields& reading) {
+    if (reading.slot.size() != 1) {
+        return std::unexpected(DeviceError::parse("Invalid Axis Index string"));
+    }
+    const char digit = reading.slot.front();
+    if (digit < '1' || digit > '8') {
+        return std::unexpected(DeviceError::parse("Invalid Axis Index"));
+    }
+    auto value = parse_f64(reading.value);
+    if (!value) {
+        return std::unexpected(std::move(value).error());
+    }
+    return KestoV3Message{KestoV3Message::AxisReading{static_cast<std::size_t>(digit - '1'),
+                                                      *value * reading.metres_per_unit}};
+}
+
+// Offers `line` to one parser: nothing when it does not claim the line, else the message its
+// value makes or its error.
+template <class Parser, class MakeMessage>
+std::optional<std::expected<KestoV3Message, DeviceError>> offer(std::string_view line, Parser parser,
+                                                                MakeMessage make_message) {
+    auto outcome = parser(line);
+    if (outcome.is_not_this_reply()) return std::nullopt;
+    if (outcome.has_error()) return std::unexpected(std::move(outcome).error());
+    return KestoV3Message{make_message(std::move(outcome).value())};
+}
+
+template <class Reply>
+KestoV3Message::Value transmitter_message(const Reply& reply, KestoV3TransmitterMessage::Value message) {
+    return KestoV3Message::TransmitterMessage{reply.slot, KestoV3TransmitterMessage{std::move(message)}};
+}
+
+std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) {
+    using M = KestoV3Message;
+    using TM = KestoV3TransmitterMessage;
+    if (auto m = offer(line, parse_output_mode_reply, [](auto v) -> M::Value { return M::OutputModeSet{v}; })) return *m;
+    if (auto m = offer(line, parse_delimiter_reply, [](auto v) -> M::Value { return M::DelimiterSet{v}; })) return *m;
+    if (auto m = offer(line, parse_echo_mode_reply, [](auto v) -> M::Value { return M::EchoSet{v}; })) return *m;
+    if (auto m = offer(line, parse_record_marker_reply, [](auto v) -> M::Value { return M::RecordMarkerSet{v}; })) {
+        return *m;
+    }
+    if (auto m = offer(line, parse_terminator_reply, [](auto v) -> M::Value { return M::TerminatorCharSet{v}; })) {
+        return *m;
+    }
+    if (auto m = offer(line, parse_association_mode_reply,
+                       [](auto v) -> M::Value { return M::TransmitterAssociationSet{v}; })) {
+        return *m;
+    }
+    if (auto m = offer(line, parse_rf_channel_reply, [](auto v) -> M::Value { return M::RfChannelSet{v}; })) return *m;
+    if (auto m = offer(line, parse_units_reported_reply,
+                       [](auto r) { return transmitter_message(r, TM::UnitsReportedSet{r.value}); })) {
+        return *m;
+    }
+    if (auto m = offer(line, parse_scale_direction_reply,
+                       [](auto r) { return transmitter_message(r, TM::ScaleDirectionSet{r.value}); })) {
+        return *m;
+    }
+    if (auto m = offer(line, parse_long_scale_usage_reply,
+                       [](auto r) { return transmitter_message(r, TM::LongScaleUsageSet{r.value}); })) {
+        return *m;
+    }
+    if (auto m = offer(line, parse_transmitter_type_reply,
+                       [](auto r) -> M::Value { return M::TransmitterLearned{r.slot, r.value}; })) {
+        return *m;
+    }
+    auto text = utf8_text(line);
+    if (!text) return std::unexpected(std::move(text).error());
+    return M{M::Unrecognized{std::move(*text)}};
+}
+
+std::string reading_request(std::size_t slot) { return "r " + std::to_string(slot + 1) + "\n"; }
+
+}  // namespace
+
+bool is_dropped_line(std::string_view line) {
+    if (line.size() >= 2) {
+        const std::string_view start = line.substr(0, 2);
+        if (std::ranges::find(KESTO_V3_ECHO_PREFIXES, start) != KESTO_V3_ECHO_PREFIXES.end()) return true;
+    }
+    return line.starts_with(KESTO_V3_NO_TRANSMITTER_TEXT);
+}
+
+std::expected<KestoV3Message, DeviceError> interpret_line(std::string_view line, char delimiter) {
+    if (const auto reading = reading_fields(split_by_delimiter_char(line, delimiter))) {
+        return reading_message(*reading);
+    }
+    return reply_message(line);
+}
+
+std::expected<KestoV3TransmitterList, DeviceError> KestoV3Device::query_transmitters(SerialPort& port,
+                                                                                   LineBuffer& buffer) {
+    if (auto sent = devices::detail::write_and_flush(port, "l\r"); !sent) {
+        return std::unexpected(std::move(sent).error());
+    }
+    // A slot is reported once it has a kind; the list is complete when all eight have one.
+    std::array<std::optional<KestoV3Transmitter>, KESTO_V3_TRANSMITTER_COUNT> reported{};
+    std::size_t budget = KESTO_V3_TRANSMITTER_LIST_BUDGET;
+    int idle_passes = 0;
+    bool complete = false;
+    while (!complete) {
+        if (budget == 0) {
+            return std::unexpected(detail::query_timeout());
+        }
+        auto line = detail::next_cr_line(port, buffer, idle_passes);
+        if (!line) {
+            return std::unexpected(std::move(line).error());
+        }
+        const std::size_t line_size = line->size();
+        auto outcome = parse_transmitter_type_reply(trim_blanks(*line));
+        if (outcome.has_error()) {
+            return std::unexpected(std::move(outcome).error());
+        }
+        buffer.consume(line_size);
+        if (outcome.has_value()) {
+            reported[outcome.value().slot] = outcome.value().value;
+            complete = std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
+        }
+        if (!complete) {
+            --budget;
+        }
+    }
+
+    KestoV3TransmitterList list;
+    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
+        list.types[slot] = *reported[slot];
+    }
+    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
+        if (list.types[slot] == KestoV3Transmitter::None) continue;
+        const std::string n = std::to_string(slot + 1);
+        // The slot a reply names is not compared with the one asked for: the answer is stored
+        // for the slot queried.
+        auto units = await_cr_reply(port, buffer, "u " + n + "\r", parse_units_reported_reply,
+                                    KESTO_V3_CONNECT_LINE_BUDGET);
+        if (!units) return std::unexpected(std::move(units).error());
+        auto direction = await_cr_reply(port, buffer, "s " + n + "\r", parse_scale_direction_reply,
+                                        KESTO_V3_CONNECT_LINE_BUDGET);
+        if (!direction) return std::unexpected(std::move(direction).error());
+        auto long_scale = await_cr_reply(port, buffer, "g " + n + "\r", parse_long_scale_usage_reply,
+                                         KESTO_V3_CONNECT_LINE_BUDGET);
+        if (!long_scale) return std::unexpected(std::move(long_scale).error());
+        list.settings[slot] = KestoV3TransmitterSettings{units->value, direction->value, long_scale->value};
+    }
+    return list;
+}
+
+std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name,
+                                                                      SerialBaudRate baud_rate) {
+    return connect(std::move(port_name), baud_rate, system_port_opener());
+}
+
+std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
+                                                                      const PortOpener& opener) {
+    auto opened = opener(port_name, baud_rate);
+    if (!opened) {
+        return std::unexpected(ConnectError::connection_failed(std::move(port_name), std::move(opened).error(), baud_rate));
+    }
+    std::unique_ptr<SerialPort> port = std::move(*opened);
+    LineBuffer buffer;
+
+    auto firmware = query_firmware_version(*port, buffer, CR, KESTO_FIRMWARE_BANNER);
+    if (!firmware) {
+        return std::unexpected(ConnectError::from_firmware_query(std::move(port_name), std::move(firmware).error(), baud_rate));
+    }
+
+    const auto failed = [&](DeviceError error) {
+        return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
+    };
+    const auto ask = [&](std::string_view query, auto parser) {
+        return await_cr_reply(*port, buffer, query, parser, KESTO_V3_CONNECT_LINE_BUDGET);
+    };
+
+    KestoV3Settings settings;
+    auto output_mode = ask("o\r", parse_output_mode_reply);
+    if (!output_mode) return failed(std::move(output_mode).error());
+    settings.output_mode = *output_mode;
+    auto delimiter = ask("d\r", parse_delimiter_reply);
+    if (!delimiter) return failed(std::move(delimiter).error());
+    settings.delimiter_char = *delimiter;
+    auto echo = ask("e\r", parse_echo_mode_reply);
+    if (!echo) return failed(std::move(echo).error());
+    settings.echo_mode = *echo;
+    auto marker = ask("m\r", parse_record_marker_reply);
+    if (!marker) return failed(std::move(marker).error());
+    settings.record_marker_mode = *marker;
+    auto terminator = ask("t\r", parse_terminator_reply);
+    if (!terminator) return failed(std::move(terminator).error());
+    settings.terminator_char = *terminator;
+    auto channel = ask("f\r", parse_rf_channel_reply);
+    if (!channel) return failed(std::move(channel).error());
+    settings.rf_channel_selection = *channel;
+
+    auto transmitters = query_transmitters(*port, buffer);
+    if (!transmitters) return failed(std::move(transmitters).error());
+    settings.transmitters = transmitters->settings;
+
+    auto association = ask("a\r", parse_association_mode_reply);
+    if (!association) return failed(std::move(association).error());
+
+    CommandQueue queue;
+    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
+        queue.push(reading_request(slot));
+    }
+    DeviceLink link(std::move(port), std::move(port_name), baud_rate, std::move(*firmware), std::move(buffer),
+                    std::move(queue));
+    KestoV3Device device(std::move(link), transmitters->types, settings, *association);
+    return KestoV3Connection{std::move(device), settings};
+}
+
+KestoV3Device::KestoV3Device(DeviceLink link, KestoV3TransmitterTypes transmitter_types, KestoV3Settings settings,
+                             KestoV3TransmitterAssociationMode association_mode)
+    : link_(std::move(link)),
+      transmitter_types_(transmitter_types),
+      settings_(settings),
+      association_mode_(association_mode) {}
+
+messages::DevicePort KestoV3Device::device_port() const {
+    return messages::DevicePort{messages::DeviceModel::KestoV3, port_name(), baud_rate(), firmware_version()};
+}
+
+std::expected<void, DeviceError> KestoV3Device::write_on_idle_line() {
+    if (command_countdown_ > 0) {
+        --command_countdown_;
+        return {};
+    }
+    auto line = link_.command_queue().pop();
+    if (!line) {
+        command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
+        return {};
+    }
+    // A line that fails to go out is not put back; the countdown stays at 0 so the next idle
+    // step tries the next one.
+    if (auto sent = devices::detail::write_and_flush(link_.port(), *line); !sent) {
+        return std::unexpected(std::move(sent).error());
+    }
+    command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
+    return {};
+}
+
+std::expected<std::optional<KestoV3Message>, DeviceError> KestoV3Device::poll() {
+    if (!link_.is_open()) {
+        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
+    }
+    LineBuffer& buffer = link_.line_buffer();
+    if (SerialError ended = read_to_end(link_.port(), buffer); !ended.is_timeout()) {
+        return std::unexpected(DeviceError::io(std::move(ended)));
+    }
+    if (buffer.empty()) {
+        if (auto written = write_on_idle_line(); !written) {
+            return std::unexpected(std::move(written).error());
+        }
+        return std::nullopt;
+    }
+    const auto found = buffer.first_line(CR);
+    if (!found) {
+        // A line still arriving: it waits for its CR, and the line is not idle meanwhile.
+        return std::nullopt;
+    }
+    // The line leaves the buffer whatever it turns out to be.
+    const std::string line(*found);
+    buffer.consume(line.size());
+
+    const std::string_view from_first = trim_start_blanks(line);
+    if (from_first.empty() || is_dropped_line(from_first)) {
+        return std::nullopt;
+    }
+    auto message = interpret_line(trim_end_blanks(from_first), static_cast<char>(settings_.delimiter_char.value));
+    if (!message) {
+        return std::unexpected(std::move(message).error());
+    }
+    return std::move(*message);
+}
+
+KestoV3TransmitterSettings* KestoV3Device::learned_transmitter(std::size_t slot) {
+    if (slot >= settings_.transmitters.size() || !settings_.transmitters[slot]) return nullptr;
+    return &*settings_.transmitters[slot];
+}
+
+}  // namespace qorv_hardware::devices::kesto_v3

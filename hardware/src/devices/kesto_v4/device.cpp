@@ -1,0 +1,371 @@
+#include "devices/kesto_v4/device.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "devices/kesto_v4/parsers.hpp"
+#include "devices/query.hpp"
+
+namespace qorv_hardware::devices::kesto_v4 {
+
+namespace {
+
+inline constexpr double INCH_IN_METRES = 0.0254;
+inline constexpr double MILLIMETRE_IN_METRES = 0.001;
+
+// Lines that poll drops without a message: the receiver's echoes of what it was sent, and its
+// notices. Compared from the first non-blank byte, terminator included.
+constexpr std::array<std::string_view, 30> ECHOES_AND_NOTICES{
+    // the status query
+    "stat\n",
+    // echoes of queries
+    "r ", "e\n", "o\n", "d\n", "m\n", "t\n", "u ", "s ", "g ", "ko ", "kd ", "lm ", "dr ", "op ",
+    // echoes of setting commands
+    "E ", "O ", "D ", "M ", "T ", "U ", "S ", "G ", "KO ", "KD ", "LM ", "DR ", "OP ",
+    // notices
+    "Cannot complete command.  RF Axis has not yet reported.",
+    "Axis # is an SPC transmitter.  This command not allowed.",
+};
+
+// "Axis N has not reported", N any digit 0..8.
+constexpr std::string_view NOT_REPORTED = "Axis # has not reported";
+
+bool starts_with_form(std::string_view line, std::string_view form, char low, char high) {
+    if (line.size() < form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == '#') {
+            if (line[i] < low || line[i] > high) return false;
+        } else if (form[i] != line[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_echo_or_notice(std::string_view from_first_non_blank) {
+    if (starts_with_form(from_first_non_blank, NOT_REPORTED, '0', '8')) return true;
+    for (const std::string_view text : ECHOES_AND_NOTICES) {
+        if (starts_with_form(from_first_non_blank, text, '1', '8')) return true;
+    }
+    return false;
+}
+
+// One exchange of connect: the query line, LF-terminated replies.
+template <class Parser>
+auto exchange(SerialPort& port, LineBuffer& buffer, std::string_view query, Parser&& parser) {
+    return send_and_await_reply(port, buffer, query, LF, std::forward<Parser>(parser));
+}
+
+std::string axis_query(std::string_view letters, std::size_t axis) {
+    return std::string(letters) + ' ' + std::to_string(axis + 1) + '\n';
+}
+
+// Reading rules: the fields of a reading line by the serial output mode and record marker.
+struct ReadingFields {
+    std::string_view value;
+    std::string_view axis;
+    std::optional<std::string_view> units;  // absent: millimetres
+};
+
+std::optional<ReadingFields> reading_fields(std::string_view line, const KestoV4Settings& settings) {
+    std::vector<std::string_view> fields = split_by_serial_delimiter(line, settings.serial_delimiter_char);
+    std::size_t first = 0;
+    if (settings.serial_record_marker == KestoV4SerialRecordMarkerMode::Enabled) first = 1;
+    const std::size_t count = fields.size() - first;
+    if (settings.serial_output_mode == KestoV4SerialOutputMode::PositionTx && count == 2) {
+        return ReadingFields{fields[first], fields[first + 1], std::nullopt};
+    }
+    if (settings.serial_output_mode == KestoV4SerialOutputMode::PositionUnitsTx && count == 3) {
+        return ReadingFields{fields[first], fields[first + 2], fields[first + 1]};
+    }
+    return std::nullopt;
+}
+
+std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& fields) {
+    if (fields.axis.size() != 1) return std::unexpected(DeviceError::parse("Invalid axis index string"));
+    const char digit = fields.axis.front();
+    if (digit < '1' || digit > '8') return std::unexpected(DeviceError::parse("Invalid axis index"));
+    auto value = parse_f64(fields.value);
+    if (!value) return std::unexpected(std::move(value).error());
+    double factor = MILLIMETRE_IN_METRES;
+    if (fields.units) {
+        if (*fields.units == "IN") {
+            factor = INCH_IN_METRES;
+        } else if (*fields.units != "MM") {
+            return std::unexpected(DeviceError::parse("Invalid units in position message."));
+        }
+    }
+    return KestoV4Message{KestoV4Message::AxisReading{static_cast<std::size_t>(digit - '1'), *value * factor}};
+}
+
+KestoV4Message axis_message(std::size_t axis, KestoV4AxisMessage::Value value) {
+    return KestoV4Message{KestoV4Message::AxisMessage{axis, KestoV4AxisMessage{std::move(value)}}};
+}
+
+}  // namespace
+
+std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_index) {
+    const char number = delimiter_index == 1 ? '2' : delimiter_index == 2 ? '3' : '1';
+    return "kd " + std::to_string(axis + 1) + ' ' + number + '\n';
+}
+
+KestoV4Device::KestoV4Device(DeviceLink link, KestoV4Settings settings,
+                             std::optional<KestoV4AxisStatus> last_axis_status)
+    : link_(std::move(link)), settings_(settings), last_axis_status_(last_axis_status) {}
+
+std::expected<std::string, DeviceError> KestoV4Device::query_firmware_version(SerialPort& port, LineBuffer& buffer) {
+    return devices::query_firmware_version(port, buffer, LF, KESTO_FIRMWARE_BANNER);
+}
+
+std::expected<KestoV4AxisSettings, DeviceError> KestoV4Device::query_axis_settings(SerialPort& port,
+                                                                                  LineBuffer& buffer,
+                                                                                  std::size_t axis) {
+    // Values are stored by the query's position; the axis a reply names is not compared.
+    KestoV4AxisSettings axis_settings;
+    auto units = exchange(port, buffer, axis_query("u", axis), parse_units_reported_reply);
+    if (!units) return std::unexpected(std::move(units).error());
+    axis_settings.units_reported = units->value;
+
+    auto direction = exchange(port, buffer, axis_query("s", axis), parse_scale_direction_reply);
+    if (!direction) return std::unexpected(std::move(direction).error());
+    axis_settings.scale_direction = direction->value;
+
+    auto long_scale = exchange(port, buffer, axis_query("g", axis), parse_long_scale_usage_reply);
+    if (!long_scale) return std::unexpected(std::move(long_scale).error());
+    axis_settings.long_scale_mode = long_scale->value;
+
+    auto ports = exchange(port, buffer, axis_query("op", axis), parse_output_ports_reply);
+    if (!ports) return std::unexpected(std::move(ports).error());
+    axis_settings.output_ports = ports->value;
+
+    auto multiplier = exchange(port, buffer, axis_query("lm", axis), parse_linear_multiplier_reply);
+    if (!multiplier) return std::unexpected(std::move(multiplier).error());
+    axis_settings.linear_multiplier = KestoV4LinearMultiplier{multiplier->value};
+
+    auto resolution = exchange(port, buffer, axis_query("dr", axis), parse_display_resolution_reply);
+    if (!resolution) return std::unexpected(std::move(resolution).error());
+    axis_settings.display_resolution = resolution->value;
+
+    for (std::size_t index = 0; index < KEYBOARD_DELIMITER_COUNT; ++index) {
+        auto delimiter =
+            exchange(port, buffer, keyboard_delimiter_query(axis, index), parse_keyboard_delimiter_reply);
+        if (!delimiter) return std::unexpected(std::move(delimiter).error());
+        axis_settings.keyboard_delimiters[index] = delimiter->delimiter;
+    }
+    return axis_settings;
+}
+
+std::expected<std::array<KestoV4AxisSettings, AXIS_COUNT>, DeviceError> KestoV4Device::query_all_axis_settings(
+    SerialPort& port, LineBuffer& buffer) {
+    std::array<KestoV4AxisSettings, AXIS_COUNT> all{};
+    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
+        auto one = query_axis_settings(port, buffer, axis);
+        if (!one) return std::unexpected(std::move(one).error());
+        all[axis] = *one;
+    }
+    return all;
+}
+
+std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name,
+                                                                      SerialBaudRate baud_rate) {
+    return connect(std::move(port_name), baud_rate, system_port_opener());
+}
+
+std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name,
+                                                                      SerialBaudRate baud_rate,
+                                                                      const PortOpener& opener) {
+    auto opened = opener(port_name, baud_rate);
+    if (!opened) {
+        return std::unexpected(ConnectError::connection_failed(std::move(port_name), std::move(opened).error(),
+                                                               baud_rate));
+    }
+    SerialPort& port = **opened;
+    LineBuffer buffer;
+    const auto failed = [&](DeviceError error) {
+        return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
+    };
+
+    auto firmware_version = query_firmware_version(port, buffer);
+    if (!firmware_version) {
+        return std::unexpected(
+            ConnectError::from_firmware_query(std::move(port_name), std::move(firmware_version).error(), baud_rate));
+    }
+
+    KestoV4Settings settings;
+    auto echo = exchange(port, buffer, "e\n", parse_serial_echo_reply);
+    if (!echo) return failed(std::move(echo).error());
+    settings.serial_echo = *echo;
+
+    auto output_mode = exchange(port, buffer, "o\n", parse_serial_output_mode_reply);
+    if (!output_mode) return failed(std::move(output_mode).error());
+    settings.serial_output_mode = *output_mode;
+
+    auto keyboard_mode = exchange(port, buffer, "ko\n", parse_keyboard_output_mode_reply);
+    if (!keyboard_mode) return failed(std::move(keyboard_mode).error());
+    settings.keyboard_output_mode = *keyboard_mode;
+
+    auto delimiter = exchange(port, buffer, "d\n", parse_serial_delimiter_reply);
+    if (!delimiter) return failed(std::move(delimiter).error());
+    settings.serial_delimiter_char = *delimiter;
+
+    auto record_marker = exchange(port, buffer, "m\n", parse_serial_record_marker_reply);
+    if (!record_marker) return failed(std::move(record_marker).error());
+    settings.serial_record_marker = *record_marker;
+
+    auto terminator = exchange(port, buffer, "t\n", parse_serial_terminator_reply);
+    if (!terminator) return failed(std::move(terminator).error());
+    settings.serial_terminator_char = *terminator;
+
+    auto axes = query_all_axis_settings(port, buffer);
+    if (!axes) return failed(std::move(axes).error());
+    settings.per_axis_settings = *axes;
+
+    // A receiver that does not answer the status query still connects, without a status.
+    std::optional<KestoV4AxisStatus> status;
+    auto status_reply = exchange(port, buffer, shared::STATUS_QUERY, parse_axis_status_reply);
+    if (status_reply) {
+        status = *status_reply;
+    } else if (!status_reply.error().is_timeout()) {
+        return failed(std::move(status_reply).error());
+    }
+
+    CommandQueue queue;
+    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
+        queue.push(axis_query("r", axis));
+    }
+
+    DeviceLink link(std::move(*opened), std::move(port_name), baud_rate, std::move(*firmware_version),
+                    std::move(buffer), std::move(queue));
+    KestoV4Device device(std::move(link), settings, status);
+    return KestoV4Connection{std::move(device), settings, status};
+}
+
+messages::DevicePort KestoV4Device::device_port() const {
+    return messages::DevicePort{messages::DeviceModel::KestoV4, port_name(), baud_rate(), firmware_version()};
+}
+
+std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::poll() {
+    if (!link_.is_open()) {
+        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
+    }
+    LineBuffer& buffer = link_.line_buffer();
+    if (auto read = shared::read_for_poll(link_.port(), buffer); !read) {
+        return std::unexpected(std::move(read).error());
+    }
+    if (buffer.empty()) {
+        auto written =
+            shared::write_on_idle_poll(link_.port(), link_.command_queue(), pacing_, last_axis_status_.has_value());
+        if (!written) return std::unexpected(std::move(written).error());
+        return std::nullopt;
+    }
+    const auto line = shared::take_line_any_end(buffer);
+    if (!line) {
+        // A partial line waits for its terminator.
+        return std::nullopt;
+    }
+    return interpret_line(*line);
+}
+
+std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_line(std::string_view line) {
+    const std::string_view from_first = trim_start_blanks(line);
+    if (from_first.empty()) return std::nullopt;
+    if (is_echo_or_notice(from_first)) return std::nullopt;
+
+    const std::string_view trimmed = trim_end_blanks(from_first);
+    if (const auto fields = reading_fields(trimmed, settings_)) {
+        auto reading = reading_message(*fields);
+        if (!reading) return std::unexpected(std::move(reading).error());
+        return std::move(*reading);
+    }
+    return interpret_reply(trimmed);
+}
+
+std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_reply(std::string_view line) {
+    using Message = KestoV4Message;
+    using AxisMsg = KestoV4AxisMessage;
+    using Result = std::expected<std::optional<KestoV4Message>, DeviceError>;
+
+    // A status line that does not parse is dropped: no message, status unchanged.
+    if (auto status = parse_axis_status_reply(line); !status.is_not_this_reply()) {
+        if (status.has_error()) return std::nullopt;
+        last_axis_status_ = status.value();
+        return Message{Message::AxisStatusUpdated{status.value()}};
+    }
+
+    // Tries one parser; on a value updates the settings and yields the message.
+    std::optional<Result> decided;
+    const auto offer = [&](auto parser, auto on_value) {
+        if (decided) return;
+        auto outcome = parser(line);
+        if (outcome.is_not_this_reply()) return;
+        if (outcome.has_error()) {
+            decided = std::unexpected(std::move(outcome).error());
+            return;
+        }
+        decided = Result{on_value(std::move(outcome).value())};
+    };
+
+    offer(parse_serial_echo_reply, [&](KestoV4SerialEchoMode mode) {
+        settings_.serial_echo = mode;
+        return Message{Message::SerialEchoModeSet{mode}};
+    });
+    offer(parse_serial_output_mode_reply, [&](KestoV4SerialOutputMode mode) {
+        settings_.serial_output_mode = mode;
+        return Message{Message::SerialOutputModeSet{mode}};
+    });
+    offer(parse_keyboard_output_mode_reply, [&](KestoV4KeyboardOutputMode mode) {
+        settings_.keyboard_output_mode = mode;
+        return Message{Message::KeyboardOutputModeSet{mode}};
+    });
+    offer(parse_serial_delimiter_reply, [&](KestoV4SerialDelimiterMode mode) {
+        settings_.serial_delimiter_char = mode;
+        return Message{Message::SerialDelimiterModeSet{mode}};
+    });
+    offer(parse_serial_record_marker_reply, [&](KestoV4SerialRecordMarkerMode mode) {
+        settings_.serial_record_marker = mode;
+        return Message{Message::SerialRecordMarkerModeSet{mode}};
+    });
+    offer(parse_serial_terminator_reply, [&](KestoV4SerialTerminatorMode mode) {
+        settings_.serial_terminator_char = mode;
+        return Message{Message::SerialTerminatorModeSet{mode}};
+    });
+    offer(parse_units_reported_reply, [&](AxisReply<KestoV4UnitsReported> reply) {
+        settings_.per_axis_settings[reply.axis].units_reported = reply.value;
+        return axis_message(reply.axis, AxisMsg::UnitsReportedSet{reply.value});
+    });
+    offer(parse_scale_direction_reply, [&](AxisReply<KestoV4ScaleDirectionMode> reply) {
+        settings_.per_axis_settings[reply.axis].scale_direction = reply.value;
+        return axis_message(reply.axis, AxisMsg::ScaleDirectionModeSet{reply.value});
+    });
+    offer(parse_long_scale_usage_reply, [&](AxisReply<KestoV4LongScaleUsage> reply) {
+        settings_.per_axis_settings[reply.axis].long_scale_mode = reply.value;
+        return axis_message(reply.axis, AxisMsg::LongScaleUsageSet{reply.value});
+    });
+    offer(parse_output_ports_reply, [&](AxisReply<KestoV4OutputPorts> reply) {
+        settings_.per_axis_settings[reply.axis].output_ports = reply.value;
+        return axis_message(reply.axis, AxisMsg::OutputPortsSet{reply.value});
+    });
+    offer(parse_linear_multiplier_reply, [&](AxisReply<double> reply) {
+        const KestoV4LinearMultiplier multiplier{reply.value};
+        settings_.per_axis_settings[reply.axis].linear_multiplier = multiplier;
+        return axis_message(reply.axis, AxisMsg::LinearMultiplierSet{multiplier});
+    });
+    offer(parse_display_resolution_reply, [&](AxisReply<KestoV4DisplayResolution> reply) {
+        settings_.per_axis_settings[reply.axis].display_resolution = reply.value;
+        return axis_message(reply.axis, AxisMsg::DisplayResolutionSet{reply.value});
+    });
+    offer(parse_keyboard_delimiter_reply, [&](KeyboardDelimiterReply reply) {
+        auto& delimiters = settings_.per_axis_settings[reply.axis].keyboard_delimiters;
+        delimiters[reply.delimiter_index] = reply.delimiter;
+        return axis_message(reply.axis, AxisMsg::KeyboardDelimitersSet{delimiters});
+    });
+    if (decided) return std::move(*decided);
+
+    auto text = utf8_text(line);
+    if (!text) return std::unexpected(std::move(text).error());
+    return Message{Message::Unrecognized{std::move(*text)}};
+}
+
+}  // namespace qorv_hardware::devices::kesto_v4

@@ -1,0 +1,306 @@
+#include "devices/kesto_v4/parsers.hpp"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "devices/shared/decimal.hpp"
+
+namespace qorv_hardware::devices::kesto_v4 {
+
+namespace {
+
+// In a reply form, '#' stands for the one byte that names the axis or the delimiter number.
+constexpr char WILDCARD = '#';
+
+bool matches_form(std::string_view line, std::string_view form) {
+    if (line.size() < form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] != WILDCARD && form[i] != line[i]) return false;
+    }
+    return true;
+}
+
+template <class V>
+struct Word {
+    std::string_view text;
+    V value;
+};
+
+template <class V, std::size_t N>
+std::optional<V> find_word(std::string_view rest, const std::array<Word<V>, N>& words) {
+    for (const auto& word : words) {
+        if (word.text == rest) return word.value;
+    }
+    return std::nullopt;
+}
+
+// A device-wide reply: one of two prefixes (the longer one first where one begins the other),
+// then exactly one of the listed words.
+template <class V, std::size_t N>
+ReplyOutcome<V> parse_device_reply(std::string_view line, std::string_view first_prefix,
+                                   std::string_view second_prefix, const std::array<Word<V>, N>& words,
+                                   std::string_view error_text) {
+    std::string_view rest;
+    if (line.starts_with(first_prefix)) {
+        rest = line.substr(first_prefix.size());
+    } else if (line.starts_with(second_prefix)) {
+        rest = line.substr(second_prefix.size());
+    } else {
+        return NOT_THIS_REPLY;
+    }
+    if (auto value = find_word(rest, words)) return *value;
+    return DeviceError::parse(std::string(error_text));
+}
+
+std::expected<std::size_t, DeviceError> axis_index(char digit) {
+    if (digit >= '1' && digit <= '8') return static_cast<std::size_t>(digit - '1');
+    return std::unexpected(DeviceError::parse("Invalid axis index"));
+}
+
+// A per-axis reply of one form, with the axis byte at `axis_at` and the rest after the form.
+template <class V, std::size_t N>
+ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form, std::size_t axis_at,
+                                            const std::array<Word<V>, N>& words, std::string_view error_text) {
+    if (!matches_form(line, form)) return NOT_THIS_REPLY;
+    auto axis = axis_index(line[axis_at]);
+    if (!axis) return std::move(axis).error();
+    if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
+    return DeviceError::parse(std::string(error_text));
+}
+
+constexpr std::array<Word<bool>, 2> ON_OFF{{{"on.", true}, {"off.", false}}};
+
+template <class Mode>
+constexpr std::array<Word<Mode>, 4> OUTPUT_MODE_DIGITS{{
+    {"0.", Mode::Position},
+    {"1.", Mode::PositionUnits},
+    {"2.", Mode::PositionTx},
+    {"3.", Mode::PositionUnitsTx},
+}};
+
+}  // namespace
+
+ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
+    return parse_banner_reply(line, KESTO_FIRMWARE_BANNER);
+}
+
+ReplyOutcome<KestoV4SerialEchoMode> parse_serial_echo_reply(std::string_view line) {
+    static constexpr std::array<Word<KestoV4SerialEchoMode>, 2> words{{
+        {"on.", KestoV4SerialEchoMode::Enabled},
+        {"off.", KestoV4SerialEchoMode::Disabled},
+    }};
+    return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", words, "Invalid Echo mode");
+}
+
+ReplyOutcome<KestoV4SerialOutputMode> parse_serial_output_mode_reply(std::string_view line) {
+    return parse_device_reply(line, "Output Mode now set to ", "Output Mode = ",
+                              OUTPUT_MODE_DIGITS<KestoV4SerialOutputMode>, "Invalid Output mode");
+}
+
+ReplyOutcome<KestoV4KeyboardOutputMode> parse_keyboard_output_mode_reply(std::string_view line) {
+    return parse_device_reply(line, "Keyboard output mode is now ", "Keyboard output mode is ",
+                              OUTPUT_MODE_DIGITS<KestoV4KeyboardOutputMode>, "Invalid Keyboard output mode");
+}
+
+ReplyOutcome<KestoV4SerialDelimiterMode> parse_serial_delimiter_reply(std::string_view line) {
+    static constexpr std::array<Word<KestoV4SerialDelimiterMode>, 3> words{{
+        {"<tab>.", KestoV4SerialDelimiterMode::Tab},
+        {"<space>.", KestoV4SerialDelimiterMode::Space},
+        {",.", KestoV4SerialDelimiterMode::Comma},
+    }};
+    return parse_device_reply(line, "Delimiter = ", "Delimiter now set to ", words, "Invalid Delimiter mode");
+}
+
+ReplyOutcome<KestoV4SerialRecordMarkerMode> parse_serial_record_marker_reply(std::string_view line) {
+    static constexpr std::array<Word<KestoV4SerialRecordMarkerMode>, 2> words{{
+        {"on.", KestoV4SerialRecordMarkerMode::Enabled},
+        {"off.", KestoV4SerialRecordMarkerMode::Disabled},
+    }};
+    return parse_device_reply(line, "Serial Record Marker is now ", "Serial Record Marker is ", words,
+                              "Invalid Serial record mode");
+}
+
+ReplyOutcome<KestoV4SerialTerminatorMode> parse_serial_terminator_reply(std::string_view line) {
+    static constexpr std::array<Word<KestoV4SerialTerminatorMode>, 6> words{{
+        {"<CR/LF>.", KestoV4SerialTerminatorMode::CrLf},
+        {"<CR>.", KestoV4SerialTerminatorMode::Cr},
+        {"<LF/CR>.", KestoV4SerialTerminatorMode::LfCr},
+        {"<CR/CR>.", KestoV4SerialTerminatorMode::CrCr},
+        {";.", KestoV4SerialTerminatorMode::Semicolon},
+        {"*.", KestoV4SerialTerminatorMode::Asterisk},
+    }};
+    return parse_device_reply(line, "Terminator = ", "Terminator now set to ", words, "Invalid Terminator mode");
+}
+
+ReplyOutcome<AxisReply<KestoV4UnitsReported>> parse_units_reported_reply(std::string_view line) {
+    // The receiver sometimes puts two blanks before the units.
+    static constexpr std::array<Word<KestoV4UnitsReported>, 6> words{{
+        {"in MM", KestoV4UnitsReported::MM},
+        {" in MM", KestoV4UnitsReported::MM},
+        {"in Inches", KestoV4UnitsReported::Inches},
+        {" in Inches", KestoV4UnitsReported::Inches},
+        {"by DRO defined", KestoV4UnitsReported::DroDefined},
+        {" by DRO defined", KestoV4UnitsReported::DroDefined},
+    }};
+    return parse_axis_reply(line, "Axis # reports position ", 5, words, "Invalid units reported");
+}
+
+ReplyOutcome<AxisReply<KestoV4ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
+    static constexpr std::array<Word<KestoV4ScaleDirectionMode>, 2> words{{
+        {"0.", KestoV4ScaleDirectionMode::Default},
+        {"1.", KestoV4ScaleDirectionMode::Reversed},
+    }};
+    return parse_axis_reply(line, "Scale direction for axis # is ", 25, words, "Invalid scale direction mode");
+}
+
+ReplyOutcome<AxisReply<KestoV4LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line) {
+    static constexpr std::string_view plain_form = "Long scale operation for axis ";   // axis at 30
+    static constexpr std::string_view abs_form = "Long ABS scale operation for axis ";  // axis at 34
+    static constexpr std::string_view is = " is ";
+    static constexpr std::array<Word<KestoV4LongScaleUsage>, 2> words{{
+        {"Enabled.", KestoV4LongScaleUsage::Enabled},
+        {"Disabled.", KestoV4LongScaleUsage::Disabled},
+    }};
+    const auto malformed = [] { return DeviceError::parse("Failed to parse long scale usage"); };
+
+    if (line.size() <= 29 || !line.starts_with("Lo")) return NOT_THIS_REPLY;
+    std::size_t axis_at = 0;
+    if (line.starts_with(plain_form)) {
+        axis_at = plain_form.size();
+    } else {
+        if (line.size() < abs_form.size() || !line.starts_with(abs_form)) return NOT_THIS_REPLY;
+        axis_at = abs_form.size();
+    }
+    const std::size_t rest_at = axis_at + 1 + is.size();
+    if (line.size() < rest_at || line.substr(axis_at + 1, is.size()) != is) return malformed();
+    auto axis = axis_index(line[axis_at]);
+    if (!axis) return std::move(axis).error();
+    if (auto value = find_word(line.substr(rest_at), words)) {
+        return AxisReply<KestoV4LongScaleUsage>{*axis, *value};
+    }
+    return DeviceError::parse("Invalid long scale usage");
+}
+
+ReplyOutcome<AxisReply<KestoV4OutputPorts>> parse_output_ports_reply(std::string_view line) {
+    static constexpr std::array<Word<KestoV4OutputPorts>, 3> words{{
+        {"Serial and Keyboard.", KestoV4OutputPorts::SerialAndKeyboard},
+        {"Serial Only.", KestoV4OutputPorts::SerialOnly},
+        {"Keyboard Only.", KestoV4OutputPorts::KeyboardOnly},
+    }};
+    return parse_axis_reply(line, "Axis # output port is: ", 5, words, "Invalid output ports");
+}
+
+ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view line) {
+    // Tried in this order; the value runs from the end of the form up to the line's last byte
+    // (the reply's closing period, which is not examined).
+    static constexpr std::array<std::string_view, 4> forms{
+        "Axis # Scaler value is ",
+        "Axis # Scaler value now ",
+        "Axis # linear multiplier value is ",
+        "Axis # linear multiplier value now ",
+    };
+    if (line.size() <= 27) return NOT_THIS_REPLY;
+    for (const std::string_view form : forms) {
+        // A line that holds the form and nothing more has no value to read.
+        if (line.size() <= form.size() || !matches_form(line, form)) continue;
+        auto axis = axis_index(line[5]);
+        if (!axis) return std::move(axis).error();
+        auto value = shared::parse_decimal_f64(line.substr(form.size(), line.size() - 1 - form.size()));
+        if (!value) return std::move(value).error();
+        if (!(*value > 0.1 && *value < 5.0)) return DeviceError::parse("Invalid linear multiplier");
+        return AxisReply<double>{*axis, *value};
+    }
+    return NOT_THIS_REPLY;
+}
+
+ReplyOutcome<AxisReply<KestoV4DisplayResolution>> parse_display_resolution_reply(std::string_view line) {
+    static constexpr std::array<Word<KestoV4DisplayResolution>, 5> words{{
+        {"0.", KestoV4DisplayResolution::Dp0},
+        {"1.", KestoV4DisplayResolution::Dp1},
+        {"2.", KestoV4DisplayResolution::Dp2},
+        {"3.", KestoV4DisplayResolution::Dp3},
+        {"4.", KestoV4DisplayResolution::Dp4},
+    }};
+    return parse_axis_reply(line, "Axis # Resolution is ", 5, words, "Invalid display resolution");
+}
+
+ReplyOutcome<KeyboardDelimiterReply> parse_keyboard_delimiter_reply(std::string_view line) {
+    static constexpr std::string_view form_a = "Keyboard Delimiter for axis #, index: # is ";  // 28, 38
+    static constexpr std::string_view form_b = "Axis # Keyboard Delimiter # is now: ";         // 5, 26
+    static constexpr std::array<Word<KestoV4KeyboardDelimiter>, 9> words{{
+        {"No delimiter.", KestoV4KeyboardDelimiter::None},
+        {"<TAB>.", KestoV4KeyboardDelimiter::Tab},
+        {"<SPACE>.", KestoV4KeyboardDelimiter::Space},
+        {",.", KestoV4KeyboardDelimiter::Comma},
+        {"<ARROW_RIGHT>.", KestoV4KeyboardDelimiter::ArrowRight},
+        {"<ARROW_LEFT>.", KestoV4KeyboardDelimiter::ArrowLeft},
+        {"<ARROW_UP>.", KestoV4KeyboardDelimiter::ArrowUp},
+        {"<ARROW_DOWN>.", KestoV4KeyboardDelimiter::ArrowDown},
+        {"<ENTER>.", KestoV4KeyboardDelimiter::Enter},
+    }};
+
+    std::string_view form;
+    std::size_t axis_at = 0;
+    std::size_t index_at = 0;
+    if (line.size() >= form_a.size() && line.starts_with('K')) {
+        form = form_a;
+        axis_at = 28;
+        index_at = 38;
+    } else if (line.size() >= form_b.size()) {
+        form = form_b;
+        axis_at = 5;
+        index_at = 26;
+    } else {
+        return NOT_THIS_REPLY;
+    }
+    if (!matches_form(line, form)) return NOT_THIS_REPLY;
+    auto axis = axis_index(line[axis_at]);
+    if (!axis) return std::move(axis).error();
+    const char index_digit = line[index_at];
+    if (index_digit < '1' || index_digit > '3') return DeviceError::parse("Invalid keyboard delimiter index");
+    if (auto delimiter = find_word(line.substr(form.size()), words)) {
+        return KeyboardDelimiterReply{static_cast<std::size_t>(index_digit - '1'), *axis, *delimiter};
+    }
+    return DeviceError::parse("Invalid keyboard delimiter");
+}
+
+ReplyOutcome<KestoV4AxisStatus> parse_axis_status_reply(std::string_view line) {
+    static constexpr std::string_view prefix = "Axis Status: ";
+    struct Field {
+        std::size_t at;
+        std::string_view not_present;
+        std::string_view not_utf8;
+        std::string_view not_hex;
+    };
+    static constexpr std::array<Field, 3> fields{{
+        {13, "Status OK byte not present", "Status OK byte not valid UTF-8", "Status OK byte not valid hex"},
+        {16, "Low battery byte not present", "Low battery byte not valid UTF-8", "Low battery byte not valid hex"},
+        {19, "Connected byte not present", "Connected byte not valid UTF-8", "Connected byte not valid hex"},
+    }};
+    if (!line.starts_with(prefix)) return NOT_THIS_REPLY;
+
+    std::array<std::uint8_t, 3> bytes{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
+        if (line.size() < field.at + 2) return DeviceError::parse(std::string(field.not_present));
+        const std::string_view text = line.substr(field.at, 2);
+        if (!utf8_text(text)) return DeviceError::parse(std::string(field.not_utf8));
+        // Two hex digits of either case, or a plus sign and one digit.
+        const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+        std::uint8_t value = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        if (ec != std::errc{} || end != digits.data() + digits.size() || digits.front() == '+' ||
+            digits.front() == '-') {
+            return DeviceError::parse(std::string(field.not_hex));
+        }
+        bytes[i] = value;
+    }
+    return KestoV4AxisStatus{bytes[0], bytes[1], bytes[2]};
+}
+
+std::expected<double, DeviceError> parse_f64(std::string_view field) { return shared::parse_decimal_f64(field); }
+
+}  // namespace qorv_hardware::devices::kesto_v4

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "devices/errors.hpp"
+#include "devices/line_buffer.hpp"
+#include "devices/serial_port.hpp"
+
+namespace qorv_hardware::devices {
+
+// Read passes send_and_await_reply makes before it gives up with a time-out.
+inline constexpr int REPLY_READ_ROUNDS = 10;
+
+// A read pass ends when the line has been quiet for SERIAL_TIMEOUT, or after this long of
+// unbroken input, so a device that streams without pause cannot hold its caller forever.
+inline constexpr std::chrono::milliseconds READ_PASS_LIMIT{1000};
+
+// Banners the firmware query looks for (both end in a blank, so the version is never empty).
+// The Kesto V3 and Kesto V4 share one; only the line terminator of the exchange tells them apart.
+inline constexpr std::string_view KESTO_FIRMWARE_BANNER = "Tarvexon RF Receiver ";
+inline constexpr std::string_view DRAVIK_V3_FIRMWARE_BANNER = "Dravik 3 ";
+
+// "Not this reply": the parser does not claim the line.
+struct NotThisReply {
+    friend bool operator==(NotThisReply, NotThisReply) = default;
+};
+inline constexpr NotThisReply NOT_THIS_REPLY{};
+
+// What a reply parser makes of one trimmed line: not this reply, a value, or a DeviceError.
+// Every model's parsers return this; the constructors are implicit so a parser can write
+// `return NOT_THIS_REPLY;`, `return value;` or `return DeviceError::parse("...");`.
+// The value must own its data: the line it came from is removed right after.
+template <class T>
+class ReplyOutcome {
+public:
+    using value_type = T;
+
+    ReplyOutcome(NotThisReply) : state_(std::in_place_index<0>) {}
+    ReplyOutcome(T value) : state_(std::in_place_index<1>, std::move(value)) {}
+    ReplyOutcome(DeviceError error) : state_(std::in_place_index<2>, std::move(error)) {}
+
+    [[nodiscard]] bool is_not_this_reply() const { return state_.index() == 0; }
+    [[nodiscard]] bool has_value() const { return state_.index() == 1; }
+    [[nodiscard]] bool has_error() const { return state_.index() == 2; }
+
+    [[nodiscard]] T& value() & { return std::get<1>(state_); }
+    [[nodiscard]] const T& value() const& { return std::get<1>(state_); }
+    [[nodiscard]] T&& value() && { return std::get<1>(std::move(state_)); }
+    [[nodiscard]] DeviceError& error() & { return std::get<2>(state_); }
+    [[nodiscard]] const DeviceError& error() const& { return std::get<2>(state_); }
+    [[nodiscard]] DeviceError&& error() && { return std::get<2>(std::move(state_)); }
+
+    friend bool operator==(const ReplyOutcome&, const ReplyOutcome&) = default;
+
+private:
+    std::variant<NotThisReply, T, DeviceError> state_;
+};
+
+// Converts device bytes to text; bytes that are not UTF-8 give DeviceError::FromUtf8.
+[[nodiscard]] std::expected<std::string, DeviceError> utf8_text(std::string_view bytes);
+
+// One read pass: reads again and again, appending to `buffer`, until a read fails, and returns
+// that failure (normally the time-out, also when READ_PASS_LIMIT cut the pass short). Bytes read
+// before a failure stay appended.
+SerialError read_to_end(SerialPort& port, LineBuffer& buffer);
+
+namespace detail {
+std::expected<void, DeviceError> write_and_flush(SerialPort& port, std::string_view bytes);
+DeviceError reply_rounds_spent();
+}  // namespace detail
+
+// Writes `query` (which already ends in `terminator`), flushes, and makes at most
+// REPLY_READ_ROUNDS read passes looking at one `terminator`-ended line per pass:
+// - the parser's error ends the routine at once and leaves the line in the buffer;
+// - a value removes the line and is returned;
+// - not this reply removes the line and spends the pass.
+// Spent passes end in DeviceError::Io of the time-out kind.
+template <class Parser>
+auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view query, char terminator,
+                          Parser&& parser)
+    -> std::expected<typename std::invoke_result_t<Parser&, std::string_view>::value_type, DeviceError> {
+    if (auto sent = detail::write_and_flush(port, query); !sent) {
+        return std::unexpected(std::move(sent).error());
+    }
+    for (int pass = 0; pass < REPLY_READ_ROUNDS; ++pass) {
+        if (SerialError ended = read_to_end(port, buffer); !ended.is_timeout()) {
+            return std::unexpected(DeviceError::io(std::move(ended)));
+        }
+        const auto line = buffer.first_line(terminator);
+        if (!line) {
+            continue;
+        }
+        const std::size_t line_size = line->size();
+        auto outcome = std::invoke(parser, trim_blanks(*line));
+        if (outcome.has_error()) {
+            return std::unexpected(std::move(outcome).error());
+        }
+        buffer.consume(line_size);
+        if (outcome.has_value()) {
+            return std::move(outcome).value();
+        }
+    }
+    return std::unexpected(detail::reply_rounds_spent());
+}
+
+// The banner check: a trimmed line that starts with `banner` and is longer than it is the
+// firmware reply; the rest of the line is the version.
+[[nodiscard]] ReplyOutcome<std::string> parse_banner_reply(std::string_view line, std::string_view banner);
+
+// The firmware query that opens every connection and detection probe: a read pass whose outcome
+// is dropped, the buffer emptied, the terminator written twice without a flush, then "v" plus the
+// terminator through send_and_await_reply with the banner check.
+[[nodiscard]] std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port, LineBuffer& buffer,
+                                                                           char terminator,
+                                                                           std::string_view banner);
+
+// Cuts `line` at every `delimiter`: N delimiters give N + 1 views into the line, empty ones
+// included (an empty line gives one empty field). Fields are not trimmed.
+[[nodiscard]] std::vector<std::string_view> split_by_delimiter_char(std::string_view line, char delimiter);
+
+// The delimiter byte of a serial delimiter mode by its index: 0 TAB, 1 space, anything else comma.
+[[nodiscard]] constexpr char serial_delimiter_byte(std::uint8_t mode_index) {
+    switch (mode_index) {
+        case 0:
+            return '\t';
+        case 1:
+            return ' ';
+        default:
+            return ',';
+    }
+}
+
+// Splits at the delimiter of a model's serial delimiter mode enumeration (tab, space, comma).
+template <class Mode>
+    requires std::is_enum_v<Mode>
+[[nodiscard]] std::vector<std::string_view> split_by_serial_delimiter(std::string_view line, Mode mode) {
+    return split_by_delimiter_char(line, serial_delimiter_byte(static_cast<std::uint8_t>(mode)));
+}
+
+}  // namespace qorv_hardware::devices

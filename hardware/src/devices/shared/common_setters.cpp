@@ -1,0 +1,83 @@
+#include "devices/shared/common_setters.hpp"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
+#ifndef QORV_FACTORY_DEFAULT_CODE
+#error "QORV_FACTORY_DEFAULT_CODE must be defined by the build"
+#endif
+
+namespace qorv_hardware::devices::shared {
+
+namespace {
+
+constexpr std::string_view FACTORY_DEFAULT_CODE = QORV_FACTORY_DEFAULT_CODE;
+
+constexpr bool is_four_digits(std::string_view code) {
+    if (code.size() != 4) return false;
+    for (const char c : code) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+static_assert(is_four_digits(FACTORY_DEFAULT_CODE), "the factory-default code must be four digits");
+
+std::string letter_and_digit(std::string_view letters, char digit) {
+    std::string line(letters);
+    line += ' ';
+    line += digit;
+    line += '\n';
+    return line;
+}
+
+}  // namespace
+
+std::string device_default_command() {
+    std::string line = "DEFAULT ";
+    line += FACTORY_DEFAULT_CODE;
+    line += '\n';
+    return line;
+}
+
+std::string serial_echo_command(std::uint8_t mode_index) { return letter_and_digit("E", enabled_digit(mode_index)); }
+
+std::string serial_record_marker_command(std::uint8_t mode_index) {
+    return letter_and_digit("M", enabled_digit(mode_index));
+}
+
+std::string serial_delimiter_command(std::uint8_t mode_index) {
+    return letter_and_digit("D", static_cast<char>('0' + mode_index));
+}
+
+void device_default(CommandQueue& queue) { queue.push(device_default_command()); }
+
+void set_serial_echo(CommandQueue& queue, std::uint8_t mode_index) { queue.push(serial_echo_command(mode_index)); }
+
+void set_serial_record_marker(CommandQueue& queue, std::uint8_t mode_index) {
+    queue.push(serial_record_marker_command(mode_index));
+}
+
+void set_serial_delimiter_char(CommandQueue& queue, std::uint8_t mode_index) {
+    queue.push(serial_delimiter_command(mode_index));
+}
+
+std::string linear_multiplier_text(double multiplier) {
+    // Room for the largest double in fixed notation with five decimals.
+    std::array<char, 330> text{};
+    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), multiplier,
+                                         std::chars_format::fixed, 5);
+    if (ec != std::errc{}) return "nan";
+    return std::string(text.data(), end);
+}
+
+double linear_multiplier_as_sent(double multiplier) {
+    const std::string text = linear_multiplier_text(multiplier);
+    double sent = multiplier;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), sent);
+    if (ec != std::errc{} || end != text.data() + text.size()) return multiplier;
+    return sent;
+}
+
+}  // namespace qorv_hardware::devices::shared

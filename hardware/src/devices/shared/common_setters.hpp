@@ -1,0 +1,56 @@
+#pragma once
+
+// Command lines that the Kesto V4 and the Dravik V3 share, byte for byte, and the setters that
+// queue them. Both models' enumerations of these settings have the same members in the same
+// order, so the lines are built from the member index.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "devices/command_queue.hpp"
+
+namespace qorv_hardware::devices::shared {
+
+// The factory-default line: "DEFAULT " + the four-digit confirmation code + LF (13 bytes).
+// The code is the build's QORV_FACTORY_DEFAULT_CODE.
+[[nodiscard]] std::string device_default_command();
+
+// Two-state settings go out as 1 for enabled (index 0) and 0 for disabled (index 1).
+// "E 1" / "E 0" + LF.
+[[nodiscard]] std::string serial_echo_command(std::uint8_t mode_index);
+// "M 1" / "M 0" + LF.
+[[nodiscard]] std::string serial_record_marker_command(std::uint8_t mode_index);
+// "D d" + LF: 0 tab, 1 space, 2 comma.
+[[nodiscard]] std::string serial_delimiter_command(std::uint8_t mode_index);
+
+void device_default(CommandQueue& queue);
+void set_serial_echo(CommandQueue& queue, std::uint8_t mode_index);
+void set_serial_record_marker(CommandQueue& queue, std::uint8_t mode_index);
+void set_serial_delimiter_char(CommandQueue& queue, std::uint8_t mode_index);
+
+// The digit a two-state setting is sent as: '1' for enabled (index 0), '0' otherwise.
+[[nodiscard]] constexpr char enabled_digit(std::uint8_t mode_index) { return mode_index == 0 ? '1' : '0'; }
+
+// The digit an enumeration member is sent as: its index.
+template <class Mode>
+    requires std::is_enum_v<Mode>
+[[nodiscard]] constexpr char index_digit(Mode mode) {
+    return static_cast<char>('0' + static_cast<std::uint8_t>(mode));
+}
+
+template <class Mode>
+    requires std::is_enum_v<Mode>
+[[nodiscard]] constexpr std::uint8_t member_index(Mode mode) {
+    return static_cast<std::uint8_t>(mode);
+}
+
+// A linear multiplier as it goes out: fixed-point, exactly five decimals, rounded ("1.50000").
+[[nodiscard]] std::string linear_multiplier_text(double multiplier);
+
+// The value the receiver will see for `multiplier`: the number its five-decimal text reads as.
+// 4.999999 goes out as "5.00000" and so is 5.0 here. Range checks of a multiplier are made on
+// this value, since the receiver refuses 5.0 and 0.1 themselves.
+[[nodiscard]] double linear_multiplier_as_sent(double multiplier);
+
+}  // namespace qorv_hardware::devices::shared

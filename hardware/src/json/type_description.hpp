@@ -1,0 +1,292 @@
+#pragma once
+
+// Named type descriptions, from which the page's typed bindings are generated.
+//
+// A type is described by hooks in its own namespace (found by argument-dependent lookup):
+//
+//   // An enumeration of a family: the meta alone; its members come from the family's table.
+//   constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialEchoMode>) {
+//       return {"KestoV4SerialEchoMode", "qorv_hardware::devices::kesto_v4"};
+//   }
+//
+//   // A structure: the meta plus its shape, fields in declaration order.
+//   constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisStatus>) {
+//       return {"KestoV4AxisStatus", "qorv_hardware::devices::kesto_v4"};
+//   }
+//   inline json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisStatus>, json::TypeCollection& c) {
+//       return json::struct_shape({json::field<std::uint8_t>("okByte", c), ...});
+//   }
+//
+// Field types are mapped by inline_type_of<T>: std::uint8_t, std::size_t, double, std::string
+// are primitives; std::array<T, N> a fixed list; std::optional<T> nullable; std::vector<T> a
+// sequence; a described type is a reference (and gets registered, depth first).
+// `type_reference<T>(collection)` registers T and everything it reaches.
+// Alternatively specialise `json::type_descriptor<T>` with static `meta()` and `inline_type(c)`.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "json/enum_family.hpp"
+#include "json/writer.hpp"
+
+namespace qorv_hardware::json {
+
+// A named type's identity: its name and a 64-bit hash of "name::module:line:column".
+struct TypeIdentity {
+    std::string name;
+    std::uint64_t hash = 0;
+
+    friend bool operator==(const TypeIdentity&, const TypeIdentity&) = default;
+    friend auto operator<=>(const TypeIdentity&, const TypeIdentity&) = default;
+};
+
+enum class Primitive : std::uint8_t { U8, Usize, F64, String };
+
+struct InlineType;
+
+struct TypeReference {
+    TypeIdentity identity;
+    friend bool operator==(const TypeReference&, const TypeReference&) = default;
+};
+struct FixedList {
+    std::shared_ptr<const InlineType> element;
+    std::size_t length = 0;
+};
+struct Nullable {
+    std::shared_ptr<const InlineType> inner;
+};
+// A list of any length (command results such as the found ports).
+struct Sequence {
+    std::shared_ptr<const InlineType> element;
+};
+
+// What may stand in a field, element or unnamed field.
+struct InlineType {
+    std::variant<Primitive, TypeReference, FixedList, Nullable, Sequence> kind;
+};
+
+struct Field {
+    std::string name;
+    InlineType type;
+};
+struct NamedFields {
+    std::vector<Field> fields;
+};
+struct UnnamedField {
+    InlineType type;
+};
+using Fields = std::variant<NamedFields, UnnamedField>;
+
+struct StructShape {
+    Fields fields;
+};
+struct StringEnumShape {
+    std::vector<std::string> members;
+};
+struct Alternative {
+    std::string name;
+    Fields fields;
+};
+struct TaggedVariantShape {
+    std::string tag;
+    std::vector<Alternative> alternatives;
+};
+using NamedShape = std::variant<StructShape, StringEnumShape, TaggedVariantShape>;
+
+struct NamedType {
+    std::string name;
+    std::string doc;  // with its leading blank, or empty
+    TypeIdentity identity;
+    std::string module_path;
+    std::string place;  // "file:line:column"
+    NamedShape shape;
+};
+
+// One entry per identity however often a type is reached; entries keep their registration order.
+class TypeCollection {
+public:
+    bool holds(const TypeIdentity& id) const { return index_.contains(id); }
+    // Reserves `id`; false when it is already held (reserved or finished).
+    bool reserve(const TypeIdentity& id);
+    // Finishes a reserved entry (or adds one).
+    void store(NamedType type);
+    // A finished entry, or null.
+    const NamedType* find(const TypeIdentity& id) const;
+    const NamedType* find_by_name(std::string_view name) const;
+    std::size_t size() const { return entries_.size(); }
+    // Finished entries in registration order.
+    std::vector<const NamedType*> types() const;
+    // Identities that are reserved but unfinished, or referred to but not held.
+    std::vector<TypeIdentity> unresolved() const;
+
+private:
+    std::vector<std::pair<TypeIdentity, std::optional<NamedType>>> entries_;
+    std::map<TypeIdentity, std::size_t> index_;
+};
+
+// ---- Describing a type ---------------------------------------------------------------------
+
+struct TypeMeta {
+    std::string_view name;
+    std::string_view module_path;
+    std::string_view doc = {};
+    std::source_location place = std::source_location::current();
+};
+
+template <class T>
+struct type_tag {};
+
+TypeIdentity make_identity(const TypeMeta& meta);
+std::string place_text(const TypeMeta& meta);
+
+namespace detail {
+void qorv_type_meta() = delete;
+void qorv_type_shape() = delete;
+template <class T>
+concept HasMetaHook = requires { { qorv_type_meta(type_tag<T>{}) } -> std::convertible_to<TypeMeta>; };
+template <class T>
+concept HasShapeHook = requires(TypeCollection& c) {
+    { qorv_type_shape(type_tag<T>{}, c) } -> std::convertible_to<NamedShape>;
+};
+}  // namespace detail
+
+NamedShape string_enum_shape(const EnumFamily& family);
+
+template <class T>
+struct type_descriptor {};
+
+template <detail::HasMetaHook T>
+    requires(detail::HasShapeHook<T> || FamilyEnum<T>)
+struct type_descriptor<T> {
+    static TypeMeta meta() { return qorv_type_meta(type_tag<T>{}); }
+    static NamedShape inline_type(TypeCollection& c) {
+        if constexpr (detail::HasShapeHook<T>) {
+            return qorv_type_shape(type_tag<T>{}, c);
+        } else {
+            (void)c;
+            return string_enum_shape(family_of<T>());
+        }
+    }
+};
+
+template <class T>
+concept Described = requires(TypeCollection& c) {
+    { type_descriptor<T>::meta() } -> std::convertible_to<TypeMeta>;
+    { type_descriptor<T>::inline_type(c) } -> std::convertible_to<NamedShape>;
+};
+
+// Registers T unless its identity is held already (a type met again while its own shape is
+// being built is not built twice), then answers the reference to it.
+template <Described T>
+TypeReference type_definition(TypeCollection& collection) {
+    const TypeMeta meta = type_descriptor<T>::meta();
+    TypeIdentity id = make_identity(meta);
+    if (collection.reserve(id)) {
+        NamedShape shape = type_descriptor<T>::inline_type(collection);
+        collection.store(NamedType{std::string(meta.name), std::string(meta.doc), id, std::string(meta.module_path),
+                                   place_text(meta), std::move(shape)});
+    }
+    return TypeReference{std::move(id)};
+}
+
+template <Described T>
+TypeReference type_reference(TypeCollection& collection) {
+    return type_definition<T>(collection);
+}
+
+// ---- Field types ---------------------------------------------------------------------------
+
+namespace detail {
+template <class T>
+struct inline_type_builder;
+}
+
+template <class T>
+InlineType inline_type_of(TypeCollection& collection) {
+    return detail::inline_type_builder<std::remove_cvref_t<T>>::build(collection);
+}
+
+namespace detail {
+template <class T>
+struct inline_type_builder {
+    static InlineType build(TypeCollection& c) {
+        if constexpr (Described<T>) {
+            return InlineType{type_definition<T>(c)};
+        } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+            return InlineType{Primitive::U8};
+        } else if constexpr (std::is_same_v<T, std::size_t>) {
+            return InlineType{Primitive::Usize};
+        } else if constexpr (std::is_same_v<T, double>) {
+            return InlineType{Primitive::F64};
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            return InlineType{Primitive::String};
+        } else {
+            static_assert(sizeof(T) == 0, "no type description for this field type");
+        }
+    }
+};
+template <class T, std::size_t N>
+struct inline_type_builder<std::array<T, N>> {
+    static InlineType build(TypeCollection& c) {
+        return InlineType{FixedList{std::make_shared<const InlineType>(inline_type_of<T>(c)), N}};
+    }
+};
+template <class T>
+struct inline_type_builder<std::optional<T>> {
+    static InlineType build(TypeCollection& c) {
+        return InlineType{Nullable{std::make_shared<const InlineType>(inline_type_of<T>(c))}};
+    }
+};
+template <class T>
+struct inline_type_builder<std::vector<T>> {
+    static InlineType build(TypeCollection& c) {
+        return InlineType{Sequence{std::make_shared<const InlineType>(inline_type_of<T>(c))}};
+    }
+};
+}  // namespace detail
+
+// ---- Shape builders ------------------------------------------------------------------------
+
+template <class T>
+Field field(std::string name, TypeCollection& collection) {
+    return Field{std::move(name), inline_type_of<T>(collection)};
+}
+
+InlineType fixed_list(InlineType element, std::size_t length);
+InlineType nullable(InlineType inner);
+
+// Structure with named fields, in declaration order.
+NamedShape struct_shape(std::vector<Field> fields);
+// Structure with one unnamed field.
+NamedShape newtype_shape(InlineType inner);
+// String-form enumeration with explicit member names (for a type outside the families).
+NamedShape string_enum_shape(std::initializer_list<std::string_view> members);
+
+Alternative alternative(std::string name, std::vector<Field> fields);
+Alternative unnamed_alternative(std::string name, InlineType inner);
+NamedShape tagged_variant_shape(std::string tag, std::vector<Alternative> alternatives);
+
+// ---- Writing descriptions out --------------------------------------------------------------
+
+// "0123456789abcdef": the hash as 16 lower-case hex digits.
+std::string hash_text(std::uint64_t hash);
+
+void write_identity(Writer& w, const TypeIdentity& id);
+void write_inline_type(Writer& w, const InlineType& type);
+void write_named_type(Writer& w, const NamedType& type);
+// {"types":[...]} with every finished entry in registration order.
+void write_type_collection(Writer& w, const TypeCollection& collection);
+std::string type_collection_json(const TypeCollection& collection);
+
+}  // namespace qorv_hardware::json

@@ -1,0 +1,300 @@
+// Project headers first: termios.h defines B1200 and friends as macros.
+#include "testing/pty_harness.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qorv_hardware::testing {
+
+namespace {
+
+speed_t speed_of(devices::SerialBaudRate rate) {
+    switch (devices::baud_rate_value(rate)) {
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B9600;
+    }
+}
+
+bool make_raw(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+}  // namespace
+
+std::string_view line_end_bytes(LineEnd end) {
+    switch (end) {
+        case LineEnd::Lf:
+            return "\n";
+        case LineEnd::Cr:
+            return "\r";
+        case LineEnd::CrLf:
+            return "\r\n";
+    }
+    return "\n";
+}
+
+PtyHarness::PtyHarness() : PtyHarness(Options{}) {}
+
+PtyHarness::PtyHarness(Options options) : options_(options) {
+    master_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_fd_ < 0) {
+        error_ = std::string("posix_openpt: ") + std::strerror(errno);
+        return;
+    }
+    char name[128] = {};
+    if (::grantpt(master_fd_) != 0 || ::unlockpt(master_fd_) != 0 || ::ptsname_r(master_fd_, name, sizeof name) != 0) {
+        error_ = std::string("pty set-up: ") + std::strerror(errno);
+        close_fd(master_fd_);
+        return;
+    }
+    slave_path_ = name;
+    // Raw on both sides before the program can open the slave: no echo, no CR/LF translation.
+    slave_fd_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_fd_ < 0 || !make_raw(master_fd_) || !make_raw(slave_fd_)) {
+        error_ = std::string("pty raw mode: ") + std::strerror(errno);
+        close_fd(slave_fd_);
+        close_fd(master_fd_);
+        return;
+    }
+    ::fcntl(master_fd_, F_SETFL, ::fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+PtyHarness::~PtyHarness() {
+    stop();
+    close_fd(slave_fd_);
+    close_fd(master_fd_);
+    close_fd(wake_fd_);
+}
+
+void PtyHarness::start() {
+    if (!valid() || thread_.joinable()) {
+        return;
+    }
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+}
+
+void PtyHarness::stop() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    (void)!::write(wake_fd_, &one, sizeof one);
+    thread_.join();
+}
+
+void PtyHarness::set_line_handler(LineHandler handler) {
+    const std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void PtyHarness::set_reply_table(ReplyTable table) {
+    const std::lock_guard lock(mutex_);
+    table_ = std::move(table);
+}
+
+void PtyHarness::set_silent(bool silent) {
+    const std::lock_guard lock(mutex_);
+    silent_ = silent;
+}
+
+void PtyHarness::set_reply_delay(std::chrono::milliseconds delay) {
+    const std::lock_guard lock(mutex_);
+    reply_delay_ = delay;
+}
+
+void PtyHarness::set_reply_end(LineEnd end) {
+    const std::lock_guard lock(mutex_);
+    options_.reply_end = end;
+}
+
+void PtyHarness::set_baud_rate(devices::SerialBaudRate rate) {
+    const std::lock_guard lock(mutex_);
+    options_.baud_rate = rate;
+}
+
+bool PtyHarness::send(std::string_view line) {
+    LineEnd end{};
+    {
+        const std::lock_guard lock(mutex_);
+        end = options_.reply_end;
+    }
+    std::string bytes(line);
+    bytes += line_end_bytes(end);
+    return write_master(bytes);
+}
+
+bool PtyHarness::send_raw(std::string_view bytes) { return write_master(bytes); }
+
+void PtyHarness::unplug() {
+    stop();
+    const std::lock_guard lock(write_mutex_);
+    close_fd(slave_fd_);
+    close_fd(master_fd_);
+}
+
+std::vector<std::string> PtyHarness::received_lines() const {
+    const std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::size_t PtyHarness::answered_line_count() const {
+    const std::lock_guard lock(mutex_);
+    return answered_;
+}
+
+std::vector<std::string> PtyHarness::on_line(std::string_view line) {
+    LineHandler handler;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!handler_) {
+            const auto found = table_.find(devices::trim_blanks(line));
+            return found == table_.end() ? std::vector<std::string>{} : found->second;
+        }
+        handler = handler_;
+    }
+    return handler(line);
+}
+
+bool PtyHarness::write_master(std::string_view bytes) {
+    const std::lock_guard lock(write_mutex_);
+    while (!bytes.empty()) {
+        if (master_fd_ < 0) {
+            return false;
+        }
+        const ssize_t written = ::write(master_fd_, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN) {
+            return false;
+        }
+        pollfd entry{master_fd_, POLLOUT, 0};
+        if (::poll(&entry, 1, 1000) <= 0 || (entry.revents & POLLOUT) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PtyHarness::slave_speed_matches() const {
+    termios settings{};
+    if (slave_fd_ < 0 || ::tcgetattr(slave_fd_, &settings) != 0) {
+        return false;
+    }
+    const speed_t wanted = speed_of(options_.baud_rate);
+    return ::cfgetospeed(&settings) == wanted && ::cfgetispeed(&settings) == wanted;
+}
+
+void PtyHarness::handle_line(const std::string& line) {
+    std::chrono::milliseconds delay{};
+    LineEnd end{};
+    {
+        const std::lock_guard lock(mutex_);
+        received_.push_back(line);
+        if (silent_ || !slave_speed_matches()) {
+            return;
+        }
+        ++answered_;
+        delay = reply_delay_;
+        end = options_.reply_end;
+    }
+    std::vector<std::string> replies = on_line(line);
+    if (replies.empty()) {
+        return;
+    }
+    if (delay.count() > 0) {
+        pollfd wake{wake_fd_, POLLIN, 0};
+        (void)::poll(&wake, 1, static_cast<int>(delay.count()));
+        if (stopping_) {
+            return;
+        }
+    }
+    std::string bytes;
+    for (const std::string& reply : replies) {
+        bytes += reply;
+        bytes += line_end_bytes(end);
+    }
+    (void)write_master(bytes);
+}
+
+void PtyHarness::run() {
+    std::string pending;
+    char chunk[512];
+    while (!stopping_) {
+        pollfd entries[2] = {{master_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        const int ready = ::poll(entries, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (stopping_ || (entries[1].revents & POLLIN) != 0) {
+            return;
+        }
+        if ((entries[0].revents & POLLIN) == 0) {
+            if ((entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                // Cannot happen while the harness holds its own slave open; avoid spinning anyway.
+                pollfd wake{wake_fd_, POLLIN, 0};
+                (void)::poll(&wake, 1, 5);
+            }
+            continue;
+        }
+        const ssize_t got = ::read(master_fd_, chunk, sizeof chunk);
+        if (got <= 0) {
+            continue;
+        }
+        pending.append(chunk, static_cast<std::size_t>(got));
+        char terminator{};
+        {
+            const std::lock_guard lock(mutex_);
+            terminator = options_.line_terminator;
+        }
+        for (std::size_t end = pending.find(terminator); end != std::string::npos; end = pending.find(terminator)) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            handle_line(line);
+        }
+    }
+}
+
+}  // namespace qorv_hardware::testing

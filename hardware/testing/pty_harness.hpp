@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "devices/baud_rate.hpp"
+#include "devices/line_buffer.hpp"
+
+namespace qorv_hardware::testing {
+
+enum class LineEnd { Lf, Cr, CrLf };
+
+[[nodiscard]] std::string_view line_end_bytes(LineEnd end);
+
+// A simulated device on the master side of a pseudo-terminal. The program under test opens
+// slave_path() with the real termios port.
+//
+// Both sides are set raw right after creation (before anyone opens the slave), so nothing is
+// echoed or translated. The harness keeps one slave descriptor of its own, to read the speed the
+// program set: at any other rate than its own it stays silent, as a real device would.
+//
+// Incoming bytes are cut into lines at `line_terminator`; each line (without it) goes to
+// on_line(), whose replies are written back, each followed by `reply_end`. The default on_line()
+// asks the line handler, or else the reply table (keyed by the line with blanks trimmed).
+//
+// Model simulators derive from this class or hand it a handler. A subclass must call start() at
+// the end of its constructor and stop() at the start of its destructor, so the thread never
+// calls into a half-built or half-destroyed object. All knobs and send() are thread-safe.
+class PtyHarness {
+public:
+    using LineHandler = std::function<std::vector<std::string>(std::string_view line)>;
+    using ReplyTable = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+    struct Options {
+        devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
+        char line_terminator = devices::LF;
+        LineEnd reply_end = LineEnd::CrLf;
+    };
+
+    explicit PtyHarness(Options options);
+    PtyHarness();
+    virtual ~PtyHarness();
+    PtyHarness(const PtyHarness&) = delete;
+    PtyHarness& operator=(const PtyHarness&) = delete;
+
+    // False when the pty could not be created; error() says why.
+    [[nodiscard]] bool valid() const { return master_fd_ >= 0; }
+    [[nodiscard]] const std::string& error() const { return error_; }
+    [[nodiscard]] const std::string& slave_path() const { return slave_path_; }
+
+    void start();
+    void stop();
+
+    void set_line_handler(LineHandler handler);
+    void set_reply_table(ReplyTable table);
+    void set_silent(bool silent);
+    void set_reply_delay(std::chrono::milliseconds delay);
+    void set_reply_end(LineEnd end);
+    void set_baud_rate(devices::SerialBaudRate rate);
+
+    // Unsolicited output: `line` plus the reply end, or bytes exactly as given. Returns false
+    // when the bytes could not be written (unplugged, or nobody reads and the pty is full).
+    bool send(std::string_view line);
+    bool send_raw(std::string_view bytes);
+
+    // Pulls the cable: stops the thread and closes the master (and the harness's slave), so the
+    // program's port sees a hang-up.
+    void unplug();
+
+    // Every complete line received, whatever the rate or silence.
+    [[nodiscard]] std::vector<std::string> received_lines() const;
+    // Lines answered (received at the right rate while not silent).
+    [[nodiscard]] std::size_t answered_line_count() const;
+
+protected:
+    virtual std::vector<std::string> on_line(std::string_view line);
+
+private:
+    void run();
+    void handle_line(const std::string& line);
+    [[nodiscard]] bool slave_speed_matches() const;
+    bool write_master(std::string_view bytes);
+
+    Options options_;
+    int master_fd_ = -1;
+    int slave_fd_ = -1;
+    int wake_fd_ = -1;
+    std::string slave_path_;
+    std::string error_;
+
+    mutable std::mutex mutex_;  // knobs, handler, table, logs
+    LineHandler handler_;
+    ReplyTable table_;
+    bool silent_ = false;
+    std::chrono::milliseconds reply_delay_{0};
+    std::vector<std::string> received_;
+    std::size_t answered_ = 0;
+
+    std::mutex write_mutex_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace qorv_hardware::testing

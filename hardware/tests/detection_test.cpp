@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/detection.hpp"
+#include "testing/banner_device.hpp"
+#include "testing/fake_port_lister.hpp"
+#include "testing/in_memory_port.hpp"
+
+namespace {
+
+using namespace qorv_hardware::devices;
+using qorv_hardware::messages::DeviceModel;
+using qorv_hardware::messages::DevicePort;
+using qorv_hardware::testing::FakePortLister;
+using qorv_hardware::testing::firmware_reply_line;
+using qorv_hardware::testing::InMemoryPort;
+using qorv_hardware::testing::model_terminator;
+
+// What is attached to a port: a model answering the firmware query at some rates.
+struct Attached {
+    DeviceModel model;
+    std::set<SerialBaudRate> rates;
+    std::string reply_line;  // without line end
+};
+
+Attached device(DeviceModel model, std::set<SerialBaudRate> rates, std::string version = "1.00") {
+    return Attached{model, std::move(rates), firmware_reply_line(model, version)};
+}
+
+// Opens in-memory ports that behave like the attached devices, and records every open.
+class FakeOpener {
+public:
+    std::map<std::string, Attached> attached;
+    std::set<std::pair<std::string, SerialBaudRate>> refused;
+    std::vector<std::pair<std::string, SerialBaudRate>> opened;
+    std::vector<InMemoryPort> ports;
+    bool two_open_at_once = false;
+
+    PortOpener opener() {
+        return [this](const std::string& name,
+                      SerialBaudRate rate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
+            for (const InMemoryPort& earlier : ports) {
+                two_open_at_once = two_open_at_once || !earlier.closed();
+            }
+            opened.emplace_back(name, rate);
+            if (refused.contains({name, rate})) {
+                return std::unexpected(SerialError{SerialErrorKind::Busy, "port is in use"});
+            }
+            InMemoryPort& port = ports.emplace_back();
+            if (const auto found = attached.find(name); found != attached.end() && found->second.rates.contains(rate)) {
+                port.set_responder([device = found->second](std::string_view line, char terminator) {
+                    if (terminator == model_terminator(device.model) && line == "v") {
+                        return device.reply_line + "\r\n";
+                    }
+                    return std::string{};
+                });
+            }
+            return port.handle();
+        };
+    }
+
+    [[nodiscard]] std::vector<SerialBaudRate> rates_opened(const std::string& name) const {
+        std::vector<SerialBaudRate> rates;
+        for (const auto& [port, rate] : opened) {
+            if (port == name) {
+                rates.push_back(rate);
+            }
+        }
+        return rates;
+    }
+};
+
+PortInfo usb(std::string name, std::uint16_t vendor, std::uint16_t product) {
+    return PortInfo{std::move(name), PortKind::Usb, vendor, product};
+}
+
+PortInfo builtin(std::string name) { return PortInfo{std::move(name), PortKind::Other, 0, 0}; }
+
+const std::vector<SerialBaudRate> ALL_RATES_IN_ORDER(PROBE_BAUD_ORDER.begin(), PROBE_BAUD_ORDER.end());
+
+TEST(Detection, NoPortsGiveAnEmptyListAndAFailedListingIsReturnedUnchanged) {
+    FakeOpener opener;
+    FakePortLister empty;
+    const auto none = detect_device_ports(empty, opener.opener());
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+
+    FakePortLister failing;
+    const SerialError error{SerialErrorKind::Other, "udev is not running"};
+    failing.fail_with(error);
+    const auto failed = detect_device_ports(failing, opener.opener());
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), error);
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST(Detection, UsbPortsAreProbedOnlyWithAnAcceptedPairAndOthersAlways) {
+    const struct {
+        PortInfo port;
+        bool probed;
+    } cases[] = {
+        {usb("a", 0x10C4, 0xEA60), true},  {usb("b", 0x04D8, 0xC246), true}, {usb("c", 0x04D8, 0x0000), true},
+        {usb("d", 0x10C4, 0xC246), false}, {usb("e", 0x04D8, 0xEA60), false}, {usb("f", 0x10C4, 0x0000), false},
+        {usb("g", 0x0403, 0x6001), false}, {builtin("h"), true},
+    };
+    FakePortLister lister;
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_probed_port(c.port), c.probed) << c.port.name;
+        lister.add(c.port);
+    }
+    FakeOpener opener;
+    const auto found = detect_device_ports(lister, opener.opener());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->empty());
+    for (const auto& c : cases) {
+        // A probed port with nothing on it is tried at every rate, in order; a skipped one never opened.
+        EXPECT_EQ(opener.rates_opened(c.port.name),
+                  c.probed ? ALL_RATES_IN_ORDER : std::vector<SerialBaudRate>{})
+            << c.port.name;
+    }
+    EXPECT_FALSE(opener.two_open_at_once);
+    for (const InMemoryPort& port : opener.ports) {
+        EXPECT_TRUE(port.closed());
+    }
+}
+
+TEST(Detection, EachModelIsFoundByItsOwnProbeAtItsRate) {
+    const struct {
+        Attached attached;
+        DeviceModel expected;
+        SerialBaudRate rate;
+    } cases[] = {
+        {device(DeviceModel::DravikV3, {SerialBaudRate::B19200}, "2.5"), DeviceModel::DravikV3, SerialBaudRate::B19200},
+        {device(DeviceModel::KestoV3, {SerialBaudRate::B1200}, "2.5"), DeviceModel::KestoV3, SerialBaudRate::B1200},
+        {device(DeviceModel::KestoV4, {SerialBaudRate::B9600}, "2.5"), DeviceModel::KestoV4, SerialBaudRate::B9600},
+    };
+    for (const auto& c : cases) {
+        FakeOpener opener;
+        opener.attached.emplace("ttyUSB0", c.attached);
+        FakePortLister lister({usb("ttyUSB0", 0x10C4, 0xEA60)});
+        const auto found = detect_device_ports(lister, opener.opener());
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, std::vector<DevicePort>{(DevicePort{c.expected, "ttyUSB0", c.rate, "2.5"})});
+    }
+}
+
+TEST(Detection, ProbesRunDravikThenKestoV3ThenKestoV4) {
+    FakeOpener opener;
+    opener.attached.emplace("p", device(DeviceModel::KestoV4, {SerialBaudRate::B9600}));
+    FakePortLister lister({builtin("p")});
+    ASSERT_TRUE(detect_device_ports(lister, opener.opener()).has_value());
+    ASSERT_EQ(opener.ports.size(), 1u);
+    EXPECT_EQ(opener.ports[0].written(), "\n\nv\n\r\rv\r\n\nv\n");
+}
+
+TEST(Detection, AKestoBannerOnACrExchangeIsAKestoV3) {
+    // A receiver answering both line ends is taken as the Kesto V3, whose probe runs first.
+    FakeOpener opener;
+    FakePortLister lister({builtin("both")});
+    InMemoryPort* port = nullptr;
+    const PortOpener base = opener.opener();
+    const PortOpener answers_both = [&](const std::string& name, SerialBaudRate rate) {
+        auto opened = base(name, rate);
+        port = &opener.ports.back();
+        port->set_responder([](std::string_view line, char) {
+            return line == "v" ? std::string("Tarvexon RF Receiver 9\r\n") : std::string{};
+        });
+        return opened;
+    };
+    const auto found = detect_device_ports(lister, answers_both);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ((*found)[0].type, DeviceModel::KestoV3);
+}
+
+TEST(Detection, TheFirstRateThatAnswersWinsAndOnePortGivesOneEntry) {
+    FakeOpener opener;
+    opener.attached.emplace("multi", device(DeviceModel::DravikV3, {SerialBaudRate::B115200, SerialBaudRate::B2400,
+                                                                    SerialBaudRate::B1200}));
+    opener.attached.emplace("refusing", device(DeviceModel::KestoV4, {SerialBaudRate::B9600, SerialBaudRate::B19200}));
+    opener.refused.insert({"refusing", SerialBaudRate::B9600});
+    FakePortLister lister({builtin("multi"), builtin("refusing")});
+    const auto found = detect_device_ports(lister, opener.opener());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, (std::vector<DevicePort>{
+                          {DeviceModel::DravikV3, "multi", SerialBaudRate::B2400, "1.00"},
+                          {DeviceModel::KestoV4, "refusing", SerialBaudRate::B19200, "1.00"},
+                      }));
+    EXPECT_EQ(opener.rates_opened("multi"),
+              (std::vector<SerialBaudRate>{SerialBaudRate::B9600, SerialBaudRate::B19200, SerialBaudRate::B2400}));
+    EXPECT_EQ(opener.rates_opened("refusing"),
+              (std::vector<SerialBaudRate>{SerialBaudRate::B9600, SerialBaudRate::B19200}));
+}
+
+TEST(Detection, ABadOrEmptyVersionIdentifiesNothingAndTheScanGoesOn) {
+    FakeOpener opener;
+    Attached bad_dravik = device(DeviceModel::DravikV3, {SerialBaudRate::B9600});
+    bad_dravik.reply_line = "Dravik 3 \xff";
+    opener.attached.emplace("bad", bad_dravik);
+    Attached bare = device(DeviceModel::KestoV4, {SerialBaudRate::B9600});
+    bare.reply_line = "Tarvexon RF Receiver ";
+    opener.attached.emplace("bare", bare);
+    opener.attached.emplace("good", device(DeviceModel::KestoV3, {SerialBaudRate::B9600}, "7"));
+    FakePortLister lister({builtin("bad"), builtin("bare"), builtin("good")});
+    const auto found = detect_device_ports(lister, opener.opener());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, std::vector<DevicePort>{(DevicePort{DeviceModel::KestoV3, "good", SerialBaudRate::B9600, "7"})});
+    // After the Dravik probe failed on bad bytes, probes 2 and 3 still ran at that rate.
+    EXPECT_EQ(opener.ports[0].written(), "\n\nv\n\r\rv\r\n\nv\n");
+    EXPECT_EQ(opener.rates_opened("bad"), ALL_RATES_IN_ORDER);
+    EXPECT_EQ(opener.rates_opened("bare"), ALL_RATES_IN_ORDER);
+}
+
+TEST(Detection, AWriteFailureSkipsOnlyThatProbe) {
+    FakeOpener opener;
+    opener.attached.emplace("p", device(DeviceModel::KestoV4, {SerialBaudRate::B9600}, "4"));
+    FakePortLister lister({builtin("p")});
+    const PortOpener base = opener.opener();
+    const PortOpener first_write_fails = [&](const std::string& name, SerialBaudRate rate) {
+        auto opened = base(name, rate);
+        opener.ports.back().fail_next_write(SerialError{SerialErrorKind::Other, "glitch"});
+        return opened;
+    };
+    const auto found = detect_device_ports(lister, first_write_fails);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, std::vector<DevicePort>{(DevicePort{DeviceModel::KestoV4, "p", SerialBaudRate::B9600, "4"})});
+    EXPECT_EQ(opener.ports[0].written(), "\r\rv\r\n\nv\n");  // the Dravik probe stopped at its first write
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "devices/baud_rate.hpp"
+#include "json/type_description.hpp"
+#include "messages.hpp"
+
+namespace json = qorv_hardware::json;
+using qorv_hardware::devices::SerialBaudRate;
+using qorv_hardware::messages::DevicePort;
+
+namespace sample {
+enum class Units : std::uint8_t { MM, Inches, DroDefined };
+constexpr const json::EnumFamily& qorv_enum_family(Units) { return json::units_of_three; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<Units>) { return {"SampleUnits", "sample"}; }
+
+struct Axis {
+    Units units;
+    double multiplier;
+    std::array<Units, 3> more;
+};
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<Axis>) { return {"SampleAxis", "sample", " One axis."}; }
+inline json::NamedShape qorv_type_shape(json::type_tag<Axis>, json::TypeCollection& c) {
+    return json::struct_shape({json::field<Units>("units", c), json::field<double>("multiplier", c),
+                               json::field<std::array<Units, 3>>("more", c)});
+}
+
+struct Settings {
+    std::array<std::optional<Axis>, 8> axes;
+    Units units;
+    std::uint8_t channel;
+};
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<Settings>) { return {"SampleSettings", "sample"}; }
+inline json::NamedShape qorv_type_shape(json::type_tag<Settings>, json::TypeCollection& c) {
+    return json::struct_shape({json::field<std::array<std::optional<Axis>, 8>>("axes", c),
+                               json::field<Units>("units", c), json::field<std::uint8_t>("channel", c)});
+}
+
+// Refers to itself: registering it must not recurse for ever.
+struct Node {
+    std::vector<Node> children;
+};
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<Node>) { return {"SampleNode", "sample"}; }
+inline json::NamedShape qorv_type_shape(json::type_tag<Node>, json::TypeCollection& c) {
+    return json::struct_shape({json::field<std::vector<Node>>("children", c)});
+}
+
+// Same name, other module: a different type.
+struct OtherUnits {};
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<OtherUnits>) { return {"SampleUnits", "elsewhere"}; }
+inline json::NamedShape qorv_type_shape(json::type_tag<OtherUnits>, json::TypeCollection&) {
+    return json::string_enum_shape({"a", "b"});
+}
+}  // namespace sample
+
+static_assert(json::Described<sample::Units>);
+static_assert(json::Described<DevicePort>);
+static_assert(json::Described<SerialBaudRate>);
+static_assert(!json::Described<int>);
+
+namespace {
+
+const json::TypeReference* as_reference(const json::InlineType& t) { return std::get_if<json::TypeReference>(&t.kind); }
+
+const std::vector<json::Field>& named_fields(const json::NamedType& t) {
+    return std::get<json::NamedFields>(std::get<json::StructShape>(t.shape).fields).fields;
+}
+
+}  // namespace
+
+TEST(TypeDescription, RegisteringTwiceKeepsOneEntryAndEqualReferences) {
+    json::TypeCollection c;
+    const auto first = json::type_reference<sample::Units>(c);
+    const auto axis = json::type_reference<sample::Axis>(c);  // meets Units twice more inside
+    const auto again = json::type_reference<sample::Units>(c);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(c.size(), 2u);
+    const json::NamedType* axis_type = c.find(axis.identity);
+    ASSERT_NE(axis_type, nullptr);
+    EXPECT_EQ(*as_reference(named_fields(*axis_type)[0].type), first);
+    EXPECT_TRUE(c.unresolved().empty());
+}
+
+TEST(TypeDescription, FieldsReferToNamedTypesInsideListsAndNullables) {
+    json::TypeCollection c;
+    const auto settings = json::type_reference<sample::Settings>(c);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_TRUE(c.unresolved().empty());
+    // Depth first, in field order.
+    const auto types = c.types();
+    EXPECT_EQ(types[0]->name, "SampleSettings");
+    EXPECT_EQ(types[1]->name, "SampleAxis");
+    EXPECT_EQ(types[2]->name, "SampleUnits");
+
+    const auto& fields = named_fields(*c.find(settings.identity));
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0].name, "axes");
+    const auto& list = std::get<json::FixedList>(fields[0].type.kind);
+    EXPECT_EQ(list.length, 8u);
+    const auto& slot = std::get<json::Nullable>(list.element->kind);
+    const json::TypeReference* axis_ref = as_reference(*slot.inner);
+    ASSERT_NE(axis_ref, nullptr);
+    EXPECT_EQ(axis_ref->identity.name, "SampleAxis");
+    EXPECT_EQ(std::get<json::Primitive>(fields[2].type.kind), json::Primitive::U8);
+
+    const json::NamedType* axis = c.find(axis_ref->identity);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->doc, " One axis.");
+    EXPECT_EQ(axis->module_path, "sample");
+    const auto& axis_fields = named_fields(*axis);
+    EXPECT_EQ(std::get<json::Primitive>(axis_fields[1].type.kind), json::Primitive::F64);
+    const auto& more = std::get<json::FixedList>(axis_fields[2].type.kind);
+    EXPECT_EQ(more.length, 3u);
+    EXPECT_EQ(as_reference(*more.element)->identity.name, "SampleUnits");
+}
+
+TEST(TypeDescription, SelfReferenceIsReservedNotRebuilt) {
+    json::TypeCollection c;
+    const auto node = json::type_reference<sample::Node>(c);
+    EXPECT_EQ(c.size(), 1u);
+    const auto& children = std::get<json::Sequence>(named_fields(*c.find(node.identity))[0].type.kind);
+    EXPECT_EQ(*as_reference(*children.element), node);
+    EXPECT_TRUE(c.unresolved().empty());
+}
+
+TEST(TypeDescription, IdentityTellsSameNamesInOtherModulesApartAndIsStable) {
+    json::TypeCollection a;
+    json::TypeCollection b;
+    const auto units = json::type_reference<sample::Units>(a);
+    const auto other = json::type_reference<sample::OtherUnits>(a);
+    EXPECT_EQ(units.identity.name, other.identity.name);
+    EXPECT_NE(units, other);
+    EXPECT_EQ(a.size(), 2u);
+    EXPECT_EQ(json::type_reference<sample::Units>(b), units);
+}
+
+TEST(TypeDescription, UnresolvedListsDanglingReferencesAndUnfinishedReservations) {
+    json::TypeCollection c;
+    const json::TypeIdentity dangling{"Nowhere", 42};
+    const json::TypeIdentity reserved{"Pending", 7};
+    c.store(json::NamedType{"Holder", "", {"Holder", 1}, "sample", "here:1:1",
+                            json::newtype_shape(json::InlineType{json::TypeReference{dangling}})});
+    EXPECT_TRUE(c.reserve(reserved));
+    EXPECT_FALSE(c.reserve(reserved));
+    const auto missing = c.unresolved();
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_NE(std::find(missing.begin(), missing.end(), dangling), missing.end());
+    EXPECT_NE(std::find(missing.begin(), missing.end(), reserved), missing.end());
+    EXPECT_EQ(c.find(reserved), nullptr);
+}
+
+TEST(TypeDescription, EnumerationMembersComeFromTheFamilyTable) {
+    json::TypeCollection c;
+    const auto units = json::type_reference<sample::Units>(c);
+    const auto& members = std::get<json::StringEnumShape>(c.find(units.identity)->shape).members;
+    ASSERT_EQ(members.size(), json::units_of_three.size());
+    for (std::size_t i = 0; i < members.size(); ++i) EXPECT_EQ(members[i], json::units_of_three.members[i].json_name);
+}
+
+TEST(TypeDescription, DevicePortAndSerialBaudRate) {
+    json::TypeCollection c;
+    const auto port = json::type_reference<DevicePort>(c);
+    const auto baud = json::type_reference<SerialBaudRate>(c);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_TRUE(c.unresolved().empty());
+
+    const json::NamedType* port_type = c.find(port.identity);
+    ASSERT_NE(port_type, nullptr);
+    EXPECT_EQ(port_type->name, "DevicePort");
+    EXPECT_EQ(port_type->module_path, "qorv_hardware::messages");
+    EXPECT_EQ(port_type->doc, "");
+    const auto& variant = std::get<json::TaggedVariantShape>(port_type->shape);
+    EXPECT_EQ(variant.tag, "type");
+    ASSERT_EQ(variant.alternatives.size(), 3u);
+    const char* tags[] = {"dravikV3", "kestoV3", "kestoV4"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& alt = variant.alternatives[i];
+        EXPECT_EQ(alt.name, tags[i]);
+        const auto& fields = std::get<json::NamedFields>(alt.fields).fields;
+        ASSERT_EQ(fields.size(), 3u);
+        EXPECT_EQ(fields[0].name, "comPort");
+        EXPECT_EQ(std::get<json::Primitive>(fields[0].type.kind), json::Primitive::String);
+        EXPECT_EQ(fields[1].name, "baudRate");
+        EXPECT_EQ(*as_reference(fields[1].type), baud);
+        EXPECT_EQ(fields[2].name, "fwVersion");
+        EXPECT_EQ(std::get<json::Primitive>(fields[2].type.kind), json::Primitive::String);
+    }
+
+    const json::NamedType* baud_type = c.find(baud.identity);
+    ASSERT_NE(baud_type, nullptr);
+    EXPECT_EQ(baud_type->module_path, "qorv_hardware::devices");
+    EXPECT_EQ(std::get<json::StringEnumShape>(baud_type->shape).members,
+              (std::vector<std::string>{"b1200", "b2400", "b9600", "b19200", "b38400", "b57600", "b115200"}));
+}
+
+TEST(TypeDescription, CollectionIsWrittenAsCompactJson) {
+    json::TypeCollection c;
+    json::type_reference<sample::Settings>(c);
+    json::type_reference<DevicePort>(c);
+    const std::string text = json::type_collection_json(c);
+    // Compact: re-dumping the parsed text in its own key order gives the same bytes.
+    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(), text);
+
+    const auto doc = nlohmann::json::parse(text);
+    const auto& types = doc.at("types");
+    ASSERT_EQ(types.size(), c.size());
+    EXPECT_EQ(types[0].at("name"), "SampleSettings");
+    EXPECT_EQ(types[0].at("identity").at("hash").get<std::string>(), json::hash_text(c.types()[0]->identity.hash));
+    const auto& axes = types[0].at("shape").at("fields")[0];
+    EXPECT_EQ(axes.at("name"), "axes");
+    EXPECT_EQ(axes.at("type").at("kind"), "list");
+    EXPECT_EQ(axes.at("type").at("length"), 8);
+    EXPECT_EQ(axes.at("type").at("element").at("kind"), "nullable");
+    EXPECT_EQ(axes.at("type").at("element").at("inner").at("identity").at("name"), "SampleAxis");
+
+    const auto& port = types[3];
+    EXPECT_EQ(port.at("name"), "DevicePort");
+    EXPECT_EQ(port.at("shape").at("kind"), "taggedVariant");
+    EXPECT_EQ(port.at("shape").at("tag"), "type");
+    EXPECT_EQ(port.at("shape").at("alternatives")[2].at("name"), "kestoV4");
+    EXPECT_EQ(types[4].at("shape"),
+              nlohmann::json::parse(
+                  R"({"kind":"stringEnum","members":["b1200","b2400","b9600","b19200","b38400","b57600","b115200"]})"));
+}
