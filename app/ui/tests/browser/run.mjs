@@ -1,0 +1,807 @@
+// Browser test of the page frame: serves the built page and a component gallery from 127.0.0.1,
+// drives Debian's Chromium through playwright-core with a stand-in shell bridge, and checks the
+// document, theme, fonts, components and notification area. Screenshots go to --out.
+//
+//   node tests/browser/run.mjs [--dist <built page dir>] [--out <dir for screenshots and gallery>]
+
+import { mkdir, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const uiDir = path.resolve(here, "../..");
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at > 0 && process.argv[at + 1] ? path.resolve(process.argv[at + 1]) : fallback;
+}
+
+const distDir = option("--dist", path.join(uiDir, "dist"));
+const outDir = option("--out", path.join(uiDir, "node_modules", ".cache", "browser-test"));
+const galleryDir = path.join(outDir, "gallery");
+const CHROMIUM = "/usr/bin/chromium";
+
+// ---------------------------------------------------------------------------------------------
+// Reporting: every check is recorded; the run fails if any did.
+
+const failures = [];
+let checks = 0;
+
+function check(name, ok, detail = "") {
+  checks += 1;
+  if (!ok) {
+    failures.push(`${name}${detail ? `: ${detail}` : ""}`);
+    console.error(`FAIL ${name}${detail ? `: ${detail}` : ""}`);
+  }
+}
+
+function checkEqual(name, actual, expected) {
+  const same = JSON.stringify(actual) === JSON.stringify(expected);
+  check(name, same, same ? "" : `got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
+}
+
+function near(a, b, tolerance = 1) {
+  return typeof a === "number" && Math.abs(a - b) <= tolerance;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A static server: one folder, "/" is index.html, anything else that is not a file answers 404.
+
+const CONTENT_TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff2": "font/woff2",
+  ".svg": "image/svg+xml",
+};
+
+function serve(root) {
+  const server = http.createServer(async (req, res) => {
+    let pathname;
+    try {
+      pathname = decodeURIComponent(new URL(req.url ?? "/", "http://127.0.0.1").pathname);
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
+    if (pathname === "/") pathname = "/index.html";
+    const file = path.resolve(root, `.${pathname}`);
+    if (!file.startsWith(root + path.sep)) {
+      res.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { "content-type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream" });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      resolve({ server, origin: `http://127.0.0.1:${port}` });
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stand-in bridge, with the shape the shell injects at document start.
+
+function installStandInBridge() {
+  const listeners = new Map();
+  window.__qorvIpcCalls = [];
+  window.__qorvIpc = {
+    invoke(cmd, args) {
+      window.__qorvIpcCalls.push({ cmd, args });
+      if (cmd === "kesto_v4_set_units_reported") return Promise.reject("Invalid axis index");
+      return Promise.resolve(null);
+    },
+    listen(event, handler) {
+      const list = listeners.get(event) ?? [];
+      list.push(handler);
+      listeners.set(event, list);
+      return () => {
+        const at = list.indexOf(handler);
+        if (at >= 0) list.splice(at, 1);
+      };
+    },
+  };
+  window.__qorvEmit = (event, payload) => {
+    for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// In-page helpers: colours are compared after the browser has resolved both sides, so authored
+// forms (oklch, var(), color-mix) compare by value.
+
+async function installPageHelpers(page) {
+  await page.evaluate(() => {
+    window.__resolveColor = (value) => {
+      const probe = document.createElement("div");
+      probe.style.color = value;
+      document.body.appendChild(probe);
+      const resolved = getComputedStyle(probe).color;
+      probe.remove();
+      return resolved;
+    };
+    // The colour as 8-bit sRGB with alpha, drawn on a canvas: compares any notation by its pixel.
+    window.__pixel = (value) => {
+      const canvas = document.createElement("canvas");
+      canvas.width = canvas.height = 1;
+      const ctx = canvas.getContext("2d");
+      ctx.fillStyle = value;
+      ctx.fillRect(0, 0, 1, 1);
+      return [...ctx.getImageData(0, 0, 1, 1).data];
+    };
+    window.__settled = async (selector) => {
+      const element = document.querySelector(selector);
+      if (!element) return null;
+      await Promise.all(element.getAnimations({ subtree: true }).map((a) => a.finished.catch(() => {})));
+      return element;
+    };
+  });
+}
+
+// Computed style properties of one element, after its transitions have finished.
+async function styleOf(page, selector, properties) {
+  return page.evaluate(
+    async ({ selector, properties }) => {
+      const element = await window.__settled(selector);
+      if (!element) return null;
+      const style = getComputedStyle(element);
+      const rect = element.getBoundingClientRect();
+      const out = { width: rect.width, height: rect.height, top: rect.top, bottom: rect.bottom, left: rect.left, right: rect.right };
+      for (const p of properties) out[p] = style.getPropertyValue(p);
+      return out;
+    },
+    { selector, properties },
+  );
+}
+
+async function resolveColor(page, value) {
+  return page.evaluate((v) => window.__resolveColor(v), value);
+}
+
+async function checkColours(page, name, selector, expected) {
+  const style = await styleOf(page, selector, Object.keys(expected));
+  if (!style) {
+    check(`${name}: element ${selector} exists`, false);
+    return;
+  }
+  for (const [property, value] of Object.entries(expected)) {
+    checkEqual(`${name}: ${property}`, style[property], await resolveColor(page, value));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+function watchPage(page, label, state) {
+  page.on("pageerror", (error) => check(`${label}: no script error`, false, String(error)));
+  page.on("console", (message) => {
+    if (message.type() === "error") check(`${label}: no console error`, false, message.text());
+  });
+  page.on("request", (request) => state.requests.push(request.url()));
+  page.on("response", (response) => {
+    if (response.status() >= 400) check(`${label}: every request answered`, false, `${response.status()} ${response.url()}`);
+  });
+}
+
+const FONT_SUBSETS = ["latin", "latin-ext", "cyrillic", "cyrillic-ext", "greek", "greek-ext", "vietnamese"];
+
+const TOKENS = {
+  "--background": "oklch(100% 0 0)",
+  "--foreground": "oklch(14.5% 0 0)",
+  "--card": "oklch(100% 0 0)",
+  "--card-foreground": "oklch(14.5% 0 0)",
+  "--popover": "oklch(100% 0 0)",
+  "--popover-foreground": "oklch(14.5% 0 0)",
+  "--primary": "oklch(48.8% .243 264.376)",
+  "--primary-foreground": "oklch(97% .014 254.604)",
+  "--secondary": "oklch(96.7% .001 286.375)",
+  "--secondary-foreground": "oklch(21% .006 285.885)",
+  "--muted": "oklch(97% 0 0)",
+  "--muted-foreground": "oklch(55.6% 0 0)",
+  "--accent": "oklch(48.8% .243 264.376)",
+  "--accent-foreground": "oklch(97% .014 254.604)",
+  "--destructive": "oklch(58% .22 27)",
+  "--border": "oklch(92.2% 0 0)",
+  "--input": "oklch(92.2% 0 0)",
+  "--ring": "oklch(70.8% 0 0)",
+};
+
+// ---------------------------------------------------------------------------------------------
+// The built page: its files, its document, its theme and its notification area.
+
+async function checkDistFiles() {
+  const top = (await readdir(distDir)).sort();
+  const assets = (await readdir(path.join(distDir, "assets"))).sort();
+  checkEqual("built page: top-level entries", top, ["assets", "favicon.svg", "index.html"]);
+  const scripts = assets.filter((f) => f.endsWith(".js"));
+  const sheets = assets.filter((f) => f.endsWith(".css"));
+  const fonts = assets.filter((f) => f.endsWith(".woff2"));
+  check("built page: one script module", scripts.length === 1, scripts.join(", "));
+  check("built page: one stylesheet", sheets.length === 1, sheets.join(", "));
+  check("built page: 11 files in all", top.length - 1 + assets.length === 11, `${top.length - 1 + assets.length}`);
+  for (const subset of FONT_SUBSETS) {
+    check(`built page: font file for subset ${subset}`, fonts.some((f) => f.startsWith(`inter-${subset}-wght-normal-`)));
+  }
+  check("built page: seven font files", fonts.length === 7, fonts.join(", "));
+
+  const css = await readFile(path.join(distDir, "assets", sheets[0] ?? "missing.css"), "utf8").catch(() => "");
+  const urls = [...css.matchAll(/url\(([^)]+)\)/g)].map((m) => m[1].replace(/["']/g, ""));
+  for (const url of urls) {
+    check(`stylesheet url ${url} is an absolute path of a built file`, url.startsWith("/assets/") && assets.includes(url.slice(8)));
+  }
+  checkEqual("stylesheet names every font file", urls.filter((u) => u.endsWith(".woff2")).map((u) => u.slice(8)).sort(), fonts);
+  check("stylesheet has no dark variant", !/prefers-color-scheme:\s*dark|\.dark\b/.test(css));
+  return { scripts, sheets };
+}
+
+async function checkPage(context, origin, built) {
+  const state = { requests: [] };
+  const page = await context.newPage();
+  watchPage(page, "page", state);
+  const response = await page.goto(`${origin}/index.html`, { waitUntil: "load" });
+  await page.waitForSelector('section[aria-label^="Notifications"]', { state: "attached" });
+  await installPageHelpers(page);
+  const source = await response.text();
+
+  const doc = await page.evaluate((text) => {
+    const parsed = new DOMParser().parseFromString(text, "text/html");
+    const head = [...parsed.head.children].map((e) => ({
+      tag: e.tagName.toLowerCase(),
+      rel: e.getAttribute("rel"),
+      type: e.getAttribute("type"),
+      src: e.getAttribute("src") ?? e.getAttribute("href"),
+      crossorigin: e.hasAttribute("crossorigin"),
+    }));
+    return {
+      lang: parsed.documentElement.lang,
+      charset: parsed.querySelector("meta[charset]")?.getAttribute("charset"),
+      viewport: parsed.querySelector('meta[name="viewport"]')?.getAttribute("content"),
+      title: parsed.title,
+      head,
+      body: [...parsed.body.children].map((e) => `${e.tagName.toLowerCase()}#${e.id}:${e.childElementCount}`),
+    };
+  }, source);
+
+  checkEqual("document: language", doc.lang, "en");
+  checkEqual("document: character set", doc.charset?.toUpperCase(), "UTF-8");
+  checkEqual("document: viewport", doc.viewport, "width=device-width, initial-scale=1.0");
+  check("document: has a placeholder title", doc.title.length > 0);
+  checkEqual("document: body holds only the empty root", doc.body, ["div#root:0"]);
+  const icon = doc.head.find((e) => e.rel === "icon");
+  checkEqual("document: SVG favicon", [icon?.type, icon?.src], ["image/svg+xml", "/favicon.svg"]);
+  const scriptAt = doc.head.findIndex((e) => e.tag === "script");
+  const sheetAt = doc.head.findIndex((e) => e.rel === "stylesheet");
+  const script = doc.head[scriptAt];
+  const sheet = doc.head[sheetAt];
+  checkEqual("document: script module", [script?.type, script?.src, script?.crossorigin], ["module", `/assets/${built.scripts[0]}`, true]);
+  checkEqual("document: stylesheet", [sheet?.src, sheet?.crossorigin], [`/assets/${built.sheets[0]}`, true]);
+  check("document: the script comes before the stylesheet", scriptAt >= 0 && sheetAt > scriptAt);
+  checkEqual("document: one script and one stylesheet", doc.head.filter((e) => e.tag === "script" || e.rel === "stylesheet").length, 2);
+
+  const favicon = await page.request.get(`${origin}/favicon.svg`);
+  checkEqual("favicon served", [favicon.status(), favicon.headers()["content-type"]], [200, "image/svg+xml"]);
+
+  for (const [token, value] of Object.entries(TOKENS)) {
+    checkEqual(`theme token ${token}`, await resolveColor(page, `var(${token})`), await resolveColor(page, value));
+  }
+  const live = await page.evaluate(() => {
+    const probe = document.createElement("div");
+    probe.style.width = "var(--radius)";
+    document.body.appendChild(probe);
+    const radius = getComputedStyle(probe).width;
+    probe.remove();
+    const body = getComputedStyle(document.body);
+    return {
+      radius,
+      rootUserSelect: getComputedStyle(document.getElementById("root")).userSelect,
+      htmlFont: getComputedStyle(document.documentElement).fontFamily,
+      bodyFont: body.fontFamily,
+      bodyLineHeight: body.lineHeight,
+      bodyBackground: body.backgroundColor,
+      bodyColor: body.color,
+      borderColour: getComputedStyle(document.getElementById("root")).borderTopColor,
+      toaster: document.querySelector("section[aria-label]")?.getAttribute("aria-label"),
+    };
+  });
+  checkEqual("theme: radius", live.radius, "10px");
+  checkEqual("root: text selection off", live.rootUserSelect, "none");
+  checkEqual("document font", live.htmlFont, '"Inter Variable", sans-serif');
+  checkEqual("body font", live.bodyFont, '"Inter Variable", sans-serif');
+  checkEqual("body line height 1.5", live.bodyLineHeight, "24px");
+  checkEqual("body background", live.bodyBackground, await resolveColor(page, "var(--background)"));
+  checkEqual("body background is white", await page.evaluate((c) => window.__pixel(c), live.bodyBackground), [255, 255, 255, 255]);
+  checkEqual("body text", live.bodyColor, await resolveColor(page, "var(--foreground)"));
+  checkEqual("every element's border colour", live.borderColour, await resolveColor(page, "var(--border)"));
+  checkEqual("notification area label", live.toaster, "Notifications alt+T");
+
+  await page.emulateMedia({ colorScheme: "dark" });
+  checkEqual(
+    "dark system setting: page stays light",
+    await page.evaluate(() => window.__pixel(getComputedStyle(document.body).backgroundColor)),
+    [255, 255, 255, 255],
+  );
+  await page.emulateMedia({ colorScheme: "light" });
+
+  const strangers = state.requests.filter((url) => !url.startsWith(`${origin}/`));
+  checkEqual("page: requests only its own origin", strangers, []);
+  await page.screenshot({ path: path.join(outDir, "page.png") });
+  await page.close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The gallery: each component's structure and looks.
+
+const BUTTON_VARIANTS = [
+  ["default", { "background-color": "var(--primary)", color: "var(--primary-foreground)", "border-top-color": "transparent" }],
+  ["outline", { "background-color": "var(--background)", "border-top-color": "var(--border)" }],
+  ["secondary", { "background-color": "var(--secondary)", color: "var(--secondary-foreground)" }],
+  ["ghost", { "background-color": "transparent", "border-top-color": "transparent" }],
+  ["destructive", { "background-color": "color-mix(in oklab, var(--destructive) 10%, transparent)", color: "var(--destructive)" }],
+  ["link", { "background-color": "transparent", color: "var(--primary)" }],
+];
+
+// id suffix, height, square, corner radius, font size
+const BUTTON_SIZES = [
+  ["default", 32, false, "10px", "14px"],
+  ["xs", 24, false, "8px", "12px"],
+  ["sm", 28, false, "8px", "12.8px"],
+  ["lg", 36, false, "10px", "14px"],
+  ["icon", 32, true, "10px", "14px"],
+  ["icon-xs", 24, true, "8px", "14px"],
+  ["icon-sm", 28, true, "8px", "14px"],
+  ["icon-lg", 36, true, "10px", "14px"],
+];
+
+const STATIC_SLOTS = [
+  "button", "card", "card-header", "card-title", "item", "item-content", "item-title", "item-actions",
+  "label", "input", "select-trigger", "select-value", "tooltip-trigger",
+];
+
+async function checkButtons(page) {
+  for (const [variant, colours] of BUTTON_VARIANTS) {
+    await checkColours(page, `button ${variant}`, `#btn-${variant}`, colours);
+    const s = await styleOf(page, `#btn-${variant}`, ["border-top-width", "font-size", "font-weight", "white-space", "user-select", "border-top-left-radius"]);
+    checkEqual(`button ${variant}: common look`, [s["border-top-width"], s["font-size"], s["font-weight"], s["white-space"], s["user-select"], s["border-top-left-radius"]], ["1px", "14px", "500", "nowrap", "none", "10px"]);
+  }
+  for (const [size, height, square, radius, fontSize] of BUTTON_SIZES) {
+    const s = await styleOf(page, `#btn-size-${size}`, ["border-top-left-radius", "font-size"]);
+    check(`button size ${size}: height`, near(s.height, height), `${s.height}`);
+    if (square) check(`button size ${size}: square`, near(s.width, height), `${s.width}`);
+    checkEqual(`button size ${size}: corners and text`, [s["border-top-left-radius"], s["font-size"]], [radius, fontSize]);
+  }
+
+  await page.hover("#btn-outline");
+  await checkColours(page, "outline button on hover", "#btn-outline", { "background-color": "var(--muted)", color: "var(--foreground)" });
+  await page.hover("#btn-default");
+  await checkColours(page, "default button on hover: unchanged", "#btn-default", { "background-color": "var(--primary)" });
+  await page.mouse.move(1, 1);
+
+  const disabled = await styleOf(page, "#btn-disabled", ["opacity", "pointer-events"]);
+  checkEqual("disabled button", [disabled.opacity, disabled["pointer-events"]], ["0.5", "none"]);
+  const override = await styleOf(page, "#btn-override", ["padding-left"]);
+  check("caller's height wins over the size's", near(override.height, 48), `${override.height}`);
+  checkEqual("caller's padding wins over the size's", override["padding-left"], "24px");
+}
+
+async function checkCards(page) {
+  const props = ["padding-top", "padding-left", "row-gap", "border-top-left-radius", "overflow", "box-shadow"];
+  const card = await styleOf(page, "#card-default", props);
+  checkEqual("card: padding, gap, corners, clipping", [card["padding-top"], card["padding-left"], card["row-gap"], card["border-top-left-radius"], card.overflow], ["16px", "0px", "16px", "14px", "hidden"]);
+  check("card: hairline ring instead of a border", card["box-shadow"].includes("0px 0px 0px 1px"), card["box-shadow"]);
+  await checkColours(page, "card", "#card-default", { "background-color": "var(--card)", color: "var(--card-foreground)" });
+  const header = await styleOf(page, "#card-default-header", ["padding-left", "display", "row-gap"]);
+  checkEqual("card header", [header["padding-left"], header.display, header["row-gap"]], ["16px", "grid", "4px"]);
+  const title = await styleOf(page, "#card-default-title", ["font-size", "line-height", "font-weight"]);
+  checkEqual("card title", [title["font-size"], title["line-height"], title["font-weight"]], ["16px", "22px", "500"]);
+
+  const small = await styleOf(page, "#card-sm", props);
+  checkEqual("small card: padding and gap", [small["padding-top"], small["row-gap"]], ["12px", "12px"]);
+  const smallHeader = await styleOf(page, "#card-sm-header", ["padding-left"]);
+  checkEqual("small card header", smallHeader["padding-left"], "12px");
+  const smallTitle = await styleOf(page, "#card-sm-title", ["font-size"]);
+  checkEqual("small card title", smallTitle["font-size"], "14px");
+
+  const padded = await styleOf(page, "#card-override", props);
+  checkEqual("card with caller's 1rem padding on every side", [padded["padding-top"], padded["padding-left"]], ["16px", "16px"]);
+}
+
+async function checkItemsAndFields(page) {
+  const item = await styleOf(page, "#item-outline", ["column-gap", "padding-top", "padding-left", "border-top-left-radius", "flex-wrap", "align-items"]);
+  checkEqual("item: look", [item["column-gap"], item["padding-top"], item["padding-left"], item["border-top-left-radius"], item["flex-wrap"], item["align-items"]], ["10px", "10px", "12px", "10px", "wrap", "center"]);
+  await checkColours(page, "outline item", "#item-outline", { "border-top-color": "var(--border)" });
+  const contents = await page.evaluate(() => ["#item-content", "#item-content-second", "#item-xs-content"].map((s) => {
+    const style = getComputedStyle(document.querySelector(s));
+    return [style.flexGrow, style.flexDirection, style.rowGap];
+  }));
+  checkEqual("item contents: first takes the free width, second keeps its own, xs has no gap", contents, [["1", "column", "4px"], ["0", "column", "4px"], ["1", "column", "0px"]]);
+  const title = await styleOf(page, "#item-title", ["white-space", "overflow", "font-weight", "font-size"]);
+  checkEqual("item title: one line, cut off", [title["white-space"], title.overflow, title["font-weight"], title["font-size"]], ["nowrap", "hidden", "500", "14px"]);
+  const actions = await styleOf(page, "#item-actions", ["column-gap", "display"]);
+  checkEqual("item actions", [actions.display, actions["column-gap"]], ["flex", "8px"]);
+  const muted = await styleOf(page, "#item-muted", ["padding-top", "padding-left", "column-gap"]);
+  checkEqual("xs item", [muted["padding-top"], muted["padding-left"], muted["column-gap"]], ["8px", "10px", "8px"]);
+  await checkColours(page, "muted item", "#item-muted", { "background-color": "color-mix(in oklab, var(--muted) 50%, transparent)", "border-top-color": "transparent" });
+
+  const label = await styleOf(page, "#label", ["font-size", "line-height", "font-weight", "user-select"]);
+  checkEqual("label", [label["font-size"], label["line-height"], label["font-weight"], label["user-select"]], ["14px", "14px", "500", "none"]);
+
+  const input = await styleOf(page, "#input", ["font-size", "border-top-left-radius", "padding-left"]);
+  check("input: height", near(input.height, 32), `${input.height}`);
+  checkEqual("input: small text above the breakpoint, corners, padding", [input["font-size"], input["border-top-left-radius"], input["padding-left"]], ["14px", "10px", "10px"]);
+  await checkColours(page, "input", "#input", { "border-top-color": "var(--input)", "background-color": "transparent" });
+  const off = await styleOf(page, "#input-disabled", ["opacity", "cursor"]);
+  checkEqual("disabled input", [off.opacity, off.cursor], ["0.5", "not-allowed"]);
+  await checkColours(page, "disabled input", "#input-disabled", { "background-color": "color-mix(in oklab, var(--input) 50%, transparent)" });
+  await checkColours(page, "invalid input", "#input-invalid", { "border-top-color": "var(--destructive)" });
+  await page.focus("#input");
+  await checkColours(page, "focused input", "#input", { "border-top-color": "var(--ring)" });
+  const focused = await styleOf(page, "#input", ["box-shadow"]);
+  check("focused input: 3 px ring", focused["box-shadow"].includes("0px 0px 0px 3px"), focused["box-shadow"]);
+  await page.evaluate(() => document.activeElement?.blur());
+
+  await page.setViewportSize({ width: 700, height: 600 });
+  checkEqual("input: base text below the breakpoint", (await styleOf(page, "#input", ["font-size"]))["font-size"], "16px");
+  await page.setViewportSize({ width: 800, height: 600 });
+}
+
+async function checkSelects(page) {
+  const trigger = await styleOf(page, "#select-short", ["border-top-left-radius", "white-space", "padding-left", "padding-right"]);
+  check("select trigger: height", near(trigger.height, 32), `${trigger.height}`);
+  check("select trigger: as wide as its content", trigger.width < 160, `${trigger.width}`);
+  checkEqual("select trigger: look", [trigger["border-top-left-radius"], trigger["white-space"], trigger["padding-left"], trigger["padding-right"]], ["10px", "nowrap", "10px", "8px"]);
+  await checkColours(page, "select trigger", "#select-short", { "border-top-color": "var(--input)" });
+  checkEqual("select trigger: shows the chosen label", (await page.textContent("#select-short"))?.trim(), "Bravo");
+  const chevron = await styleOf(page, "#select-short svg", []);
+  check("select trigger: 16 px chevron", chevron !== null && near(chevron.width, 16));
+  await checkColours(page, "select chevron", "#select-short svg", { color: "var(--muted-foreground)" });
+
+  await page.click("#select-short");
+  await page.waitForSelector('[data-slot="select-content"]', { state: "visible" });
+  const content = await page.evaluate(() => {
+    const el = document.querySelector('[data-slot="select-content"]');
+    const style = getComputedStyle(el);
+    return {
+      role: el.querySelector('[role="listbox"]') ? "listbox" : el.getAttribute("role"),
+      items: [...el.querySelectorAll('[data-slot="select-item"]')].map((i) => [i.textContent, i.querySelector("svg") !== null]),
+      side: el.getAttribute("data-side"),
+      animations: el.getAnimations().length,
+      zIndex: style.zIndex,
+      minWidth: el.getBoundingClientRect().width,
+      background: style.backgroundColor,
+    };
+  });
+  checkEqual("open select: listbox", content.role, "listbox");
+  checkEqual("open select: items in order, check mark on the chosen one", content.items, [["Alpha", false], ["Bravo", true], ["Charlie", false]]);
+  checkEqual("open select over the trigger: no motion", [content.side, content.animations], [null, 0]);
+  checkEqual("open select: above the page", content.zIndex, "50");
+  check("open select: at least 9rem wide", content.minWidth >= 144, `${content.minWidth}`);
+  checkEqual("open select: popover background", content.background, await resolveColor(page, "var(--popover)"));
+  await page.hover('[data-slot="select-item"]:has-text("Charlie")');
+  await page.waitForSelector('[data-slot="select-item"][data-highlighted]:has-text("Charlie")');
+  await checkColours(page, "highlighted select item is the primary blue", '[data-slot="select-item"][data-highlighted]', {
+    "background-color": "var(--accent)",
+    color: "var(--accent-foreground)",
+  });
+  await page.screenshot({ path: path.join(outDir, "gallery-select.png") });
+  await page.click('[data-slot="select-item"]:has-text("Charlie")');
+  await page.waitForSelector('[data-slot="select-content"]', { state: "detached" });
+  checkEqual("select: the picked value is shown", (await page.textContent("#select-short"))?.trim(), "Charlie");
+
+  checkEqual("select without a value: placeholder", (await page.textContent("#select-placeholder"))?.trim(), "Pick one");
+  await checkColours(page, "select placeholder", "#select-placeholder", { color: "var(--muted-foreground)" });
+  const smallTrigger = await styleOf(page, "#select-placeholder", ["border-top-left-radius"]);
+  check("small select trigger: height", near(smallTrigger.height, 28), `${smallTrigger.height}`);
+  checkEqual("small select trigger: corners", smallTrigger["border-top-left-radius"], "8px");
+  await page.click("#select-placeholder");
+  await page.waitForSelector('[data-slot="select-content"]', { state: "visible" });
+  const popper = await page.evaluate(async () => {
+    const el = document.querySelector('[data-slot="select-content"]');
+    const animation = el.getAnimations().map((a) => a.animationName);
+    await window.__settled('[data-slot="select-content"]');
+    const trigger = document.getElementById("select-placeholder").getBoundingClientRect();
+    const box = el.getBoundingClientRect();
+    return {
+      side: el.getAttribute("data-side"),
+      animation,
+      gap: box.top - trigger.bottom,
+      wideEnough: box.width >= Math.max(trigger.width, 144) - 0.5,
+    };
+  });
+  checkEqual("popper select: opens below with the pop-up motion", [popper.side, popper.animation], ["bottom", ["popup-enter"]]);
+  check("popper select: 4 px below the trigger", near(popper.gap, 4), `${popper.gap}`);
+  check("popper select: as wide as the trigger and at least 9rem", popper.wideEnough);
+  await page.keyboard.press("Escape");
+  await page.waitForSelector('[data-slot="select-content"]', { state: "detached" });
+
+  await page.click("#select-long");
+  await page.waitForSelector('[data-slot="select-content"]', { state: "visible" });
+  await page.waitForSelector('[data-slot="select-scroll-down-button"]', { state: "visible" });
+  await checkColours(page, "select scroll button", '[data-slot="select-scroll-down-button"]', { "background-color": "var(--popover)" });
+  await page.keyboard.press("Escape");
+  await page.waitForSelector('[data-slot="select-content"]', { state: "detached" });
+}
+
+// Stops the page's timers: from here on they fire only as the test advances the clock.
+async function pauseClock(page, context) {
+  // The target must still lie ahead when the call arrives; on a busy machine try again later.
+  for (let attempt = 1; ; attempt += 1) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await context.clock.pauseAt(now + 50 * attempt);
+      return;
+    } catch (error) {
+      if (attempt >= 5 || !String(error).includes("past")) throw error;
+    }
+  }
+}
+
+async function checkTooltip(page, context) {
+  // With the clock stopped, a tooltip that waits any delay beyond 1 ms can never open.
+  await pauseClock(page, context);
+  const box = await page.locator("#tooltip-trigger").boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 2 });
+  await context.clock.runFor(1);
+  const appeared = await page
+    .waitForSelector('[data-slot="tooltip-content"]', { state: "visible", timeout: 5000 })
+    .then(() => true, () => false);
+  await context.clock.resume();
+  check("tooltip opens at once on hover", appeared);
+  if (!appeared) return;
+  const tip = await page.evaluate(async () => {
+    const el = await window.__settled('[data-slot="tooltip-content"]');
+    const trigger = document.getElementById("tooltip-trigger").getBoundingClientRect();
+    const box = el.getBoundingClientRect();
+    const style = getComputedStyle(el);
+    // The arrow's box sits below the bubble; the offset is measured from it, as the popper places it.
+    const arrow = el.querySelector("svg")?.parentElement?.getBoundingClientRect();
+    return {
+      text: el.firstChild?.textContent,
+      side: el.getAttribute("data-side"),
+      gap: trigger.top - (arrow?.bottom ?? box.bottom),
+      centred: Math.abs((box.left + box.right) / 2 - (trigger.left + trigger.right) / 2),
+      fontSize: style.fontSize,
+      arrow: el.querySelector("svg") !== null,
+    };
+  });
+  checkEqual("tooltip: text, side, text size, arrow", [tip.text, tip.side, tip.fontSize, tip.arrow], ["Tooltip text", "top", "12px", true]);
+  check("tooltip: 4 px above the trigger", near(tip.gap, 4), `${tip.gap}`);
+  check("tooltip: centred on the trigger", tip.centred <= 1, `${tip.centred}`);
+  await checkColours(page, "tooltip: inverted colours", '[data-slot="tooltip-content"]', {
+    "background-color": "var(--foreground)",
+    color: "var(--background)",
+  });
+  await page.screenshot({ path: path.join(outDir, "gallery-tooltip.png") });
+  await page.mouse.move(1, 1, { steps: 5 });
+  await page.waitForSelector('[data-slot="tooltip-content"]', { state: "detached" });
+}
+
+async function checkSlotsAndSelection(page) {
+  const missing = await page.evaluate((slots) => slots.filter((s) => !document.querySelector(`[data-slot="${s}"]`)), STATIC_SLOTS);
+  checkEqual("every component marks its root with data-slot", missing, []);
+
+  const box = await page.locator("#card-default-title").boundingBox();
+  await page.mouse.move(box.x - 20, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width + 20, box.y + box.height / 2, { steps: 5 });
+  await page.mouse.up();
+  checkEqual("dragging across the page selects no text", await page.evaluate(() => window.getSelection()?.toString()), "");
+  await page.mouse.move(1, 1);
+}
+
+async function checkIpc(page) {
+  await page.click("#ipc-ok");
+  await page.waitForFunction(() => document.getElementById("ipc-result")?.textContent !== "");
+  checkEqual("bridge: result passes through", await page.textContent("#ipc-result"), "ok:null");
+  await page.click("#ipc-fail");
+  await page.waitForFunction(() => document.getElementById("ipc-result")?.textContent?.startsWith("error"));
+  checkEqual("bridge: the error text itself reaches the caller", await page.textContent("#ipc-result"), "error:string:Invalid axis index");
+  checkEqual("bridge: commands and argument objects", await page.evaluate(() => window.__qorvIpcCalls), [
+    { cmd: "get_connected_port", args: {} },
+    { cmd: "kesto_v4_set_units_reported", args: { axis: 8, units: "mm" } },
+  ]);
+  const payload = { message: { deviceType: "kestoV4", type: "axisReading", axis: 0 } };
+  await page.evaluate((p) => window.__qorvEmit("device-message-received", p), payload);
+  checkEqual("bridge: event payload reaches the listener", await page.textContent("#ipc-event"), JSON.stringify(payload));
+}
+
+async function toastState(page) {
+  return page.evaluate(() => {
+    const list = document.querySelector("[data-sonner-toaster]");
+    const toasts = [...document.querySelectorAll("[data-sonner-toast]")];
+    return {
+      theme: list?.getAttribute("data-sonner-theme"),
+      x: list?.getAttribute("data-x-position"),
+      y: list?.getAttribute("data-y-position"),
+      count: toasts.length,
+      visible: toasts.filter((t) => t.getAttribute("data-visible") === "true").length,
+      front: document.querySelector('[data-sonner-toast][data-front="true"] [data-title]')?.textContent,
+    };
+  });
+}
+
+async function checkToasts(page, context) {
+  // The lifetime is checked on a stopped clock, advanced by hand.
+  await pauseClock(page, context);
+  await page.click("#toast-burst");
+  await context.clock.runFor(1);
+  await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 4);
+  await page.waitForFunction(() => document.querySelector('[data-sonner-toast][data-front="true"]')?.getAttribute("data-mounted") === "true");
+  const state = await toastState(page);
+  checkEqual("four notifications: three visible, newest in front, bottom right", [state.count, state.visible, state.front, state.x, state.y], [4, 3, "Title 4", "right", "bottom"]);
+
+  const front = '[data-sonner-toast][data-front="true"]';
+  const look = await page.evaluate(async (selector) => {
+    const el = await window.__settled(selector);
+    const box = el.getBoundingClientRect();
+    return {
+      right: innerWidth - box.right,
+      bottom: innerHeight - box.bottom,
+      width: box.width,
+      className: el.className,
+      icon: el.querySelector("[data-icon]") !== null,
+      title: el.querySelector("[data-title]")?.textContent,
+      description: el.querySelector("[data-description]")?.textContent,
+      descriptionColour: window.__pixel(getComputedStyle(el.querySelector("[data-description]")).color),
+      radius: getComputedStyle(el).borderTopLeftRadius,
+    };
+  }, front);
+  check("notification: 24 px from the right and bottom edges", near(look.right, 24) && near(look.bottom, 24), `${look.right}, ${look.bottom}`);
+  check("notification: 356 px wide", near(look.width, 356), `${look.width}`);
+  check("notification: carries the class cn-toast", look.className.split(/\s+/).includes("cn-toast"), look.className);
+  checkEqual("default notification: title and description, no icon", [look.title, look.description, look.icon, look.radius], ["Title 4", "Description 4", false, "10px"]);
+  await checkColours(page, "notification colours", front, {
+    "background-color": "var(--popover)",
+    color: "var(--popover-foreground)",
+    "border-top-color": "var(--border)",
+  });
+  await page.screenshot({ path: path.join(outDir, "gallery.png") });
+
+  // Lifetime: all four still open just before 4 s, all closing at 4 s and gone once their exit ends.
+  await context.clock.runFor(3990);
+  checkEqual("notifications still open before 4 s", (await toastState(page)).count, 4);
+  await context.clock.runFor(20);
+  const closing = await page
+    .waitForFunction(() => document.querySelectorAll('[data-sonner-toast][data-removed="true"]').length === 4, null, { timeout: 5000 })
+    .then(() => true, () => false);
+  check("every notification closes by itself at 4 s", closing);
+  await context.clock.runFor(500);
+  const closed = await page
+    .waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 5000 })
+    .then(() => true, () => false);
+  check("closed notifications leave the area", closed);
+  await context.clock.resume();
+
+  await page.emulateMedia({ colorScheme: "dark" });
+  await page.click("#toast-error");
+  await page.waitForSelector("[data-sonner-toast][data-type='error'][data-mounted='true']");
+  const dark = await toastState(page);
+  checkEqual("dark system setting: notifications take the dark theme", dark.theme, "dark");
+  checkEqual("error notification: error icon", await page.evaluate(() => document.querySelector("[data-sonner-toast] [data-icon] svg") !== null), true);
+  await checkColours(page, "dark notification keeps the page's colours", "[data-sonner-toast]", {
+    "background-color": "var(--popover)",
+    "border-top-color": "var(--border)",
+  });
+  const darkDescription = await page.evaluate(() => window.__pixel(getComputedStyle(document.querySelector("[data-sonner-toast] [data-description]")).color));
+  checkEqual("dark notification: description stays readable on the light background", darkDescription, look.descriptionColour);
+  check("light notification: description is dark text", look.descriptionColour.slice(0, 3).every((c) => c < 128), `${look.descriptionColour}`);
+  checkEqual("dark system setting: page stays light", await page.evaluate(() => window.__pixel(getComputedStyle(document.body).backgroundColor)), [255, 255, 255, 255]);
+  await page.keyboard.press("Alt+KeyT");
+  checkEqual("Alt+T moves the focus into the notification area", await page.evaluate(() => document.activeElement?.closest("[data-sonner-toaster]") !== null), true);
+  await page.screenshot({ path: path.join(outDir, "gallery-dark-toast.png") });
+  await page.keyboard.press("Escape");
+  await page.emulateMedia({ colorScheme: "light" });
+}
+
+async function checkFonts(page, state) {
+  const fonts = () => state.requests.filter((u) => u.endsWith(".woff2")).map((u) => path.basename(u).replace(/-wght-normal-.*$/, ""));
+  await page.evaluate(() => document.fonts.ready);
+  check("Latin text fetches the latin subset", fonts().includes("inter-latin"), fonts().join(", "));
+  check("no Cyrillic shown: that subset is not fetched", !fonts().includes("inter-cyrillic"), fonts().join(", "));
+  const loaded = await page.evaluate(() => [...document.fonts].some((f) => f.family.replace(/"/g, "") === "Inter Variable" && f.status === "loaded"));
+  check("the page's font is loaded", loaded);
+  const cyrillic = page.waitForRequest(/inter-cyrillic-wght-normal-.*\.woff2$/, { timeout: 5000 }).then(() => true, () => false);
+  await page.click("#show-cyrillic");
+  check("showing Cyrillic text fetches the cyrillic subset", await cyrillic);
+  check("no Greek shown: that subset is not fetched", !fonts().some((f) => f.startsWith("inter-greek")), fonts().join(", "));
+}
+
+async function checkGallery(context, origin) {
+  const state = { requests: [] };
+  await context.clock.install();
+  const page = await context.newPage();
+  watchPage(page, "gallery", state);
+  await page.goto(`${origin}/index.html`, { waitUntil: "load" });
+  await page.waitForSelector("#toast-burst");
+  await installPageHelpers(page);
+
+  await checkSlotsAndSelection(page);
+  await checkButtons(page);
+  await checkCards(page);
+  await checkItemsAndFields(page);
+  await checkSelects(page);
+  await checkTooltip(page, context);
+  await checkIpc(page);
+  await checkFonts(page, state);
+  await checkToasts(page, context);
+
+  const strangers = state.requests.filter((url) => !url.startsWith(`${origin}/`));
+  checkEqual("gallery: requests only its own origin", strangers, []);
+  await page.close();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+async function main() {
+  await mkdir(outDir, { recursive: true });
+  const built = await checkDistFiles();
+
+  await build({
+    configFile: path.join(uiDir, "vite.config.ts"),
+    root: path.join(here, "gallery"),
+    publicDir: false,
+    logLevel: "warn",
+    build: { outDir: galleryDir, emptyOutDir: true },
+  });
+
+  const page = await serve(distDir);
+  const gallery = await serve(galleryDir);
+  const userDataDir = await mkdtemp(path.join(os.tmpdir(), "qorv-ui-chromium-"));
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(userDataDir, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+      ],
+      viewport: { width: 800, height: 600 },
+      colorScheme: "light",
+    });
+    // Nothing may leave the two local servers: no CDN, no remote font.
+    await context.route("**/*", (route) => {
+      const url = route.request().url();
+      if (url.startsWith(`${page.origin}/`) || url.startsWith(`${gallery.origin}/`)) return route.continue();
+      check("no request leaves the local origin", false, url);
+      return route.abort();
+    });
+    await context.addInitScript(installStandInBridge);
+
+    await checkPage(context, page.origin, built);
+    await checkGallery(context, gallery.origin);
+  } finally {
+    await context?.close();
+    page.server.close();
+    gallery.server.close();
+    await rm(userDataDir, { recursive: true, force: true });
+  }
+
+  if (failures.length > 0) {
+    console.error(`\n${failures.length} of ${checks} checks failed`);
+    process.exitCode = 1;
+  } else {
+    console.log(`all ${checks} checks passed; screenshots in ${outDir}`);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});

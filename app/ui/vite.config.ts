@@ -1,0 +1,24 @@
+import { fileURLToPath } from "node:url";
+import tailwindcss from "@tailwindcss/vite";
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  // Absolute asset paths: the shell serves every file under its "/..." key from its own origin.
+  base: "/",
+  plugins: [react(), tailwindcss()],
+  resolve: {
+    alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) },
+  },
+  build: {
+    // Fonts and icons stay separate files so each font subset is fetched only when needed.
+    assetsInlineLimit: 0,
+    sourcemap: false,
+    // The page is one script module by design; its size is expected.
+    chunkSizeWarningLimit: 1024,
+  },
+  test: {
+    include: ["src/**/*.test.ts"],
+    environment: "node",
+  },
+});
