@@ -133,7 +133,7 @@ std::string format_reading(const KestoV4Settings& settings, std::size_t axis, do
 
 }  // namespace
 
-KestoV4Simulator::Settings KestoV4Simulator::factory_settings() {
+KestoV4Receiver::Settings KestoV4Receiver::factory_settings() {
     Settings settings;
     settings.serial_echo = KestoV4SerialEchoMode::Disabled;
     settings.serial_output_mode = KestoV4SerialOutputMode::PositionUnitsTx;
@@ -154,60 +154,89 @@ KestoV4Simulator::Settings KestoV4Simulator::factory_settings() {
     return settings;
 }
 
+KestoV4Receiver::KestoV4Receiver(std::string firmware_version)
+    : firmware_version_(std::move(firmware_version)),
+      settings_(factory_settings()),
+      axis_status_(AxisStatus{0x03, 0x00, 0x03}) {}
+
+KestoV4Receiver::Settings KestoV4Receiver::settings() const {
+    const std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+void KestoV4Receiver::set_settings(const Settings& settings) {
+    const std::lock_guard lock(mutex_);
+    settings_ = settings;
+}
+
+void KestoV4Receiver::set_axis_status(std::optional<AxisStatus> status) {
+    const std::lock_guard lock(mutex_);
+    axis_status_ = status;
+}
+
+void KestoV4Receiver::set_reading(std::size_t axis, double millimetres) {
+    const std::lock_guard lock(mutex_);
+    readings_.at(axis) = millimetres;
+}
+
+void KestoV4Receiver::override_reply(std::string word, std::vector<std::string> replies) {
+    const std::lock_guard lock(mutex_);
+    overrides_[std::move(word)] = std::move(replies);
+}
+
+void KestoV4Receiver::clear_override(const std::string& word) {
+    const std::lock_guard lock(mutex_);
+    overrides_.erase(word);
+}
+
+std::size_t KestoV4Receiver::factory_default_count() const {
+    const std::lock_guard lock(mutex_);
+    return factory_defaults_;
+}
+
+std::string KestoV4Receiver::reading_line(std::size_t axis, double millimetres) const {
+    const std::lock_guard lock(mutex_);
+    return format_reading(settings_, axis, millimetres);
+}
+
+KestoV4Receiver::Answer KestoV4Receiver::on_line(std::string_view line) {
+    const std::vector<std::string_view> words = words_of(line);
+    if (words.empty()) return {};
+    const std::lock_guard lock(mutex_);
+    Answer result;
+    if (settings_.serial_echo == KestoV4SerialEchoMode::Enabled) {
+        result.echo = std::string(line) + "\n";
+    }
+    if (const auto found = overrides_.find(words.front()); found != overrides_.end()) {
+        result.replies = found->second;
+    } else {
+        result.replies = answer(words);
+    }
+    return result;
+}
+
+std::string KestoV4Receiver::respond(std::string_view line, std::string_view reply_end) {
+    Answer result = on_line(line);
+    std::string bytes = result.echo.value_or("");
+    for (const std::string& reply : result.replies) {
+        bytes += reply;
+        bytes += reply_end;
+    }
+    return bytes;
+}
+
 KestoV4Simulator::KestoV4Simulator() : KestoV4Simulator(Options{}) {}
 
 KestoV4Simulator::KestoV4Simulator(Options options)
     : PtyHarness(PtyHarness::Options{options.baud_rate, devices::LF, options.reply_end}),
-      firmware_version_(std::move(options.firmware_version)),
-      settings_(factory_settings()),
-      axis_status_(AxisStatus{0x03, 0x00, 0x03}) {
+      receiver_(std::move(options.firmware_version)) {
     start();
 }
 
 KestoV4Simulator::~KestoV4Simulator() { stop(); }
 
-KestoV4Simulator::Settings KestoV4Simulator::settings() const {
-    const std::lock_guard lock(state_mutex_);
-    return settings_;
-}
-
-void KestoV4Simulator::set_settings(const Settings& settings) {
-    const std::lock_guard lock(state_mutex_);
-    settings_ = settings;
-}
-
-void KestoV4Simulator::set_axis_status(std::optional<AxisStatus> status) {
-    const std::lock_guard lock(state_mutex_);
-    axis_status_ = status;
-}
-
-void KestoV4Simulator::set_reading(std::size_t axis, double millimetres) {
-    const std::lock_guard lock(state_mutex_);
-    readings_.at(axis) = millimetres;
-}
-
-void KestoV4Simulator::override_reply(std::string word, std::vector<std::string> replies) {
-    const std::lock_guard lock(state_mutex_);
-    overrides_[std::move(word)] = std::move(replies);
-}
-
-void KestoV4Simulator::clear_override(const std::string& word) {
-    const std::lock_guard lock(state_mutex_);
-    overrides_.erase(word);
-}
-
-std::size_t KestoV4Simulator::factory_default_count() const {
-    const std::lock_guard lock(state_mutex_);
-    return factory_defaults_;
-}
-
-std::string KestoV4Simulator::reading_line(std::size_t axis, double millimetres) const {
-    const std::lock_guard lock(state_mutex_);
-    return format_reading(settings_, axis, millimetres);
-}
-
 bool KestoV4Simulator::send_reading(std::size_t axis, double millimetres) {
-    return send(reading_line(axis, millimetres));
+    return send(receiver_.reading_line(axis, millimetres));
 }
 
 std::size_t KestoV4Simulator::stream_readings(std::size_t axis, std::size_t count) {
@@ -220,27 +249,14 @@ std::size_t KestoV4Simulator::stream_readings(std::size_t axis, std::size_t coun
 }
 
 std::vector<std::string> KestoV4Simulator::on_line(std::string_view line) {
-    const std::vector<std::string_view> words = words_of(line);
-    if (words.empty()) return {};
-    bool echo = false;
-    std::vector<std::string> replies;
-    {
-        const std::lock_guard lock(state_mutex_);
-        echo = settings_.serial_echo == KestoV4SerialEchoMode::Enabled;
-        if (const auto found = overrides_.find(words.front()); found != overrides_.end()) {
-            replies = found->second;
-        } else {
-            replies = answer(words);
-        }
-    }
-    if (echo) {
-        (void)send_raw(std::string(line) + "\n");
-    }
-    return replies;
+    KestoV4Receiver::Answer result = receiver_.on_line(line);
+    // The echo goes out before the replies, as the receiver sends it.
+    if (result.echo) (void)send_raw(*result.echo);
+    return std::move(result.replies);
 }
 
-// Called with state_mutex_ held.
-std::vector<std::string> KestoV4Simulator::answer(const std::vector<std::string_view>& words) {
+// Called with mutex_ held.
+std::vector<std::string> KestoV4Receiver::answer(const std::vector<std::string_view>& words) {
     const std::string_view word = words.front();
     Settings& s = settings_;
     if (words.size() == 1) {
@@ -324,8 +340,8 @@ std::vector<std::string> KestoV4Simulator::answer(const std::vector<std::string_
     return answer_axis_line(words);
 }
 
-// Per-axis queries ("u n") and setting lines ("U n d"); called with state_mutex_ held.
-std::vector<std::string> KestoV4Simulator::answer_axis_line(const std::vector<std::string_view>& words) {
+// Per-axis queries ("u n") and setting lines ("U n d"); called with mutex_ held.
+std::vector<std::string> KestoV4Receiver::answer_axis_line(const std::vector<std::string_view>& words) {
     if (words.size() < 2) return {};
     const auto axis = axis_of(words[1]);
     if (!axis) return {};

@@ -284,13 +284,16 @@ void PtyHarness::run() {
             continue;
         }
         pending.append(chunk, static_cast<std::size_t>(got));
-        char terminator{};
+        std::string endings;
         {
             const std::lock_guard lock(mutex_);
-            terminator = options_.line_terminator;
+            endings.push_back(options_.line_terminator);
+            endings += options_.also_ending_lines;
         }
-        for (std::size_t end = pending.find(terminator); end != std::string::npos; end = pending.find(terminator)) {
+        for (std::size_t end = pending.find_first_of(endings); end != std::string::npos;
+             end = pending.find_first_of(endings)) {
             const std::string line = pending.substr(0, end);
+            current_ending_ = pending[end];
             pending.erase(0, end + 1);
             handle_line(line);
         }

@@ -43,6 +43,9 @@ public:
         devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
         char line_terminator = devices::LF;
         LineEnd reply_end = LineEnd::CrLf;
+        // Further bytes that also end an incoming line (e.g. "\n" for a CR device that also takes
+        // LF-ended command lines). on_line() can ask which byte ended its line.
+        std::string_view also_ending_lines{};
     };
 
     explicit PtyHarness(Options options);
@@ -82,6 +85,8 @@ public:
 
 protected:
     virtual std::vector<std::string> on_line(std::string_view line);
+    // The byte that ended the line being handled; meaningful only inside on_line().
+    [[nodiscard]] char ending_of_current_line() const { return current_ending_; }
 
 private:
     void run();
@@ -103,6 +108,8 @@ private:
     std::chrono::milliseconds reply_delay_{0};
     std::vector<std::string> received_;
     std::size_t answered_ = 0;
+
+    char current_ending_{};  // only touched on the harness thread
 
     std::mutex write_mutex_;
     std::atomic<bool> stopping_{false};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <expected>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -52,7 +54,8 @@ struct MessageCase {
 // One sample of every alternative, in declaration order, with its exact JSON.
 std::vector<MessageCase> message_cases() {
     return {
-        {{M::AxisReading{0, 1.0 * 0.0254}}, R"({"deviceType":"dravikV3","type":"axisReading","axis":0,"position":25.4})"},
+        {{M::AxisReading{0, 1.0 * 0.0254}},
+         R"({"deviceType":"dravikV3","type":"axisReading","axis":0,"position":25.4})"},
         {{M::SerialEchoModeSet{DravikV3SerialEchoMode::Disabled}},
          R"({"deviceType":"dravikV3","type":"serialEchoModeSet","echo_mode":"disabled"})"},
         {{M::SerialOutputModeSet{DravikV3SerialOutputMode::PositionUnitsTx}},
@@ -126,7 +129,7 @@ TEST(DravikV3Types, EveryMessageAlternativeIsWrittenExactly) {
 }
 
 TEST(DravikV3Types, StatusIsTheBareReportedNumber) {
-    for (const std::uint8_t status : {0, 5, 7, 255}) {
+    for (const std::uint8_t status : std::initializer_list<std::uint8_t>{0, 5, 7, 255}) {
         EXPECT_EQ(value_json(DravikV3AxisStatus{status}), std::to_string(status));
     }
 }
@@ -144,10 +147,13 @@ TEST(DravikV3Types, EnumerationsFollowTheirTables) {
     expect_enum_members<DravikV3SerialDelimiterMode>("dravik_v3_set_serial_delimiter_char", "mode",
                                                      {{"tab", "Tab"}, {"space", "Space"}, {"comma", "Comma"}});
     expect_enum_members<DravikV3SerialRecordMarkerMode>("dravik_v3_set_serial_record_marker", "mode", switch_members);
-    expect_enum_members<DravikV3SerialTerminatorMode>(
-        "dravik_v3_set_serial_terminator_char", "mode",
-        {{"crLf", "CrLf"}, {"cr", "Cr"}, {"lfCr", "LfCr"}, {"crCr", "CrCr"}, {"semicolon", "Semicolon"},
-         {"asterisk", "Asterisk"}});
+    expect_enum_members<DravikV3SerialTerminatorMode>("dravik_v3_set_serial_terminator_char", "mode",
+                                                      {{"crLf", "CrLf"},
+                                                       {"cr", "Cr"},
+                                                       {"lfCr", "LfCr"},
+                                                       {"crCr", "CrCr"},
+                                                       {"semicolon", "Semicolon"},
+                                                       {"asterisk", "Asterisk"}});
     expect_enum_members<DravikV3UnitsReported>("dravik_v3_set_units_reported", "units",
                                                {{"mm", "MM"}, {"inches", "Inches"}});
     expect_enum_members<DravikV3ScaleDirectionMode>("dravik_v3_set_scale_direction", "direction",
@@ -173,8 +179,8 @@ TEST(DravikV3Types, ArgumentRefusalsNameTheModelsOwnMembers) {
         return static_cast<int>(*r);
     };
     auto sense = [](const nlohmann::json& a) -> std::expected<int, std::string> {
-        auto r = json::from_command_arg<DravikV3EncoderSensitivityMode>(a, "dravik_v3_set_encoder_sensitivity_mode",
-                                                                        "mode");
+        auto r =
+            json::from_command_arg<DravikV3EncoderSensitivityMode>(a, "dravik_v3_set_encoder_sensitivity_mode", "mode");
         if (!r) return std::unexpected(r.error());
         return static_cast<int>(*r);
     };
@@ -185,13 +191,17 @@ TEST(DravikV3Types, ArgumentRefusalsNameTheModelsOwnMembers) {
     };
     const std::vector<Case> cases{
         {units, R"({"units":"droDefined"})",
-         "invalid args `units` for command `dravik_v3_set_units_reported`: unknown variant `droDefined`, expected `mm` or `inches`"},
+         "invalid args `units` for command `dravik_v3_set_units_reported`: unknown variant `droDefined`, expected `mm` "
+         "or `inches`"},
         {units, R"({"units":"inches "})",
-         "invalid args `units` for command `dravik_v3_set_units_reported`: unknown variant `inches `, expected `mm` or `inches`"},
+         "invalid args `units` for command `dravik_v3_set_units_reported`: unknown variant `inches `, expected `mm` or "
+         "`inches`"},
         {sense, R"({"mode":"sense4"})",
-         "invalid args `mode` for command `dravik_v3_set_encoder_sensitivity_mode`: unknown variant `sense4`, expected one of `sense0`, `sense1`, `sense2`, `sense3`"},
+         "invalid args `mode` for command `dravik_v3_set_encoder_sensitivity_mode`: unknown variant `sense4`, expected "
+         "one of `sense0`, `sense1`, `sense2`, `sense3`"},
         {echo, R"({"mode":"Enabled"})",
-         "invalid args `mode` for command `dravik_v3_set_serial_echo`: unknown variant `Enabled`, expected `enabled` or `disabled`"},
+         "invalid args `mode` for command `dravik_v3_set_serial_echo`: unknown variant `Enabled`, expected `enabled` "
+         "or `disabled`"},
         {echo, R"({"mode":{"enabled":{}}})",
          "invalid args `mode` for command `dravik_v3_set_serial_echo`: invalid type: map, expected unit"},
     };

@@ -162,8 +162,9 @@ TEST(KestoV4Types, PositionsAreMillimetresOfTheHeldMetres) {
     for (const Case& c : {Case{0.0254, "25.4"}, Case{0.0, "0.0"}, Case{-0.001, "-1.0"},
                           Case{std::numeric_limits<double>::infinity(), "null"}, Case{std::nan(""), "null"},
                           Case{std::numeric_limits<double>::max(), "null"}}) {
-        EXPECT_EQ(message_json("kestoV4", KestoV4Message{M::AxisReading{4, c.metres}}),
-                  std::string(R"({"deviceType":"kestoV4","type":"axisReading","axis":4,"position":)") + c.position + "}");
+        EXPECT_EQ(
+            message_json("kestoV4", KestoV4Message{M::AxisReading{4, c.metres}}),
+            std::string(R"({"deviceType":"kestoV4","type":"axisReading","axis":4,"position":)") + c.position + "}");
     }
 }
 
@@ -171,19 +172,23 @@ TEST(KestoV4Types, EnumerationsFollowTheirTables) {
     using model_checks::expect_enum_members;
     const std::vector<std::pair<std::string, std::string>> switch_members{{"enabled", "Enabled"},
                                                                           {"disabled", "Disabled"}};
-    const std::vector<std::pair<std::string, std::string>> output_modes{
-        {"position", "Position"}, {"positionUnits", "PositionUnits"}, {"positionTx", "PositionTx"},
-        {"positionUnitsTx", "PositionUnitsTx"}};
+    const std::vector<std::pair<std::string, std::string>> output_modes{{"position", "Position"},
+                                                                        {"positionUnits", "PositionUnits"},
+                                                                        {"positionTx", "PositionTx"},
+                                                                        {"positionUnitsTx", "PositionUnitsTx"}};
     expect_enum_members<KestoV4SerialEchoMode>("kesto_v4_set_serial_echo", "mode", switch_members);
     expect_enum_members<KestoV4SerialOutputMode>("kesto_v4_set_serial_output_mode", "mode", output_modes);
     expect_enum_members<KestoV4KeyboardOutputMode>("kesto_v4_set_keyboard_output_mode", "mode", output_modes);
     expect_enum_members<KestoV4SerialDelimiterMode>("kesto_v4_set_serial_delimiter_char", "mode",
                                                     {{"tab", "Tab"}, {"space", "Space"}, {"comma", "Comma"}});
     expect_enum_members<KestoV4SerialRecordMarkerMode>("kesto_v4_set_serial_record_marker", "mode", switch_members);
-    expect_enum_members<KestoV4SerialTerminatorMode>(
-        "kesto_v4_set_serial_terminator_char", "mode",
-        {{"crLf", "CrLf"}, {"cr", "Cr"}, {"lfCr", "LfCr"}, {"crCr", "CrCr"}, {"semicolon", "Semicolon"},
-         {"asterisk", "Asterisk"}});
+    expect_enum_members<KestoV4SerialTerminatorMode>("kesto_v4_set_serial_terminator_char", "mode",
+                                                     {{"crLf", "CrLf"},
+                                                      {"cr", "Cr"},
+                                                      {"lfCr", "LfCr"},
+                                                      {"crCr", "CrCr"},
+                                                      {"semicolon", "Semicolon"},
+                                                      {"asterisk", "Asterisk"}});
     expect_enum_members<KestoV4UnitsReported>("kesto_v4_set_units_reported", "units",
                                               {{"mm", "MM"}, {"inches", "Inches"}, {"droDefined", "DroDefined"}});
     expect_enum_members<KestoV4ScaleDirectionMode>("kesto_v4_set_scale_direction", "direction",
@@ -192,10 +197,16 @@ TEST(KestoV4Types, EnumerationsFollowTheirTables) {
     expect_enum_members<KestoV4DisplayResolution>(
         "kesto_v4_set_display_resolution", "resolution",
         {{"dp0", "Dp0"}, {"dp1", "Dp1"}, {"dp2", "Dp2"}, {"dp3", "Dp3"}, {"dp4", "Dp4"}});
-    expect_enum_members<KestoV4KeyboardDelimiter>(
-        "kesto_v4_set_keyboard_delimiter", "delimiter",
-        {{"none", "None"}, {"tab", "Tab"}, {"space", "Space"}, {"comma", "Comma"}, {"arrowRight", "ArrowRight"},
-         {"arrowLeft", "ArrowLeft"}, {"arrowUp", "ArrowUp"}, {"arrowDown", "ArrowDown"}, {"enter", "Enter"}});
+    expect_enum_members<KestoV4KeyboardDelimiter>("kesto_v4_set_keyboard_delimiter", "delimiter",
+                                                  {{"none", "None"},
+                                                   {"tab", "Tab"},
+                                                   {"space", "Space"},
+                                                   {"comma", "Comma"},
+                                                   {"arrowRight", "ArrowRight"},
+                                                   {"arrowLeft", "ArrowLeft"},
+                                                   {"arrowUp", "ArrowUp"},
+                                                   {"arrowDown", "ArrowDown"},
+                                                   {"enter", "Enter"}});
     expect_enum_members<KestoV4OutputPorts>(
         "kesto_v4_set_output_ports", "ports",
         {{"serialAndKeyboard", "SerialAndKeyboard"}, {"serialOnly", "SerialOnly"}, {"keyboardOnly", "KeyboardOnly"}});

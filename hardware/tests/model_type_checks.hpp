@@ -100,8 +100,7 @@ inline std::vector<std::string> described_members(const json::TypeCollection& co
 // alternative of the same tag lists exactly the keys that follow the tag, in the same order;
 // and the samples cover every described alternative, in the described order.
 inline void expect_alternatives_match(const json::TypeCollection& collection, std::string_view type_name,
-                                      const std::vector<std::string>& samples,
-                                      std::string_view skip_leading_key = {}) {
+                                      const std::vector<std::string>& samples, std::string_view skip_leading_key = {}) {
     const auto* shape = std::get_if<json::TaggedVariantShape>(&described(collection, type_name).shape);
     ASSERT_NE(shape, nullptr) << type_name << " is not described as a tagged variant";
     EXPECT_EQ(shape->tag, "type");

@@ -99,8 +99,7 @@ void DravikV3AxisMessage::serialize(json::Writer& w) const {
                        json::write_display_resolution_field(w, "display_resolution", m.display_resolution);
                    },
                    [&](const EncoderSensitivityModeSet& m) {
-                       json::write_encoder_sensitivity_field(w, "encoder_sensitivity_mode",
-                                                             m.encoder_sensitivity_mode);
+                       json::write_encoder_sensitivity_field(w, "encoder_sensitivity_mode", m.encoder_sensitivity_mode);
                    },
                },
                value);
@@ -212,10 +211,12 @@ json::NamedShape qorv_type_shape(json::type_tag<DravikV3Message>, json::TypeColl
     return json::tagged_variant_shape(
         "type",
         {
-            json::alternative(std::string(t[0]), {json::field<std::size_t>("axis", c), json::field<double>("position", c)}),
+            json::alternative(std::string(t[0]),
+                              {json::field<std::size_t>("axis", c), json::field<double>("position", c)}),
             json::alternative(std::string(t[1]), {json::field<DravikV3SerialEchoMode>("echo_mode", c)}),
             json::alternative(std::string(t[2]), {json::field<DravikV3SerialOutputMode>("serial_output_mode", c)}),
-            json::alternative(std::string(t[3]), {json::field<DravikV3SerialDelimiterMode>("serial_delimiter_mode", c)}),
+            json::alternative(std::string(t[3]),
+                              {json::field<DravikV3SerialDelimiterMode>("serial_delimiter_mode", c)}),
             json::alternative(std::string(t[4]),
                               {json::field<DravikV3SerialRecordMarkerMode>("serial_record_marker_mode", c)}),
             json::alternative(std::string(t[5]),

@@ -81,7 +81,6 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3EncoderSensitivit
     return {"DravikV3EncoderSensitivityMode", MODULE_PATH};
 }
 
-
 // The factor by which the multiplexer scales an axis's readings. Any value is held; the bounds
 // are checked where a value comes in.
 struct DravikV3LinearMultiplier {
@@ -210,9 +209,9 @@ struct DravikV3Message {
         friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
     };
 
-    using Value = std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, SerialDelimiterModeSet,
-                               SerialRecordMarkerModeSet, SerialTerminatorModeSet, AxisMessage, AxisStatusUpdate,
-                               Unrecognized>;
+    using Value =
+        std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, SerialDelimiterModeSet,
+                     SerialRecordMarkerModeSet, SerialTerminatorModeSet, AxisMessage, AxisStatusUpdate, Unrecognized>;
     Value value;
 
     // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
@@ -243,9 +242,7 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisSettings>) {
 }
 json::NamedShape qorv_type_shape(json::type_tag<DravikV3AxisSettings>, json::TypeCollection& collection);
 
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Settings>) {
-    return {"DravikV3Settings", MODULE_PATH};
-}
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Settings>) { return {"DravikV3Settings", MODULE_PATH}; }
 json::NamedShape qorv_type_shape(json::type_tag<DravikV3Settings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisMessage>) {

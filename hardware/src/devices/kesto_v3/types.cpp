@@ -85,19 +85,18 @@ void KestoV3TransmitterMessage::serialize(json::Writer& w) const {
     w.begin_object();
     w.key("type");
     w.string(TRANSMITTER_MESSAGE_TAGS[value.index()]);
-    std::visit(Overloaded{
-                   [&](const TransmitterAssociated& m) { json::write_enum_field(w, "transmitter", m.transmitter); },
-                   [&](const UnitsReportedSet& m) {
-                       json::write_kesto_v3_units_field(w, "units_reported", m.units_reported);
-                   },
-                   [&](const ScaleDirectionSet& m) {
-                       json::write_scale_direction_field(w, "scale_direction", m.scale_direction);
-                   },
-                   [&](const LongScaleUsageSet& m) {
-                       json::write_enabled_disabled_field(w, "long_scale_usage", m.long_scale_usage);
-                   },
-               },
-               value);
+    std::visit(
+        Overloaded{
+            [&](const TransmitterAssociated& m) { json::write_enum_field(w, "transmitter", m.transmitter); },
+            [&](const UnitsReportedSet& m) { json::write_kesto_v3_units_field(w, "units_reported", m.units_reported); },
+            [&](const ScaleDirectionSet& m) {
+                json::write_scale_direction_field(w, "scale_direction", m.scale_direction);
+            },
+            [&](const LongScaleUsageSet& m) {
+                json::write_enabled_disabled_field(w, "long_scale_usage", m.long_scale_usage);
+            },
+        },
+        value);
     w.end_object();
 }
 
@@ -232,7 +231,8 @@ json::NamedShape qorv_type_shape(json::type_tag<KestoV3Message>, json::TypeColle
     return json::tagged_variant_shape(
         "type",
         {
-            json::alternative(std::string(t[0]), {json::field<std::size_t>("axis", c), json::field<double>("position", c)}),
+            json::alternative(std::string(t[0]),
+                              {json::field<std::size_t>("axis", c), json::field<double>("position", c)}),
             json::alternative(std::string(t[1]), {json::field<KestoV3OutputMode>("output_mode", c)}),
             json::alternative(std::string(t[2]), {json::field<KestoV3DelimiterChar>("delimiter_char", c)}),
             json::alternative(std::string(t[3]), {json::field<KestoV3EchoMode>("echo_mode", c)}),

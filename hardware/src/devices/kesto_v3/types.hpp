@@ -51,7 +51,8 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3RecordMarkerMode>)
 enum class KestoV3TransmitterAssociationMode : std::uint8_t { Enabled, Disabled };
 constexpr const json::EnumFamily& qorv_enum_family(KestoV3TransmitterAssociationMode) { return json::two_state_switch; }
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterAssociationMode>) {
-    return {"KestoV3TransmitterAssociationMode", MODULE_PATH, " Transmitter association (learning) mode for the Kesto V3 device."};
+    return {"KestoV3TransmitterAssociationMode", MODULE_PATH,
+            " Transmitter association (learning) mode for the Kesto V3 device."};
 }
 
 enum class KestoV3TerminatorChar : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
@@ -69,13 +70,15 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3UnitsReported>) {
 enum class KestoV3ScaleDirectionMode : std::uint8_t { Default, Reversed };
 constexpr const json::EnumFamily& qorv_enum_family(KestoV3ScaleDirectionMode) { return json::scale_direction; }
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3ScaleDirectionMode>) {
-    return {"KestoV3ScaleDirectionMode", MODULE_PATH, " Scale direction mode for a transmitter on the Kesto V3 device."};
+    return {"KestoV3ScaleDirectionMode", MODULE_PATH,
+            " Scale direction mode for a transmitter on the Kesto V3 device."};
 }
 
 enum class KestoV3LongScaleUsageMode : std::uint8_t { Enabled, Disabled };
 constexpr const json::EnumFamily& qorv_enum_family(KestoV3LongScaleUsageMode) { return json::two_state_switch; }
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3LongScaleUsageMode>) {
-    return {"KestoV3LongScaleUsageMode", MODULE_PATH, " Long scale usage mode for a transmitter on the Kesto V3 device."};
+    return {"KestoV3LongScaleUsageMode", MODULE_PATH,
+            " Long scale usage mode for a transmitter on the Kesto V3 device."};
 }
 
 // The kind of transmitter learned in a slot.
@@ -228,9 +231,9 @@ struct KestoV3Message {
         friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
     };
 
-    using Value = std::variant<AxisReading, OutputModeSet, DelimiterSet, EchoSet, RecordMarkerSet, TerminatorCharSet,
-                               BaudSet, TransmitterAssociationSet, RfChannelSet, TransmitterMessage,
-                               TransmitterLearned, Unrecognized>;
+    using Value =
+        std::variant<AxisReading, OutputModeSet, DelimiterSet, EchoSet, RecordMarkerSet, TerminatorCharSet, BaudSet,
+                     TransmitterAssociationSet, RfChannelSet, TransmitterMessage, TransmitterLearned, Unrecognized>;
     Value value;
 
     // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
@@ -268,7 +271,8 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Settings>) {
 json::NamedShape qorv_type_shape(json::type_tag<KestoV3Settings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterMessage>) {
-    return {"KestoV3TransmitterMessage", MODULE_PATH, " Update messages for transmitter settings on the Kesto V3 device."};
+    return {"KestoV3TransmitterMessage", MODULE_PATH,
+            " Update messages for transmitter settings on the Kesto V3 device."};
 }
 json::NamedShape qorv_type_shape(json::type_tag<KestoV3TransmitterMessage>, json::TypeCollection& collection);
 

@@ -13,8 +13,8 @@ struct Overloaded : F... {
 
 // Tags by alternative index; the writers and the descriptions both read them.
 constexpr std::array<std::string_view, 7> AXIS_MESSAGE_TAGS{
-    "unitsReportedSet",  "scaleDirectionModeSet", "longScaleUsageSet",     "outputPortsSet",
-    "linearMultiplierSet", "displayResolutionSet", "keyboardDelimitersSet",
+    "unitsReportedSet",    "scaleDirectionModeSet", "longScaleUsageSet",     "outputPortsSet",
+    "linearMultiplierSet", "displayResolutionSet",  "keyboardDelimitersSet",
 };
 static_assert(AXIS_MESSAGE_TAGS.size() == std::variant_size_v<KestoV4AxisMessage::Value>);
 
@@ -102,29 +102,30 @@ void KestoV4AxisMessage::serialize(json::Writer& w) const {
     w.begin_object();
     w.key("type");
     w.string(AXIS_MESSAGE_TAGS[value.index()]);
-    std::visit(Overloaded{
-                   [&](const UnitsReportedSet& m) { json::write_kesto_v4_units_field(w, "units_reported", m.units_reported); },
-                   [&](const ScaleDirectionModeSet& m) {
-                       json::write_scale_direction_field(w, "scale_direction_mode", m.scale_direction_mode);
-                   },
-                   [&](const LongScaleUsageSet& m) {
-                       json::write_enabled_disabled_field(w, "long_scale_usage", m.long_scale_usage);
-                   },
-                   [&](const OutputPortsSet& m) {
-                       json::write_kesto_v4_output_ports_field(w, "output_ports", m.output_ports);
-                   },
-                   [&](const LinearMultiplierSet& m) {
-                       w.key("linear_multiplier");
-                       m.linear_multiplier.serialize(w);
-                   },
-                   [&](const DisplayResolutionSet& m) {
-                       json::write_display_resolution_field(w, "display_resolution", m.display_resolution);
-                   },
-                   [&](const KeyboardDelimitersSet& m) {
-                       write_keyboard_delimiters_field(w, "keyboard_delimiters", m.keyboard_delimiters);
-                   },
-               },
-               value);
+    std::visit(
+        Overloaded{
+            [&](const UnitsReportedSet& m) { json::write_kesto_v4_units_field(w, "units_reported", m.units_reported); },
+            [&](const ScaleDirectionModeSet& m) {
+                json::write_scale_direction_field(w, "scale_direction_mode", m.scale_direction_mode);
+            },
+            [&](const LongScaleUsageSet& m) {
+                json::write_enabled_disabled_field(w, "long_scale_usage", m.long_scale_usage);
+            },
+            [&](const OutputPortsSet& m) {
+                json::write_kesto_v4_output_ports_field(w, "output_ports", m.output_ports);
+            },
+            [&](const LinearMultiplierSet& m) {
+                w.key("linear_multiplier");
+                m.linear_multiplier.serialize(w);
+            },
+            [&](const DisplayResolutionSet& m) {
+                json::write_display_resolution_field(w, "display_resolution", m.display_resolution);
+            },
+            [&](const KeyboardDelimitersSet& m) {
+                write_keyboard_delimiters_field(w, "keyboard_delimiters", m.keyboard_delimiters);
+            },
+        },
+        value);
     w.end_object();
 }
 
@@ -228,20 +229,17 @@ json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisStatus>, json::TypeCo
 json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisMessage>, json::TypeCollection& c) {
     const auto& t = AXIS_MESSAGE_TAGS;
     return json::tagged_variant_shape(
-        "type", {
-                    json::alternative(std::string(t[0]), {json::field<KestoV4UnitsReported>("units_reported", c)}),
-                    json::alternative(std::string(t[1]),
-                                      {json::field<KestoV4ScaleDirectionMode>("scale_direction_mode", c)}),
-                    json::alternative(std::string(t[2]), {json::field<KestoV4LongScaleUsage>("long_scale_usage", c)}),
-                    json::alternative(std::string(t[3]), {json::field<KestoV4OutputPorts>("output_ports", c)}),
-                    json::alternative(std::string(t[4]),
-                                      {json::field<KestoV4LinearMultiplier>("linear_multiplier", c)}),
-                    json::alternative(std::string(t[5]),
-                                      {json::field<KestoV4DisplayResolution>("display_resolution", c)}),
-                    json::alternative(std::string(t[6]),
-                                      {json::Field{"keyboard_delimiters",
-                                                   KestoV4AxisSettings::keyboard_delimiters_type(c)}}),
-                });
+        "type",
+        {
+            json::alternative(std::string(t[0]), {json::field<KestoV4UnitsReported>("units_reported", c)}),
+            json::alternative(std::string(t[1]), {json::field<KestoV4ScaleDirectionMode>("scale_direction_mode", c)}),
+            json::alternative(std::string(t[2]), {json::field<KestoV4LongScaleUsage>("long_scale_usage", c)}),
+            json::alternative(std::string(t[3]), {json::field<KestoV4OutputPorts>("output_ports", c)}),
+            json::alternative(std::string(t[4]), {json::field<KestoV4LinearMultiplier>("linear_multiplier", c)}),
+            json::alternative(std::string(t[5]), {json::field<KestoV4DisplayResolution>("display_resolution", c)}),
+            json::alternative(std::string(t[6]),
+                              {json::Field{"keyboard_delimiters", KestoV4AxisSettings::keyboard_delimiters_type(c)}}),
+        });
 }
 
 json::NamedShape qorv_type_shape(json::type_tag<KestoV4Message>, json::TypeCollection& c) {
@@ -249,7 +247,8 @@ json::NamedShape qorv_type_shape(json::type_tag<KestoV4Message>, json::TypeColle
     return json::tagged_variant_shape(
         "type",
         {
-            json::alternative(std::string(t[0]), {json::field<std::size_t>("axis", c), json::field<double>("position", c)}),
+            json::alternative(std::string(t[0]),
+                              {json::field<std::size_t>("axis", c), json::field<double>("position", c)}),
             json::alternative(std::string(t[1]), {json::field<KestoV4SerialEchoMode>("echo_mode", c)}),
             json::alternative(std::string(t[2]), {json::field<KestoV4SerialOutputMode>("output_mode", c)}),
             json::alternative(std::string(t[3]), {json::field<KestoV4KeyboardOutputMode>("keyboard_output_mode", c)}),

@@ -104,7 +104,6 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4OutputPorts>) {
     return {"KestoV4OutputPorts", MODULE_PATH};
 }
 
-
 // The factor by which the device scales an axis's readings. Any value is held; the bounds are
 // checked where a value comes in.
 struct KestoV4LinearMultiplier {
@@ -250,9 +249,9 @@ struct KestoV4Message {
         friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
     };
 
-    using Value = std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, KeyboardOutputModeSet,
-                               SerialDelimiterModeSet, SerialRecordMarkerModeSet, SerialTerminatorModeSet,
-                               AxisMessage, AxisStatusUpdated, Unrecognized>;
+    using Value =
+        std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, KeyboardOutputModeSet, SerialDelimiterModeSet,
+                     SerialRecordMarkerModeSet, SerialTerminatorModeSet, AxisMessage, AxisStatusUpdated, Unrecognized>;
     Value value;
 
     // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
@@ -278,9 +277,7 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisSettings>) {
 }
 json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisSettings>, json::TypeCollection& collection);
 
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Settings>) {
-    return {"KestoV4Settings", MODULE_PATH};
-}
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Settings>) { return {"KestoV4Settings", MODULE_PATH}; }
 json::NamedShape qorv_type_shape(json::type_tag<KestoV4Settings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisStatus>) {

@@ -1,0 +1,302 @@
+#include "devices/dravik_v3/device.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "devices/dravik_v3/parsers.hpp"
+#include "devices/query.hpp"
+
+namespace qorv_hardware::devices::dravik_v3 {
+
+namespace {
+
+bool is_echo(std::string_view from_first_non_blank) {
+    for (const std::string_view echo : ECHOES) {
+        if (from_first_non_blank.starts_with(echo)) return true;
+    }
+    return false;
+}
+
+// An echoed "LM ", "DR " or "ES " line that the multiplexer glued to the front of its reply.
+std::string_view strip_glued_echo(std::string_view from_first_non_blank) {
+    if (from_first_non_blank.size() < ECHO_STRIP_MIN_LENGTH) return from_first_non_blank;
+    for (const std::string_view prefix : ECHO_STRIP_PREFIXES) {
+        if (from_first_non_blank.starts_with(prefix)) return from_first_non_blank.substr(ECHO_STRIP_LENGTH);
+    }
+    return from_first_non_blank;
+}
+
+// One exchange of connect: the query line, LF-terminated replies.
+template <class Parser>
+auto exchange(SerialPort& port, LineBuffer& buffer, std::string_view query, Parser&& parser) {
+    return send_and_await_reply(port, buffer, query, LF, std::forward<Parser>(parser));
+}
+
+std::string axis_query(std::string_view letters, std::size_t axis) {
+    return std::string(letters) + ' ' + std::to_string(axis + 1) + '\n';
+}
+
+// A reading line is told by the shape of its fields, whatever the output settings say.
+struct ReadingFields {
+    std::string_view value;
+    std::string_view axis;
+    double factor = MILLIMETRE_IN_METRES;
+};
+
+std::optional<ReadingFields> reading_fields(std::string_view line, DravikV3SerialDelimiterMode delimiter) {
+    const std::vector<std::string_view> f = split_by_serial_delimiter(line, delimiter);
+    const std::size_t k = f.size();
+    const bool marked = k >= 1 && f[0] == "*";
+    // The shapes in the order they are tried; fields behind the axis field are ignored.
+    if (k == 2) return ReadingFields{f[0], f[1], MILLIMETRE_IN_METRES};
+    if (k == 3 && marked) return ReadingFields{f[1], f[2], MILLIMETRE_IN_METRES};
+    if (k >= 3 && f[1] == "MM") return ReadingFields{f[0], f[2], MILLIMETRE_IN_METRES};
+    if (k >= 4 && marked && f[2] == "MM") return ReadingFields{f[1], f[3], MILLIMETRE_IN_METRES};
+    if (k >= 3 && f[1] == "IN") return ReadingFields{f[0], f[2], INCH_IN_METRES};
+    if (k >= 4 && marked && f[2] == "IN") return ReadingFields{f[1], f[3], INCH_IN_METRES};
+    return std::nullopt;
+}
+
+std::expected<DravikV3Message, DeviceError> reading_message(const ReadingFields& fields) {
+    if (fields.axis.size() != 1) {
+        return std::unexpected(DeviceError::parse(std::string(error_text::INVALID_AXIS_INDEX_STRING)));
+    }
+    const char digit = fields.axis.front();
+    if (digit < '1' || digit >= static_cast<char>('1' + DRAVIK_V3_AXIS_COUNT)) {
+        return std::unexpected(DeviceError::parse(std::string(error_text::INVALID_AXIS_INDEX)));
+    }
+    auto value = parse_f64(fields.value);
+    if (!value) return std::unexpected(std::move(value).error());
+    return DravikV3Message{
+        DravikV3Message::AxisReading{static_cast<std::size_t>(digit - '1'), *value * fields.factor}};
+}
+
+DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value) {
+    return DravikV3Message{DravikV3Message::AxisMessage{axis, DravikV3AxisMessage{std::move(value)}}};
+}
+
+}  // namespace
+
+DravikV3Device::DravikV3Device(DeviceLink link, DravikV3Settings settings, DravikV3AxisStatus last_axis_status)
+    : link_(std::move(link)), settings_(settings), last_axis_status_(last_axis_status) {}
+
+std::expected<std::string, DeviceError> DravikV3Device::query_firmware_version(SerialPort& port, LineBuffer& buffer) {
+    return devices::query_firmware_version(port, buffer, LF, DRAVIK_V3_FIRMWARE_BANNER);
+}
+
+std::expected<DravikV3AxisSettings, DeviceError> DravikV3Device::query_axis_settings(SerialPort& port,
+                                                                                    LineBuffer& buffer,
+                                                                                    std::size_t axis) {
+    // Values are stored by the query's position; the axis a reply names is not compared.
+    DravikV3AxisSettings axis_settings;
+    auto units = exchange(port, buffer, axis_query("u", axis), parse_units_reported_reply);
+    if (!units) return std::unexpected(std::move(units).error());
+    axis_settings.units_reported = units->value;
+
+    auto direction = exchange(port, buffer, axis_query("s", axis), parse_scale_direction_reply);
+    if (!direction) return std::unexpected(std::move(direction).error());
+    axis_settings.scale_direction = direction->value;
+
+    auto long_scale = exchange(port, buffer, axis_query("g", axis), parse_long_scale_usage_reply);
+    if (!long_scale) return std::unexpected(std::move(long_scale).error());
+    axis_settings.long_scale_mode = long_scale->value;
+
+    auto multiplier = exchange(port, buffer, axis_query("lm", axis), parse_linear_multiplier_reply);
+    if (!multiplier) return std::unexpected(std::move(multiplier).error());
+    axis_settings.linear_multiplier = DravikV3LinearMultiplier{multiplier->value};
+
+    auto resolution = exchange(port, buffer, axis_query("dr", axis), parse_display_resolution_reply);
+    if (!resolution) return std::unexpected(std::move(resolution).error());
+    axis_settings.display_resolution = resolution->value;
+
+    auto sensitivity = exchange(port, buffer, axis_query("es", axis), parse_encoder_sensitivity_reply);
+    if (!sensitivity) return std::unexpected(std::move(sensitivity).error());
+    axis_settings.encoder_sensitivity_mode = sensitivity->value;
+    return axis_settings;
+}
+
+std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name,
+                                                                        SerialBaudRate baud_rate) {
+    return connect(std::move(port_name), baud_rate, system_port_opener());
+}
+
+std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name,
+                                                                        SerialBaudRate baud_rate,
+                                                                        const PortOpener& opener) {
+    auto opened = opener(port_name, baud_rate);
+    if (!opened) {
+        return std::unexpected(ConnectError::connection_failed(std::move(port_name), std::move(opened).error(),
+                                                               baud_rate));
+    }
+    SerialPort& port = **opened;
+    LineBuffer buffer;
+    const auto failed = [&](DeviceError error) {
+        return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
+    };
+
+    auto firmware_version = query_firmware_version(port, buffer);
+    if (!firmware_version) {
+        return std::unexpected(
+            ConnectError::from_firmware_query(std::move(port_name), std::move(firmware_version).error(), baud_rate));
+    }
+
+    DravikV3Settings settings;
+    auto echo = exchange(port, buffer, "e\n", parse_serial_echo_reply);
+    if (!echo) return failed(std::move(echo).error());
+    settings.serial_echo = *echo;
+
+    auto output_mode = exchange(port, buffer, "o\n", parse_serial_output_mode_reply);
+    if (!output_mode) return failed(std::move(output_mode).error());
+    settings.serial_output_mode = *output_mode;
+
+    auto delimiter = exchange(port, buffer, "d\n", parse_serial_delimiter_reply);
+    if (!delimiter) return failed(std::move(delimiter).error());
+    settings.serial_delimiter_char = *delimiter;
+
+    auto record_marker = exchange(port, buffer, "m\n", parse_serial_record_marker_reply);
+    if (!record_marker) return failed(std::move(record_marker).error());
+    settings.serial_record_marker = *record_marker;
+
+    auto terminator = exchange(port, buffer, "t\n", parse_serial_terminator_reply);
+    if (!terminator) return failed(std::move(terminator).error());
+    settings.serial_terminator_char = *terminator;
+
+    for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
+        auto one = query_axis_settings(port, buffer, axis);
+        if (!one) return failed(std::move(one).error());
+        settings.per_axis_settings[axis] = *one;
+    }
+
+    // Unlike the receiver, a multiplexer that does not answer the status query does not connect.
+    auto status = exchange(port, buffer, shared::STATUS_QUERY, parse_axis_status_reply);
+    if (!status) return failed(std::move(status).error());
+
+    CommandQueue queue;
+    for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
+        queue.push(axis_query("r", axis));
+    }
+
+    DeviceLink link(std::move(*opened), std::move(port_name), baud_rate, std::move(*firmware_version),
+                    std::move(buffer), std::move(queue));
+    DravikV3Device device(std::move(link), settings, *status);
+    return DravikV3Connection{std::move(device), settings};
+}
+
+messages::DevicePort DravikV3Device::device_port() const {
+    return messages::DevicePort{messages::DeviceModel::DravikV3, port_name(), baud_rate(), firmware_version()};
+}
+
+std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::poll() {
+    if (!link_.is_open()) {
+        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
+    }
+    LineBuffer& buffer = link_.line_buffer();
+    if (auto read = shared::read_for_poll(link_.port(), buffer); !read) {
+        return std::unexpected(std::move(read).error());
+    }
+    if (buffer.empty()) {
+        auto written =
+            shared::write_on_idle_poll(link_.port(), link_.command_queue(), pacing_, STATUS_QUERY_ALWAYS);
+        if (!written) return std::unexpected(std::move(written).error());
+        return std::nullopt;
+    }
+    const auto line = shared::take_line_any_end(buffer);
+    if (!line) {
+        // A partial line waits for its terminator.
+        return std::nullopt;
+    }
+    return interpret_line(*line);
+}
+
+std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_line(std::string_view line) {
+    std::string_view from_first = trim_start_blanks(line);
+    if (from_first.empty()) return std::nullopt;
+    from_first = strip_glued_echo(from_first);
+    if (trim_blanks(from_first).empty()) return std::nullopt;
+    if (is_echo(from_first)) return std::nullopt;
+
+    const std::string_view trimmed = trim_end_blanks(from_first);
+    if (const auto fields = reading_fields(trimmed, settings_.serial_delimiter_char)) {
+        auto reading = reading_message(*fields);
+        if (!reading) return std::unexpected(std::move(reading).error());
+        return std::move(*reading);
+    }
+    return interpret_reply(trimmed);
+}
+
+std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_reply(std::string_view line) {
+    using Message = DravikV3Message;
+    using AxisMsg = DravikV3AxisMessage;
+    using Result = std::expected<std::optional<DravikV3Message>, DeviceError>;
+
+    // Tries one parser; on a value updates the settings and yields the message. Every parser's
+    // error is the poll's result, the status parser's included.
+    std::optional<Result> decided;
+    const auto offer = [&](auto parser, auto on_value) {
+        if (decided) return;
+        auto outcome = parser(line);
+        if (outcome.is_not_this_reply()) return;
+        if (outcome.has_error()) {
+            decided = std::unexpected(std::move(outcome).error());
+            return;
+        }
+        decided = Result{on_value(std::move(outcome).value())};
+    };
+
+    offer(parse_axis_status_reply, [&](DravikV3AxisStatus status) {
+        last_axis_status_ = status;
+        return Message{Message::AxisStatusUpdate{status}};
+    });
+    offer(parse_serial_echo_reply, [&](DravikV3SerialEchoMode mode) {
+        settings_.serial_echo = mode;
+        return Message{Message::SerialEchoModeSet{mode}};
+    });
+    offer(parse_serial_output_mode_reply, [&](DravikV3SerialOutputMode mode) {
+        settings_.serial_output_mode = mode;
+        return Message{Message::SerialOutputModeSet{mode}};
+    });
+    offer(parse_serial_delimiter_reply, [&](DravikV3SerialDelimiterMode mode) {
+        settings_.serial_delimiter_char = mode;
+        return Message{Message::SerialDelimiterModeSet{mode}};
+    });
+    offer(parse_serial_record_marker_reply, [&](DravikV3SerialRecordMarkerMode mode) {
+        settings_.serial_record_marker = mode;
+        return Message{Message::SerialRecordMarkerModeSet{mode}};
+    });
+    offer(parse_serial_terminator_reply, [&](DravikV3SerialTerminatorMode mode) {
+        settings_.serial_terminator_char = mode;
+        return Message{Message::SerialTerminatorModeSet{mode}};
+    });
+    offer(parse_units_reported_reply, [&](AxisReply<DravikV3UnitsReported> reply) {
+        settings_.per_axis_settings[reply.axis].units_reported = reply.value;
+        return axis_message(reply.axis, AxisMsg::UnitsReportedSet{reply.value});
+    });
+    offer(parse_scale_direction_reply, [&](AxisReply<DravikV3ScaleDirectionMode> reply) {
+        settings_.per_axis_settings[reply.axis].scale_direction = reply.value;
+        return axis_message(reply.axis, AxisMsg::ScaleDirectionModeSet{reply.value});
+    });
+    offer(parse_long_scale_usage_reply, [&](AxisReply<DravikV3LongScaleUsage> reply) {
+        settings_.per_axis_settings[reply.axis].long_scale_mode = reply.value;
+        return axis_message(reply.axis, AxisMsg::LongScaleUsageSet{reply.value});
+    });
+    offer(parse_linear_multiplier_reply, [&](AxisReply<double> reply) {
+        const DravikV3LinearMultiplier multiplier{reply.value};
+        settings_.per_axis_settings[reply.axis].linear_multiplier = multiplier;
+        return axis_message(reply.axis, AxisMsg::LinearMultiplierSet{multiplier});
+    });
+    offer(parse_display_resolution_reply, [&](AxisReply<DravikV3DisplayResolution> reply) {
+        settings_.per_axis_settings[reply.axis].display_resolution = reply.value;
+        return axis_message(reply.axis, AxisMsg::DisplayResolutionSet{reply.value});
+    });
+    offer(parse_encoder_sensitivity_reply, [&](AxisReply<DravikV3EncoderSensitivityMode> reply) {
+        settings_.per_axis_settings[reply.axis].encoder_sensitivity_mode = reply.value;
+        return axis_message(reply.axis, AxisMsg::EncoderSensitivityModeSet{reply.value});
+    });
+    if (decided) return std::move(*decided);
+
+    auto text = utf8_text(line);
+    if (!text) return std::unexpected(std::move(text).error());
+    return Message{Message::Unrecognized{std::move(*text)}};
+}
+
+}  // namespace qorv_hardware::devices::dravik_v3

@@ -1,0 +1,210 @@
+#include "devices/dravik_v3/parsers.hpp"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "devices/dravik_v3/protocol.hpp"
+#include "devices/shared/decimal.hpp"
+
+namespace qorv_hardware::devices::dravik_v3 {
+
+namespace {
+
+// In a reply form, '#' stands for the one byte that names the axis.
+constexpr char WILDCARD = '#';
+
+bool matches_form(std::string_view line, std::string_view form) {
+    if (line.size() < form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] != WILDCARD && form[i] != line[i]) return false;
+    }
+    return true;
+}
+
+template <class V>
+struct Word {
+    std::string_view text;
+    V value;
+};
+
+template <class V, std::size_t N>
+std::optional<V> find_word(std::string_view rest, const std::array<Word<V>, N>& words) {
+    for (const auto& word : words) {
+        if (word.text == rest) return word.value;
+    }
+    return std::nullopt;
+}
+
+DeviceError parse_error(std::string_view text) { return DeviceError::parse(std::string(text)); }
+
+// A device-wide reply: one of two prefixes (the longer one first where one begins the other),
+// then exactly one of the listed words.
+template <class V, std::size_t N>
+ReplyOutcome<V> parse_device_reply(std::string_view line, std::string_view first_prefix,
+                                   std::string_view second_prefix, const std::array<Word<V>, N>& words,
+                                   std::string_view error) {
+    std::string_view rest;
+    if (line.starts_with(first_prefix)) {
+        rest = line.substr(first_prefix.size());
+    } else if (line.starts_with(second_prefix)) {
+        rest = line.substr(second_prefix.size());
+    } else {
+        return NOT_THIS_REPLY;
+    }
+    if (auto value = find_word(rest, words)) return *value;
+    return parse_error(error);
+}
+
+// "1".."3" -> 0..2.
+std::expected<std::size_t, DeviceError> axis_index(char digit) {
+    if (digit >= '1' && digit < static_cast<char>('1' + DRAVIK_V3_AXIS_COUNT)) {
+        return static_cast<std::size_t>(digit - '1');
+    }
+    return std::unexpected(parse_error(error_text::INVALID_AXIS_INDEX));
+}
+
+// A per-axis reply of one form, with the axis byte at `axis_at` and the rest after the form.
+template <class V, std::size_t N>
+ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form, std::size_t axis_at,
+                                            const std::array<Word<V>, N>& words, std::string_view error) {
+    if (!matches_form(line, form)) return NOT_THIS_REPLY;
+    auto axis = axis_index(line[axis_at]);
+    if (!axis) return std::move(axis).error();
+    if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
+    return parse_error(error);
+}
+
+constexpr std::array<std::string_view, 10> DIGIT_TEXTS{"0.", "1.", "2.", "3.", "4.",
+                                                       "5.", "6.", "7.", "8.", "9."};
+
+// "0." to "N-1." for the members of an enumeration, in index order.
+template <class V, std::size_t N>
+constexpr std::array<Word<V>, N> digit_words() {
+    std::array<Word<V>, N> words{};
+    for (std::size_t i = 0; i < N; ++i) {
+        words[i] = Word<V>{DIGIT_TEXTS[i], static_cast<V>(i)};
+    }
+    return words;
+}
+
+}  // namespace
+
+ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
+    return parse_banner_reply(line, DRAVIK_V3_FIRMWARE_BANNER);
+}
+
+ReplyOutcome<DravikV3SerialEchoMode> parse_serial_echo_reply(std::string_view line) {
+    static constexpr std::array<Word<DravikV3SerialEchoMode>, 2> words{{
+        {"on.", DravikV3SerialEchoMode::Enabled},
+        {"off.", DravikV3SerialEchoMode::Disabled},
+    }};
+    return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", words, error_text::INVALID_ECHO_MODE);
+}
+
+ReplyOutcome<DravikV3SerialOutputMode> parse_serial_output_mode_reply(std::string_view line) {
+    static constexpr auto words = digit_words<DravikV3SerialOutputMode, 4>();
+    return parse_device_reply(line, "Output Mode now set to ", "Output Mode = ", words,
+                              error_text::INVALID_OUTPUT_MODE);
+}
+
+ReplyOutcome<DravikV3SerialDelimiterMode> parse_serial_delimiter_reply(std::string_view line) {
+    static constexpr std::array<Word<DravikV3SerialDelimiterMode>, 3> words{{
+        {"<tab>.", DravikV3SerialDelimiterMode::Tab},
+        {"<space>.", DravikV3SerialDelimiterMode::Space},
+        {",.", DravikV3SerialDelimiterMode::Comma},
+    }};
+    return parse_device_reply(line, "Delimiter = ", "Delimiter now set to ", words, error_text::INVALID_DELIMITER);
+}
+
+ReplyOutcome<DravikV3SerialRecordMarkerMode> parse_serial_record_marker_reply(std::string_view line) {
+    static constexpr std::array<Word<DravikV3SerialRecordMarkerMode>, 2> words{{
+        {"on.", DravikV3SerialRecordMarkerMode::Enabled},
+        {"off.", DravikV3SerialRecordMarkerMode::Disabled},
+    }};
+    return parse_device_reply(line, "Serial Record Marker is now ", "Serial Record Marker is ", words,
+                              error_text::INVALID_RECORD_MARKER);
+}
+
+ReplyOutcome<DravikV3SerialTerminatorMode> parse_serial_terminator_reply(std::string_view line) {
+    static constexpr std::array<Word<DravikV3SerialTerminatorMode>, 6> words{{
+        {"<CR/LF>.", DravikV3SerialTerminatorMode::CrLf},
+        {"<CR>.", DravikV3SerialTerminatorMode::Cr},
+        {"<LF/CR>.", DravikV3SerialTerminatorMode::LfCr},
+        {"<CR/CR>.", DravikV3SerialTerminatorMode::CrCr},
+        {";.", DravikV3SerialTerminatorMode::Semicolon},
+        {"*.", DravikV3SerialTerminatorMode::Asterisk},
+    }};
+    return parse_device_reply(line, "Terminator = ", "Terminator now set to ", words,
+                              error_text::INVALID_TERMINATOR);
+}
+
+ReplyOutcome<AxisReply<DravikV3UnitsReported>> parse_units_reported_reply(std::string_view line) {
+    // The multiplexer sometimes puts two blanks before the units.
+    static constexpr std::array<Word<DravikV3UnitsReported>, 4> words{{
+        {"in MM", DravikV3UnitsReported::MM},
+        {" in MM", DravikV3UnitsReported::MM},
+        {"in Inches", DravikV3UnitsReported::Inches},
+        {" in Inches", DravikV3UnitsReported::Inches},
+    }};
+    return parse_axis_reply(line, "Axis # reports position ", 5, words, error_text::INVALID_UNITS);
+}
+
+ReplyOutcome<AxisReply<DravikV3ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
+    static constexpr auto words = digit_words<DravikV3ScaleDirectionMode, 2>();
+    return parse_axis_reply(line, "Scale direction for axis # is ", 25, words, error_text::INVALID_SCALE_DIRECTION);
+}
+
+ReplyOutcome<AxisReply<DravikV3LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line) {
+    static constexpr std::array<Word<DravikV3LongScaleUsage>, 2> words{{
+        {"Enabled.", DravikV3LongScaleUsage::Enabled},
+        {"Disabled.", DravikV3LongScaleUsage::Disabled},
+    }};
+    return parse_axis_reply(line, "Long ABS scale operation for axis # is ", 34, words, error_text::INVALID_LONG_SCALE);
+}
+
+ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view line) {
+    // The value runs from the end of the form up to the line's last byte (the reply's closing
+    // period, which is not examined).
+    static constexpr std::array<std::string_view, 2> forms{
+        "Axis # linear multiplier value is ",
+        "Axis # linear multiplier value now ",
+    };
+    if (line.size() <= 38) return NOT_THIS_REPLY;
+    for (const std::string_view form : forms) {
+        if (!matches_form(line, form)) continue;
+        auto axis = axis_index(line[5]);
+        if (!axis) return std::move(axis).error();
+        auto value = parse_f64(line.substr(form.size(), line.size() - 1 - form.size()));
+        if (!value) return std::move(value).error();
+        // Written so that NaN fails too.
+        if (!(*value > 0.1 && *value < 5.0)) return parse_error(error_text::INVALID_LINEAR_MULTIPLIER);
+        return AxisReply<double>{*axis, *value};
+    }
+    return NOT_THIS_REPLY;
+}
+
+ReplyOutcome<AxisReply<DravikV3DisplayResolution>> parse_display_resolution_reply(std::string_view line) {
+    static constexpr auto words = digit_words<DravikV3DisplayResolution, 5>();
+    return parse_axis_reply(line, "Axis # Resolution is ", 5, words, error_text::INVALID_DISPLAY_RESOLUTION);
+}
+
+ReplyOutcome<AxisReply<DravikV3EncoderSensitivityMode>> parse_encoder_sensitivity_reply(std::string_view line) {
+    static constexpr auto words = digit_words<DravikV3EncoderSensitivityMode, 4>();
+    return parse_axis_reply(line, "Axis # Sensitivity is ", 5, words, error_text::INVALID_ENCODER_SENSITIVITY);
+}
+
+ReplyOutcome<DravikV3AxisStatus> parse_axis_status_reply(std::string_view line) {
+    static constexpr std::string_view prefix = "Axis Status: ";
+    if (!line.starts_with(prefix)) return NOT_THIS_REPLY;
+    // Only the byte after the prefix is looked at; whatever follows it is ignored.
+    if (line.size() <= prefix.size()) return parse_error(error_text::STATUS_NOT_DIGIT);
+    const char byte = line[prefix.size()];
+    if (static_cast<unsigned char>(byte) >= 0x80) return parse_error(error_text::STATUS_NOT_UTF8);
+    if (byte < '0' || byte > '9') return parse_error(error_text::STATUS_NOT_DIGIT);
+    return DravikV3AxisStatus{static_cast<std::uint8_t>(byte - '0')};
+}
+
+std::expected<double, DeviceError> parse_f64(std::string_view field) { return shared::parse_decimal_f64(field); }
+
+}  // namespace qorv_hardware::devices::dravik_v3

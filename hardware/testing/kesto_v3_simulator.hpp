@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/kesto_v3/types.hpp"
+#include "testing/pty_harness.hpp"
+
+namespace qorv_hardware::testing {
+
+// The behaviour of a Kesto V3 receiver, apart from any port: it answers the firmware query,
+// every settings query, the transmitter list and the per-slot queries, confirms every setting
+// line in the receiver's reply forms (keeping its settings so a change shows in later answers)
+// and answers "r n" with a reading of slot n. Slots without a learned transmitter answer the
+// per-slot lines with "No transmitter associated with ID.". While its echo is on it echoes each
+// line it receives before answering. Thread-safe.
+//
+// KestoV3Simulator puts it on a pseudo-terminal; respond() serves an in-memory port's responder.
+class KestoV3Receiver {
+public:
+    using Settings = devices::kesto_v3::KestoV3Settings;
+    using Transmitter = devices::kesto_v3::KestoV3Transmitter;
+    using TransmitterSettings = devices::kesto_v3::KestoV3TransmitterSettings;
+    using AssociationMode = devices::kesto_v3::KestoV3TransmitterAssociationMode;
+    using Kinds = std::array<Transmitter, devices::kesto_v3::TRANSMITTER_SLOT_COUNT>;
+
+    struct Answer {
+        std::optional<std::string> echo;   // the echoed line, without line end
+        std::vector<std::string> replies;  // without line ends
+    };
+
+    // Position, units and transmitter; comma; echo and marker off; CR LF; channel 0; no
+    // transmitter learned.
+    [[nodiscard]] static Settings default_settings();
+
+    explicit KestoV3Receiver(std::string firmware_version = "2.10");
+
+    // One received line, without its CR.
+    [[nodiscard]] Answer on_line(std::string_view line);
+    // The echo and the replies as bytes, each followed by `reply_end`.
+    [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r");
+
+    // The device-wide settings and the learned transmitters' settings. A transmitter record in
+    // a slot whose kind is none is ignored.
+    [[nodiscard]] Settings settings() const;
+    void set_settings(const Settings& settings);
+
+    // Learns a transmitter of `kind` into `slot` with `settings` (kind none empties the slot).
+    void learn(std::size_t slot, Transmitter kind, TransmitterSettings settings = {});
+    [[nodiscard]] Kinds kinds() const;
+
+    void set_association_mode(AssociationMode mode);
+
+    // The value (in the slot's own units) that "r n" reports; 0 until set.
+    void set_reading(std::size_t slot, double value);
+
+    // Lines whose first word is `word` ("v", "o", "l", "U", ...) get `replies` instead of the
+    // normal answer; no replies means no answer. The settings do not change for them.
+    void override_reply(std::string word, std::vector<std::string> replies);
+    void clear_override(const std::string& word);
+
+    // A reading line of `slot` as the current output settings lay it out.
+    [[nodiscard]] std::string reading_line(std::size_t slot, double value) const;
+    // The line the receiver reports a learned (or emptied) slot with: "Axis n SPC Type".
+    [[nodiscard]] std::string learned_line(std::size_t slot) const;
+
+private:
+    std::vector<std::string> answer(std::string_view line);
+    std::vector<std::string> answer_slot_line(char letter, std::size_t slot, std::string_view argument);
+    [[nodiscard]] std::string reading_line_locked(std::size_t slot, double value) const;
+    [[nodiscard]] std::string learned_line_locked(std::size_t slot) const;
+
+    mutable std::mutex mutex_;
+    std::string firmware_version_;
+    Settings settings_;
+    Kinds kinds_{};
+    AssociationMode association_mode_ = AssociationMode::Disabled;
+    std::array<double, devices::kesto_v3::TRANSMITTER_SLOT_COUNT> readings_{};
+    std::map<std::string, std::vector<std::string>, std::less<>> overrides_;
+};
+
+// A simulated Kesto V3 receiver on a pseudo-terminal: the program under test opens
+// slave_path(). It takes only CR as the end of a received line; an LF inside such a line
+// separates requests, so the LF-ended reading requests are answered when the next CR comes.
+// Knobs: silence (set_silent), a malformed or missing reply for one command word
+// (receiver().override_reply), the line ends of the replies (set_reply_end), echo (the
+// receiver's echo setting), streaming readings (send_reading, stream_readings), learning reports
+// (report_learned) and unplugging (unplug).
+class KestoV3Simulator : public PtyHarness {
+public:
+    struct Options {
+        devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
+        LineEnd reply_end = LineEnd::Cr;
+        std::string firmware_version = "2.10";
+    };
+
+    explicit KestoV3Simulator(Options options);
+    KestoV3Simulator();
+    ~KestoV3Simulator() override;
+
+    [[nodiscard]] KestoV3Receiver& receiver() { return receiver_; }
+
+    // An unsolicited reading, as a receiver with a moving scale sends it.
+    bool send_reading(std::size_t slot, double value);
+    // `count` readings of `slot` in one burst; returns how many went out.
+    std::size_t stream_readings(std::size_t slot, std::size_t count);
+    // Learns a transmitter into `slot` and reports it, as the receiver does while learning.
+    bool report_learned(std::size_t slot, KestoV3Receiver::Transmitter kind);
+
+protected:
+    std::vector<std::string> on_line(std::string_view line) override;
+
+private:
+    KestoV3Receiver receiver_;
+};
+
+}  // namespace qorv_hardware::testing

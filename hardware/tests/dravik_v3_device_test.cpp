@@ -1,0 +1,733 @@
+// The Dravik V3 device object: connect's exchanges and failure mapping, the poll's pacing
+// (counted poll by poll) and line rules, and the setters, on the in-memory port; then connect,
+// a setting's round trip, streaming readings and unplugging through the real termios port
+// against a simulated multiplexer on a pseudo-terminal. Polls are bounded by count; no test
+// measures time. Much of the protocol is the Kesto V4's; the cases here dwell on where it is not.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "devices/dravik_v3/device.hpp"
+#include "devices/dravik_v3/setters.hpp"
+#include "devices/errors.hpp"
+#include "devices/kesto_v4/setters.hpp"
+#include "testing/dravik_v3_simulator.hpp"
+#include "testing/in_memory_port.hpp"
+
+using namespace qorv_hardware::devices;
+using namespace qorv_hardware::devices::dravik_v3;
+using qorv_hardware::testing::DravikV3Multiplexer;
+using qorv_hardware::testing::DravikV3Simulator;
+using qorv_hardware::testing::InMemoryPort;
+using qorv_hardware::testing::LineEnd;
+
+namespace {
+
+const std::string PORT = "/dev/ttyUSB3";
+
+// A multiplexer behind an in-memory port: every written line is answered at once.
+struct Bench {
+    InMemoryPort port;
+    DravikV3Multiplexer multiplexer;
+
+    Bench() {
+        port.set_responder([this](std::string_view line, char) { return multiplexer.respond(line); });
+    }
+    // From here on the multiplexer says nothing unless the test scripts it.
+    void go_quiet() {
+        port.set_responder({});
+        port.clear_log();
+    }
+
+    PortOpener opener() {
+        return [this](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
+            return port.handle();
+        };
+    }
+
+    std::expected<DravikV3Connection, ConnectError> connect() {
+        return DravikV3Device::connect(PORT, SerialBaudRate::B57600, opener());
+    }
+
+    DravikV3Device connected() {
+        auto connection = connect();
+        EXPECT_TRUE(connection.has_value());
+        if (!connection) std::abort();
+        go_quiet();
+        return std::move(connection->device);
+    }
+};
+
+DravikV3Multiplexer::Settings varied_settings() {
+    auto settings = DravikV3Multiplexer::factory_settings();
+    settings.serial_echo = DravikV3SerialEchoMode::Enabled;
+    settings.serial_output_mode = DravikV3SerialOutputMode::PositionTx;
+    settings.serial_delimiter_char = DravikV3SerialDelimiterMode::Space;
+    settings.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
+    settings.serial_terminator_char = DravikV3SerialTerminatorMode::Semicolon;
+    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
+        auto& a = settings.per_axis_settings[axis];
+        a.units_reported = static_cast<DravikV3UnitsReported>(axis % 2);
+        a.scale_direction = static_cast<DravikV3ScaleDirectionMode>((axis + 1) % 2);
+        a.long_scale_mode = static_cast<DravikV3LongScaleUsage>(axis % 2);
+        a.linear_multiplier = DravikV3LinearMultiplier{0.75 + 0.5 * static_cast<double>(axis)};
+        a.display_resolution = static_cast<DravikV3DisplayResolution>(axis + 2);
+        a.encoder_sensitivity_mode = static_cast<DravikV3EncoderSensitivityMode>(3 - axis);
+    }
+    return settings;
+}
+
+std::vector<std::string> connect_queries() {
+    std::vector<std::string> lines{"\n", "\n", "v\n", "e\n", "o\n", "d\n", "m\n", "t\n"};
+    for (int n = 1; n <= 3; ++n) {
+        for (const char* letters : {"u ", "s ", "g ", "lm ", "dr ", "es "}) {
+            lines.push_back(letters + std::to_string(n) + "\n");
+        }
+    }
+    lines.emplace_back("stat\n");
+    return lines;
+}
+
+std::vector<std::string> reading_requests() { return {"r 1\n", "r 2\n", "r 3\n"}; }
+
+SerialError unplugged() { return SerialError{SerialErrorKind::Disconnected, "device went away"}; }
+
+DravikV3Message reading(std::size_t axis, double position) {
+    return DravikV3Message{DravikV3Message::AxisReading{axis, position}};
+}
+
+DravikV3Message unrecognized(std::string text) {
+    return DravikV3Message{DravikV3Message::Unrecognized{std::move(text)}};
+}
+
+DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value) {
+    return DravikV3Message{DravikV3Message::AxisMessage{axis, DravikV3AxisMessage{std::move(value)}}};
+}
+
+}  // namespace
+
+TEST(DravikV3Connect, ReadsEverySettingAndTheStatusInQueryOrder) {
+    Bench bench;
+    const auto settings = varied_settings();
+    bench.multiplexer.set_settings(settings);
+    bench.multiplexer.set_axis_status(5);
+
+    auto connection = bench.connect();
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_EQ(bench.port.writes(), connect_queries());
+    EXPECT_EQ(connection->settings, settings);
+
+    const DravikV3Device& device = connection->device;
+    EXPECT_EQ(device.settings(), settings);
+    EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{5});
+    EXPECT_EQ(device.command_queue().lines(), reading_requests());
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+    EXPECT_EQ(device.firmware_version(), "2.1");
+    EXPECT_EQ(device.device_port(),
+              (qorv_hardware::messages::DevicePort{qorv_hardware::messages::DeviceModel::DravikV3, PORT,
+                                                   SerialBaudRate::B57600, "2.1"}));
+}
+
+TEST(DravikV3Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
+    Bench bench;
+    bench.multiplexer.override_reply("es", {"Axis 3 Sensitivity is 1."});
+    auto connection = bench.connect();
+    ASSERT_TRUE(connection.has_value());
+    for (const auto& axis : connection->settings.per_axis_settings) {
+        EXPECT_EQ(axis.encoder_sensitivity_mode, DravikV3EncoderSensitivityMode::Sense1);
+    }
+}
+
+TEST(DravikV3Connect, FailureMapping) {
+    enum class Expect { NotRecognized, CommunicationFailed };
+    struct FailureCase {
+        std::string name;
+        std::function<void(Bench&)> arrange;
+        Expect expected;
+        std::optional<DeviceError> cause;  // for CommunicationFailed, when it is a fixed error
+    };
+    const DeviceError any_timeout = DeviceError::io(timed_out(""));
+    const std::vector<FailureCase> cases{
+        {"silent port", [](Bench& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
+        {"banner without a version", [](Bench& b) { b.multiplexer.override_reply("v", {"Dravik 3 "}); },
+         Expect::NotRecognized, std::nullopt},
+        {"a receiver's banner", [](Bench& b) { b.multiplexer.override_reply("v", {"Tarvexon RF Receiver 4.2"}); },
+         Expect::NotRecognized, std::nullopt},
+        {"version not UTF-8", [](Bench& b) { b.multiplexer.override_reply("v", {"Dravik 3 \xff"}); },
+         Expect::CommunicationFailed, DeviceError::from_utf8("\xff", 0)},
+        {"writes fail", [](Bench& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
+         DeviceError::io(unplugged())},
+        {"echo reply malformed", [](Bench& b) { b.multiplexer.override_reply("e", {"Echo Mode = maybe."}); },
+         Expect::CommunicationFailed, DeviceError::parse("Invalid echo mode")},
+        {"terminator unanswered", [](Bench& b) { b.multiplexer.override_reply("t", {}); },
+         Expect::CommunicationFailed, any_timeout},
+        {"sensitivity out of range", [](Bench& b) { b.multiplexer.override_reply("es", {"Axis 1 Sensitivity is 7."}); },
+         Expect::CommunicationFailed, DeviceError::parse("Invalid Encoder Sensitivity Mode")},
+        // Where the receiver would connect without a status, the multiplexer does not.
+        {"status unanswered", [](Bench& b) { b.multiplexer.set_axis_status(std::nullopt); },
+         Expect::CommunicationFailed, any_timeout},
+        {"status malformed", [](Bench& b) { b.multiplexer.override_reply("stat", {"Axis Status: x"}); },
+         Expect::CommunicationFailed, DeviceError::parse("Invalid u8 in axis status")},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        c.arrange(bench);
+        auto connection = bench.connect();
+        ASSERT_FALSE(connection.has_value());
+        EXPECT_TRUE(bench.port.closed());
+        const ConnectError& error = connection.error();
+        if (c.expected == Expect::NotRecognized) {
+            EXPECT_EQ(error, ConnectError::not_recognized(PORT, SerialBaudRate::B57600));
+            EXPECT_EQ(to_string(error), "Serial device at /dev/ttyUSB3:57600 is not a Tarvexon device.");
+            continue;
+        }
+        const auto* failed = std::get_if<ConnectError::CommunicationFailed>(&error.cause);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->port_name, PORT);
+        if (c.cause && c.cause->is_timeout()) {
+            EXPECT_TRUE(failed->error.is_timeout());
+        } else if (c.cause) {
+            EXPECT_EQ(failed->error, *c.cause);
+        }
+        EXPECT_EQ(to_string(error), "Communication with the device at /dev/ttyUSB3:57600 failed");
+    }
+}
+
+TEST(DravikV3Connect, FailedOpenIsConnectionFailed) {
+    const SerialError refused{SerialErrorKind::Busy, "port is held"};
+    const PortOpener opener = [&](const std::string&,
+                                  SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
+        return std::unexpected(refused);
+    };
+    auto connection = DravikV3Device::connect("COM7", SerialBaudRate::B115200, opener);
+    ASSERT_FALSE(connection.has_value());
+    EXPECT_EQ(connection.error(), ConnectError::connection_failed("COM7", refused, SerialBaudRate::B115200));
+    EXPECT_EQ(to_string(connection.error()), "Connection to serial device at COM7:115200 failed");
+}
+
+namespace {
+
+// Which line each of a run of idle polls wrote, by poll number (1-based).
+std::map<int, std::string> idle_schedule(Bench& bench, DravikV3Device& device, int polls) {
+    std::map<int, std::string> written;
+    for (int poll = 1; poll <= polls; ++poll) {
+        const std::size_t before = bench.port.writes().size();
+        auto result = device.poll();
+        EXPECT_TRUE(result.has_value());
+        EXPECT_FALSE(result.has_value() && result->has_value());
+        const auto writes = bench.port.writes();
+        if (writes.size() > before) {
+            EXPECT_EQ(writes.size(), before + 1) << "poll " << poll;
+            written[poll] = writes.back();
+        }
+    }
+    return written;
+}
+
+}  // namespace
+
+TEST(DravikV3Poll, IdlePacingWritesQueuedLinesEveryTenthAndStatusEvery110th) {
+    const std::map<int, std::string> base{
+        {10, "r 1\n"}, {20, "r 2\n"}, {30, "r 3\n"}, {110, "stat\n"}, {220, "stat\n"},
+    };
+    auto with_change = base;
+    with_change[40] = "ES 3 3\n";
+    struct PacingCase {
+        std::string name;
+        bool change_queued;
+        std::map<int, std::string> expected;
+    };
+    const std::vector<PacingCase> cases{
+        {"status from the first cycle on", false, base},
+        {"a change goes out after the reading requests", true, with_change},
+    };
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        DravikV3Device device = bench.connected();
+        if (c.change_queued) device.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3);
+        EXPECT_EQ(idle_schedule(bench, device, 220), c.expected);
+        EXPECT_EQ(device.idle_poll_count(), 0u);
+        EXPECT_TRUE(device.command_queue().empty());
+    }
+}
+
+TEST(DravikV3Poll, NothingIsWrittenWhileTheMultiplexerKeepsSending) {
+    Bench bench;
+    DravikV3Device device = bench.connected();
+    std::string burst;
+    for (int i = 0; i < 25; ++i) burst += std::to_string(i) + ".5,MM,2\r\n";
+    bench.port.queue_chunk(burst);
+
+    int readings = 0;
+    for (int i = 0; i < 50; ++i) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        if (result->has_value()) {
+            EXPECT_TRUE(std::holds_alternative<DravikV3Message::AxisReading>((*result)->value));
+            ++readings;
+        }
+    }
+    EXPECT_EQ(readings, 25);
+    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+    EXPECT_EQ(device.command_queue().size(), 3u);
+}
+
+TEST(DravikV3Poll, APartialLineWaitsAndCountsNoIdlePoll) {
+    Bench bench;
+    DravikV3Device device = bench.connected();
+    bench.port.queue_chunk("Axis 2 Sensitiv");
+    for (int i = 0; i < 15; ++i) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->has_value());
+    }
+    EXPECT_EQ(device.line_buffer().view(), "Axis 2 Sensitiv");
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+    EXPECT_TRUE(bench.port.writes().empty());
+
+    bench.port.queue_chunk("ity is 2.\n");
+    auto completed = device.poll();
+    ASSERT_TRUE(completed.has_value());
+    EXPECT_EQ(*completed, axis_message(1, DravikV3AxisMessage::EncoderSensitivityModeSet{
+                                             DravikV3EncoderSensitivityMode::Sense2}));
+    EXPECT_EQ(device.settings().per_axis_settings[1].encoder_sensitivity_mode, DravikV3EncoderSensitivityMode::Sense2);
+}
+
+TEST(DravikV3Poll, FailuresLeaveTheDeviceUsable) {
+    Bench bench;
+    DravikV3Device device = bench.connected();
+
+    // A failed write loses the line taken from the queue; the count keeps its new value.
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(device.poll().has_value());
+    bench.port.fail_next_write(unplugged());
+    auto write_failed = device.poll();
+    ASSERT_FALSE(write_failed.has_value());
+    EXPECT_EQ(write_failed.error(), DeviceError::io(unplugged()));
+    EXPECT_EQ(device.idle_poll_count(), 10u);
+    EXPECT_EQ(device.command_queue().lines(), (std::vector<std::string>{"r 2\n", "r 3\n"}));
+
+    // A read error is printed and returned.
+    bench.port.queue_read_error(unplugged());
+    ::testing::internal::CaptureStdout();
+    auto read_failed = device.poll();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(read_failed.has_value());
+    EXPECT_EQ(read_failed.error(), DeviceError::io(unplugged()));
+    EXPECT_EQ(printed, "Read error: device went away\n");
+    EXPECT_EQ(device.idle_poll_count(), 10u);
+
+    bench.port.queue_chunk("Echo Mode = on.\n");
+    auto next = device.poll();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(*next, DravikV3Message{DravikV3Message::SerialEchoModeSet{DravikV3SerialEchoMode::Enabled}});
+}
+
+namespace {
+
+struct LineCase {
+    std::string name;
+    std::function<void(DravikV3Multiplexer::Settings&)> settings;  // the multiplexer's at connect
+    std::string bytes;                                               // what arrives
+    std::variant<std::monostate, DravikV3Message, DeviceError> expected;
+};
+
+void output(DravikV3Multiplexer::Settings& s, DravikV3SerialOutputMode mode, DravikV3SerialDelimiterMode delimiter,
+            DravikV3SerialRecordMarkerMode marker) {
+    s.serial_output_mode = mode;
+    s.serial_delimiter_char = delimiter;
+    s.serial_record_marker = marker;
+}
+
+}  // namespace
+
+TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
+    using O = DravikV3SerialOutputMode;
+    using D = DravikV3SerialDelimiterMode;
+    using M = DravikV3SerialRecordMarkerMode;
+    using AxisMsg = DravikV3AxisMessage;
+    const auto none = [](auto&) {};
+    // Readings are told by their shape: neither the output mode nor the record marker matters.
+    const auto position_marker = [](auto& s) { output(s, O::Position, D::Comma, M::Enabled); };
+    const auto space = [](auto& s) { output(s, O::PositionUnitsTx, D::Space, M::Enabled); };
+    const auto tab = [](auto& s) { output(s, O::PositionTx, D::Tab, M::Disabled); };
+    const std::monostate nothing;
+    constexpr double MM = 0.001;
+    constexpr double IN = 0.0254;
+
+    const std::vector<LineCase> cases{
+        // readings, comma delimiter
+        {"value and axis", none, "12.5,3\r\n", reading(2, 12.5 * MM)},
+        {"marker, value and axis", none, "*,12.5,3\n", reading(2, 12.5 * MM)},
+        {"millimetres", none, "12.5,MM,2\n", reading(1, 12.5 * MM)},
+        {"inches", none, "12.5,IN,1\n", reading(0, 12.5 * IN)},
+        {"marker, inches, a field behind", none, "*,12.5,IN,1,x\n", reading(0, 12.5 * IN)},
+        {"settings are not consulted", position_marker, "12.5,3\n", reading(2, 12.5 * MM)},
+        {"lower-case units are not a reading", none, "12.5,mm,3\n", unrecognized("12.5,mm,3")},
+        {"axis 4", none, "12.5,4\n", DeviceError::parse("Invalid axis index")},
+        {"axis 10", none, "12.5,10\n", DeviceError::parse("Invalid axis index string")},
+        {"bad value", none, "1x,MM,2\n", DeviceError::parse("Invalid floating point number")},
+        {"space delimiter", space, "* -3.25 MM 2\n", reading(1, -3.25 * MM)},
+        {"tab delimiter", tab, "1.5\t1\n", reading(0, 1.5 * MM)},
+        {"a reply with blanks is no reading at the space delimiter", space, "Echo Mode = on.\n",
+         DravikV3Message{DravikV3Message::SerialEchoModeSet{DravikV3SerialEchoMode::Enabled}}},
+        // echoes
+        {"short setting echo", none, "DR 1 2\n", nothing},
+        {"glued resolution echo", none, "DR 1 2Axis 1 Resolution is 2.\n",
+         axis_message(0, AxisMsg::DisplayResolutionSet{DravikV3DisplayResolution::Dp2})},
+        {"glued sensitivity echo after blanks", none, "  ES 3 1Axis 3 Sensitivity is 1.\r\n",
+         axis_message(2, AxisMsg::EncoderSensitivityModeSet{DravikV3EncoderSensitivityMode::Sense1})},
+        {"glued echo of blanks only", none, "DR 1 2       \n", nothing},
+        {"status echo", none, "stat\n", nothing},
+        {"status echo ending in CR", none, "stat\r", nothing},
+        {"status echo of four bytes", none, "status\n", nothing},
+        {"reading request echo", none, "r 2\n", nothing},
+        {"sensitivity query echo", none, "es 1\n", nothing},
+        {"setting echo after blanks", none, " \tE 1\r\n", nothing},
+        {"query echo", none, "e\n", nothing},
+        {"query echo wants LF", none, "e\r", unrecognized("e")},
+        {"blank line", none, " \t\f\r", nothing},
+        // no notice filters, unlike the receiver
+        {"a receiver's notice", none, "Axis 2 has not reported\n", unrecognized("Axis 2 has not reported")},
+        // replies
+        {"status", none, "Axis Status: 2\n", DravikV3Message{DravikV3Message::AxisStatusUpdate{DravikV3AxisStatus{2}}}},
+        {"malformed status is an error", none, "Axis Status: x\n", DeviceError::parse("Invalid u8 in axis status")},
+        {"malformed echo reply", none, "Echo Mode = maybe.\n", DeviceError::parse("Invalid echo mode")},
+        {"output mode", none, "Output Mode now set to 1.\n",
+         DravikV3Message{DravikV3Message::SerialOutputModeSet{DravikV3SerialOutputMode::PositionUnits}}},
+        {"units of axis 3", none, "Axis 3 reports position in Inches\n",
+         axis_message(2, AxisMsg::UnitsReportedSet{DravikV3UnitsReported::Inches})},
+        {"multiplier", none, "Axis 2 linear multiplier value now 2.50000.\n",
+         axis_message(1, AxisMsg::LinearMultiplierSet{DravikV3LinearMultiplier{2.5}})},
+        {"long scale without ABS", none, "Long scale operation for axis 1 is Enabled.\n",
+         unrecognized("Long scale operation for axis 1 is Enabled.")},
+        {"anything else", none, "Hello there\n", unrecognized("Hello there")},
+        {"not text", none, "\xff\xfe\n", DeviceError::from_utf8("\xff\xfe", 0)},
+    };
+
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        auto settings = DravikV3Multiplexer::factory_settings();
+        c.settings(settings);
+        bench.multiplexer.set_settings(settings);
+        bench.multiplexer.set_axis_status(7);
+        DravikV3Device device = bench.connected();
+
+        bench.port.queue_chunk(c.bytes);
+        auto result = device.poll();
+        if (const auto* message = std::get_if<DravikV3Message>(&c.expected)) {
+            ASSERT_TRUE(result.has_value()) << to_string(result.error());
+            ASSERT_TRUE(result->has_value());
+            EXPECT_EQ(**result, *message);
+        } else if (const auto* error = std::get_if<DeviceError>(&c.expected)) {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), *error);
+            EXPECT_EQ(device.settings(), settings);
+            EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{7});
+        } else {
+            ASSERT_TRUE(result.has_value()) << to_string(result.error());
+            EXPECT_FALSE(result->has_value());
+            EXPECT_EQ(device.settings(), settings);
+        }
+        // The line is gone either way; only what followed its end is left.
+        const std::string_view bytes = c.bytes;
+        EXPECT_EQ(device.line_buffer().view(), bytes.substr(bytes.find_first_of("\r\n") + 1));
+        EXPECT_TRUE(bench.port.writes().empty());
+    }
+}
+
+TEST(DravikV3Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
+    Bench bench;
+    bench.multiplexer.set_axis_status(1);
+    DravikV3Device device = bench.connected();
+    const auto before = device.settings();
+
+    device.set_serial_terminator_char(DravikV3SerialTerminatorMode::Asterisk);
+    device.set_encoder_sensitivity_mode(1, DravikV3EncoderSensitivityMode::Sense2);
+    EXPECT_EQ(device.settings(), before);
+
+    bench.port.queue_passes({"Terminator now set to *.\n", "Axis 2 Sensitivity is 2.\n",
+                             "Long ABS scale operation for axis 3 is Enabled.\n", "Delimiter now set to <tab>.\n",
+                             "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
+                             "Axis 1 Resolution is 0.\n", "Axis Status: 6\n"});
+    for (int i = 0; i < 8; ++i) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->has_value());
+    }
+    auto expected = before;
+    expected.serial_terminator_char = DravikV3SerialTerminatorMode::Asterisk;
+    expected.per_axis_settings[1].encoder_sensitivity_mode = DravikV3EncoderSensitivityMode::Sense2;
+    expected.per_axis_settings[2].long_scale_mode = DravikV3LongScaleUsage::Enabled;
+    expected.serial_delimiter_char = DravikV3SerialDelimiterMode::Tab;
+    expected.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
+    expected.per_axis_settings[0].scale_direction = DravikV3ScaleDirectionMode::Reversed;
+    expected.per_axis_settings[0].display_resolution = DravikV3DisplayResolution::Dp0;
+    EXPECT_EQ(device.settings(), expected);
+    EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{6});
+}
+
+TEST(DravikV3Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
+    struct SetterCase {
+        std::function<void(DravikV3Device&)> call;
+        std::string line;
+    };
+    const std::vector<SetterCase> cases{
+        {[](DravikV3Device& d) { d.device_default(); }, std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n"},
+        {[](DravikV3Device& d) { d.set_serial_echo(DravikV3SerialEchoMode::Disabled); }, "E 0\n"},
+        {[](DravikV3Device& d) { d.set_serial_output_mode(DravikV3SerialOutputMode::PositionUnitsTx); }, "O 3\n"},
+        {[](DravikV3Device& d) { d.set_serial_delimiter_char(DravikV3SerialDelimiterMode::Comma); }, "D 2\n"},
+        {[](DravikV3Device& d) { d.set_serial_record_marker(DravikV3SerialRecordMarkerMode::Disabled); }, "M 0\n"},
+        {[](DravikV3Device& d) { d.set_serial_terminator_char(DravikV3SerialTerminatorMode::CrCr); }, "T 3\n"},
+        {[](DravikV3Device& d) { d.set_units_reported(0, DravikV3UnitsReported::Inches); }, "U 1 1\n"},
+        {[](DravikV3Device& d) { d.set_scale_direction(2, DravikV3ScaleDirectionMode::Reversed); }, "S 3 1\n"},
+        {[](DravikV3Device& d) { d.set_long_scale_mode(1, DravikV3LongScaleUsage::Enabled); }, "G 2 1\n"},
+        {[](DravikV3Device& d) { d.set_long_scale_mode(1, DravikV3LongScaleUsage::Disabled); }, "G 2 0\n"},
+        {[](DravikV3Device& d) { d.set_linear_multiplier(1, 2.0); }, "LM 2 2.00000\n"},
+        {[](DravikV3Device& d) { d.set_linear_multiplier(0, 4.999999); }, "LM 1 5.00000\n"},
+        {[](DravikV3Device& d) { d.set_display_resolution(2, DravikV3DisplayResolution::Dp4); }, "DR 3 4\n"},
+        {[](DravikV3Device& d) { d.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3); },
+         "ES 3 3\n"},
+    };
+    Bench bench;
+    DravikV3Device device = bench.connected();
+    const auto settings = device.settings();
+    auto expected = reading_requests();
+    for (const SetterCase& c : cases) {
+        c.call(device);
+        expected.push_back(c.line);
+        EXPECT_EQ(device.command_queue().lines(), expected);
+    }
+    EXPECT_EQ(device.settings(), settings);
+    EXPECT_TRUE(bench.port.writes().empty());
+}
+
+TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
+    namespace k4 = qorv_hardware::devices::kesto_v4;
+    EXPECT_EQ(dravik_v3::device_default_command(), k4::device_default_command());
+    EXPECT_EQ(dravik_v3::device_default_command().size(), 13u);
+    for (const std::uint8_t i : std::vector<std::uint8_t>{0, 1}) {
+        EXPECT_EQ(serial_echo_command(DravikV3SerialEchoMode{i}), k4::serial_echo_command(k4::KestoV4SerialEchoMode{i}));
+        EXPECT_EQ(serial_record_marker_command(DravikV3SerialRecordMarkerMode{i}),
+                  k4::serial_record_marker_command(k4::KestoV4SerialRecordMarkerMode{i}));
+    }
+    for (const std::uint8_t i : std::vector<std::uint8_t>{0, 1, 2}) {
+        EXPECT_EQ(serial_delimiter_command(DravikV3SerialDelimiterMode{i}),
+                  k4::serial_delimiter_command(k4::KestoV4SerialDelimiterMode{i}));
+    }
+}
+
+TEST(DravikV3Device, QueuedLinesAreWrittenBeforeThePortCloses) {
+    Bench bench;
+    {
+        DravikV3Device device = bench.connected();
+        device.set_display_resolution(0, DravikV3DisplayResolution::Dp1);
+        device.device_default();
+    }
+    auto expected = reading_requests();
+    expected.emplace_back("DR 1 1\n");
+    expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n");
+    EXPECT_EQ(bench.port.writes(), expected);
+    EXPECT_TRUE(bench.port.closed());
+}
+
+// ---- Through the termios port on a pseudo-terminal ------------------------------------------
+
+namespace {
+
+constexpr SerialBaudRate RATE = SerialBaudRate::B19200;
+
+DravikV3Simulator::Options sim_options(LineEnd end) { return {RATE, end, "3.0.2"}; }
+
+// Waits (bounded) until the simulator has received at least `count` lines.
+std::vector<std::string> received_at_least(const DravikV3Simulator& sim, std::size_t count) {
+    for (int i = 0; i < 400 && sim.received_lines().size() < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return sim.received_lines();
+}
+
+}  // namespace
+
+TEST(DravikV3Pty, ConnectReadsEverySetting) {
+    struct ConnectCase {
+        std::string name;
+        LineEnd reply_end;
+        DravikV3SerialEchoMode echo;
+    };
+    const std::vector<ConnectCase> cases{
+        {"CR LF replies, echo on", LineEnd::CrLf, DravikV3SerialEchoMode::Enabled},
+        {"LF replies, echo off", LineEnd::Lf, DravikV3SerialEchoMode::Disabled},
+    };
+    for (const ConnectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DravikV3Simulator sim(sim_options(c.reply_end));
+        ASSERT_TRUE(sim.valid()) << sim.error();
+        auto settings = varied_settings();
+        settings.serial_echo = c.echo;
+        sim.multiplexer().set_settings(settings);
+        sim.multiplexer().set_axis_status(3);
+
+        auto connection = DravikV3Device::connect(sim.slave_path(), RATE);
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        EXPECT_EQ(connection->settings, settings);
+        const DravikV3Device& device = connection->device;
+        EXPECT_EQ(device.firmware_version(), "3.0.2");
+        EXPECT_EQ(device.port_name(), sim.slave_path());
+        EXPECT_EQ(device.baud_rate(), RATE);
+        EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{3});
+        EXPECT_EQ(device.command_queue().lines(), reading_requests());
+    }
+}
+
+TEST(DravikV3Pty, SilenceAnotherRateAndAMalformedReplyFailToConnect) {
+    {
+        DravikV3Simulator sim(sim_options(LineEnd::CrLf));
+        ASSERT_TRUE(sim.valid()) << sim.error();
+        auto other_rate = DravikV3Device::connect(sim.slave_path(), SerialBaudRate::B9600);
+        ASSERT_FALSE(other_rate.has_value());
+        EXPECT_EQ(other_rate.error(), ConnectError::not_recognized(sim.slave_path(), SerialBaudRate::B9600));
+
+        sim.set_silent(true);
+        auto silent = DravikV3Device::connect(sim.slave_path(), RATE);
+        ASSERT_FALSE(silent.has_value());
+        EXPECT_EQ(silent.error(), ConnectError::not_recognized(sim.slave_path(), RATE));
+    }
+    DravikV3Simulator sim(sim_options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    sim.multiplexer().override_reply("lm", {"Axis 1 linear multiplier value is 9.00000."});
+    auto malformed = DravikV3Device::connect(sim.slave_path(), RATE);
+    ASSERT_FALSE(malformed.has_value());
+    EXPECT_EQ(malformed.error(), ConnectError::communication_failed(
+                                     sim.slave_path(), DeviceError::parse("Invalid Linear Multiplier"), RATE));
+}
+
+TEST(DravikV3Pty, AQueuedChangeIsConfirmedThroughEchoes) {
+    struct RoundTripCase {
+        std::string name;
+        bool glued_echo;
+    };
+    for (const RoundTripCase& c : std::vector<RoundTripCase>{{"echo on its own line", false}, {"glued echo", true}}) {
+        SCOPED_TRACE(c.name);
+        DravikV3Simulator sim(sim_options(LineEnd::CrLf));
+        ASSERT_TRUE(sim.valid()) << sim.error();
+        auto settings = DravikV3Multiplexer::factory_settings();
+        settings.serial_echo = DravikV3SerialEchoMode::Enabled;
+        sim.multiplexer().set_settings(settings);
+        sim.multiplexer().set_reading(0, 12.5);
+        sim.multiplexer().set_glued_echo(c.glued_echo);
+        auto connection = DravikV3Device::connect(sim.slave_path(), RATE);
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        DravikV3Device device = std::move(connection->device);
+
+        device.set_display_resolution(1, DravikV3DisplayResolution::Dp1);
+        const DravikV3Message confirmation =
+            axis_message(1, DravikV3AxisMessage::DisplayResolutionSet{DravikV3DisplayResolution::Dp1});
+
+        std::vector<DravikV3Message> messages;
+        for (int i = 0; i < 400 && messages.size() < 2; ++i) {
+            // Until the multiplexer confirms, the cache holds what was read at connect.
+            EXPECT_EQ(device.settings().per_axis_settings[1].display_resolution, DravikV3DisplayResolution::Dp3);
+            auto result = device.poll();
+            ASSERT_TRUE(result.has_value()) << to_string(result.error());
+            if (result->has_value()) messages.push_back(**result);
+        }
+        // "r 1" is answered with a reading (axes 2 and 3 have none); every echo is filtered.
+        EXPECT_EQ(messages, (std::vector<DravikV3Message>{reading(0, 12.5 * 0.001), confirmation}));
+        EXPECT_EQ(device.settings().per_axis_settings[1].display_resolution, DravikV3DisplayResolution::Dp1);
+
+        const auto lines = sim.received_lines();
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+                  (std::vector<std::string>{"r 1", "r 2", "r 3", "DR 2 1"}));
+    }
+}
+
+TEST(DravikV3Pty, StreamedReadingsComeThroughInOrder) {
+    DravikV3Simulator sim(sim_options(LineEnd::Lf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    auto settings = DravikV3Multiplexer::factory_settings();
+    settings.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
+    settings.per_axis_settings[2].units_reported = DravikV3UnitsReported::Inches;
+    settings.per_axis_settings[2].display_resolution = DravikV3DisplayResolution::Dp4;
+    sim.multiplexer().set_settings(settings);
+    auto connection = DravikV3Device::connect(sim.slave_path(), RATE);
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    DravikV3Device device = std::move(connection->device);
+
+    // 2.54 mm steps are exact tenths of an inch at four decimals.
+    constexpr std::size_t COUNT = 20;
+    for (std::size_t i = 0; i < COUNT; ++i) ASSERT_TRUE(sim.send_reading(2, 2.54 * static_cast<double>(i)));
+    std::vector<DravikV3Message> messages;
+    for (int i = 0; i < 200 && messages.size() < COUNT; ++i) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value()) << to_string(result.error());
+        if (result->has_value()) messages.push_back(**result);
+    }
+    ASSERT_EQ(messages.size(), COUNT);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        const auto* got = std::get_if<DravikV3Message::AxisReading>(&messages[i].value);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->axis, 2u);
+        EXPECT_NEAR(got->position, 0.1 * static_cast<double>(i) * 0.0254, 1e-12);
+    }
+}
+
+TEST(DravikV3Pty, UnpluggingGivesReadErrorsAndTheDeviceCanStillBeClosed) {
+    DravikV3Simulator sim(sim_options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    auto connection = DravikV3Device::connect(sim.slave_path(), RATE);
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    DravikV3Device device = std::move(connection->device);
+    device.set_serial_echo(DravikV3SerialEchoMode::Enabled);
+
+    sim.unplug();
+    for (int i = 0; i < 3; ++i) {
+        ::testing::internal::CaptureStdout();
+        auto result = device.poll();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
+        EXPECT_FALSE(result.error().is_timeout());
+        EXPECT_TRUE(printed.starts_with("Read error: ")) << printed;
+    }
+    device.close();  // the queued lines cannot go out; closing still succeeds
+}
+
+TEST(DravikV3Pty, AFactoryDefaultQueuedBeforeClosingReachesTheMultiplexer) {
+    DravikV3Simulator sim(sim_options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    sim.multiplexer().set_settings(varied_settings());
+    std::size_t connect_lines = 0;
+    {
+        auto connection = DravikV3Device::connect(sim.slave_path(), RATE);
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        DravikV3Device device = std::move(connection->device);
+        connect_lines = sim.received_lines().size();
+        device.device_default();
+    }
+    const std::vector<std::string> expected{"r 1", "r 2", "r 3",
+                                            std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
+    const auto lines = received_at_least(sim, connect_lines + expected.size());
+    ASSERT_EQ(lines.size(), connect_lines + expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(connect_lines), lines.end()),
+              expected);
+    for (int i = 0; i < 400 && sim.multiplexer().factory_default_count() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(sim.multiplexer().factory_default_count(), 1u);
+    EXPECT_EQ(sim.multiplexer().settings(), DravikV3Multiplexer::factory_settings());
+}

@@ -1,0 +1,496 @@
+// Connect and poll of the Kesto V3 device object on the in-memory port: exact query order, the
+// line budgets, the failure mapping and the pacing, counted rather than timed.
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devices/errors.hpp"
+#include "devices/kesto_v3/device.hpp"
+#include "testing/in_memory_port.hpp"
+#include "testing/kesto_v3_simulator.hpp"
+#include "kesto_v3_test_rig.hpp"
+
+namespace qorv_hardware::devices::kesto_v3 {
+namespace {
+
+using testing::InMemoryPort;
+using testing::KestoV3Receiver;
+using test_rig::PORT;
+using test_rig::RATE;
+using test_rig::QuietDevice;
+using test_rig::Rig;
+
+DeviceError parse_error(std::string_view text) { return DeviceError::parse(std::string(text)); }
+
+const KestoV3TransmitterSettings ENCODER_SETTINGS{KestoV3UnitsReported::MM, KestoV3ScaleDirectionMode::Default,
+                                                  KestoV3LongScaleUsageMode::Disabled};
+const KestoV3TransmitterSettings SPC_SETTINGS{KestoV3UnitsReported::Inches, KestoV3ScaleDirectionMode::Reversed,
+                                              KestoV3LongScaleUsageMode::Enabled};
+
+std::vector<std::string> reading_requests() {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 8; ++n) lines.push_back("r " + std::to_string(n) + "\n");
+    return lines;
+}
+
+TEST(KestoV3ConnectTest, ReadsEverySettingAndOnlyTheLearnedSlots) {
+    Rig rig;
+    rig.receiver.learn(0, KestoV3Transmitter::EncoderTransmitter, ENCODER_SETTINGS);
+    rig.receiver.learn(3, KestoV3Transmitter::SPCTransmitter, SPC_SETTINGS);
+    rig.receiver.learn(7, KestoV3Transmitter::EncoderTransmitter, SPC_SETTINGS);
+    auto wanted = KestoV3Receiver::default_settings();
+    wanted.output_mode = KestoV3OutputMode::PositionUnitsTxSignal;
+    wanted.delimiter_char = KestoV3DelimiterChar{'\t'};
+    wanted.echo_mode = KestoV3EchoMode::Disabled;
+    wanted.record_marker_mode = KestoV3RecordMarkerMode::Enabled;
+    wanted.terminator_char = KestoV3TerminatorChar::Semicolon;
+    wanted.rf_channel_selection = KestoV3RfChannelSelection{13};
+    rig.receiver.set_settings(wanted);
+    rig.receiver.set_association_mode(KestoV3TransmitterAssociationMode::Enabled);
+
+    auto connection = rig.connect();
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    const KestoV3Device& device = connection->device;
+
+    EXPECT_EQ(connection->settings, rig.receiver.settings());
+    EXPECT_EQ(device.settings(), connection->settings);
+    EXPECT_EQ(device.settings().transmitters[3], SPC_SETTINGS);
+    EXPECT_FALSE(device.settings().transmitters[1].has_value());
+    EXPECT_EQ(device.transmitter_types(), rig.receiver.kinds());
+    EXPECT_EQ(device.association_mode(), KestoV3TransmitterAssociationMode::Enabled);
+    EXPECT_EQ(device.firmware_version(), "2.10");
+    EXPECT_EQ(device.device_port(), (messages::DevicePort{messages::DeviceModel::KestoV3, std::string(PORT), RATE, "2.10"}));
+    EXPECT_EQ(device.command_queue().lines(), reading_requests());
+    EXPECT_EQ(device.command_countdown(), KESTO_V3_COMMAND_INTERVAL);
+
+    const std::vector<std::string> queries{
+        "\r",    "\r",    "v\r",   "o\r",   "d\r",   "e\r",   "m\r",   "t\r",   "f\r",   "l\r",   "u 1\r",
+        "s 1\r", "g 1\r", "u 4\r", "s 4\r", "g 4\r", "u 8\r", "s 8\r", "g 8\r", "a\r",
+    };
+    EXPECT_EQ(rig.port.writes(), queries);
+}
+
+TEST(KestoV3ConnectTest, NoLearnedTransmitterMeansNoSlotQueries) {
+    Rig rig;
+    auto connection = rig.connect();
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    for (const auto& slot : connection->settings.transmitters) EXPECT_FALSE(slot.has_value());
+    const auto writes = rig.port.writes();
+    ASSERT_GE(writes.size(), 2U);
+    EXPECT_EQ(writes[writes.size() - 2], "l\r");
+    EXPECT_EQ(writes.back(), "a\r");
+}
+
+// Variations of the receiver's line layout that connect must read through.
+TEST(KestoV3ConnectTest, ReadsThroughEchoesCrLfEndsAndSplitDeliveries) {
+    struct Variant {
+        std::string name;
+        std::function<void(Rig&)> set_up;
+    };
+    const std::vector<Variant> variants{
+        {"echo on: every query comes back first", [](Rig& rig) {
+             auto s = rig.receiver.settings();
+             s.echo_mode = KestoV3EchoMode::Enabled;
+             rig.receiver.set_settings(s);
+         }},
+        {"replies end in CR LF", [](Rig& rig) { rig.reply_end = "\r\n"; }},
+        {"transmitter list one line per read", [](Rig& rig) {
+             rig.receiver.override_reply("l", {});
+             rig.port.set_responder([&rig](std::string_view line, char) {
+                 if (line == "l") {
+                     std::vector<std::string> lines;
+                     for (std::size_t slot = 0; slot < 8; ++slot) lines.push_back(rig.receiver.learned_line(slot) + "\r");
+                     rig.port.queue_passes(lines);
+                     return std::string();
+                 }
+                 return rig.receiver.respond(line, rig.reply_end);
+             });
+         }},
+        {"four unrelated lines before a reply", [](Rig& rig) {
+             rig.receiver.override_reply("o", {"noise", "more noise", "Delimiter = ,", "Echo Mode = on", "Output Mode = 2"});
+         }},
+        {"a reply split over several reads", [](Rig& rig) {
+             rig.receiver.override_reply("m", {});
+             rig.port.set_responder([&rig](std::string_view line, char) {
+                 if (line == "m") {
+                     rig.port.queue_passes({"Marker Mo", "de = o", "ff\r"});
+                     return std::string();
+                 }
+                 return rig.receiver.respond(line, rig.reply_end);
+             });
+         }},
+    };
+    for (const auto& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        Rig rig;
+        rig.receiver.learn(2, KestoV3Transmitter::SPCTransmitter, SPC_SETTINGS);
+        rig.receiver.learn(6, KestoV3Transmitter::EncoderTransmitter, ENCODER_SETTINGS);
+        variant.set_up(rig);
+        auto connection = rig.connect();
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        auto expected = rig.receiver.settings();
+        if (variant.name.starts_with("four")) expected.output_mode = KestoV3OutputMode::PositionTx;
+        EXPECT_EQ(connection->settings, expected);
+        EXPECT_EQ(connection->device.transmitter_types()[2], KestoV3Transmitter::SPCTransmitter);
+    }
+}
+
+TEST(KestoV3ConnectTest, FailuresMapToConnectErrors) {
+    const std::string port(PORT);
+    const auto communication = [&](DeviceError error) {
+        return ConnectError::communication_failed(port, std::move(error), RATE);
+    };
+    const SerialError busy{SerialErrorKind::Busy, "port is locked"};
+    const SerialError gone{SerialErrorKind::Disconnected, "hang-up"};
+    struct Case {
+        std::string name;
+        std::function<void(Rig&)> set_up;
+        ConnectError expected;
+    };
+    const std::vector<Case> cases{
+        {"silent receiver", [](Rig& rig) { rig.port.set_responder(nullptr); }, ConnectError::not_recognized(port, RATE)},
+        {"a banner without a version", [](Rig& rig) { rig.receiver.override_reply("v", {"Tarvexon RF Receiver"}); },
+         ConnectError::not_recognized(port, RATE)},
+        {"a version that is not UTF-8", [](Rig& rig) { rig.receiver.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
+         communication(DeviceError::from_utf8("\xff", 0))},
+        {"no answer to o", [](Rig& rig) { rig.receiver.override_reply("o", {}); },
+         communication(parse_error("Timeout waiting for response"))},
+        {"five unrelated lines to o",
+         [](Rig& rig) { rig.receiver.override_reply("o", {"a", "b", "c", "d", "e", "Output Mode = 1"}); },
+         communication(parse_error("Timeout waiting for response"))},
+        {"an invalid echo mode", [](Rig& rig) { rig.receiver.override_reply("e", {"Echo Mode = maybe"}); },
+         communication(parse_error("Invalid Echo mode"))},
+        {"an unknown transmitter kind", [](Rig& rig) { rig.receiver.override_reply("l", {"Axis 1 unprogrammed", "Axis 3 is warm"}); },
+         communication(parse_error("Invalid Transmitter Type"))},
+        {"a slot digit out of range", [](Rig& rig) { rig.receiver.override_reply("l", {"Axis 9 unprogrammed"}); },
+         communication(parse_error("Invalid Axis Index"))},
+        {"no answer to the association query", [](Rig& rig) { rig.receiver.override_reply("a", {}); },
+         communication(parse_error("Timeout waiting for response"))},
+        {"a write that fails", [busy](Rig& rig) {
+             rig.port.set_responder([&rig, busy](std::string_view line, char) {
+                 if (line == "d") rig.port.fail_next_write(busy);
+                 return rig.receiver.respond(line);
+             });
+         },
+         communication(DeviceError::io(busy))},
+        {"a read that fails", [gone](Rig& rig) {
+             rig.port.set_responder([&rig, gone](std::string_view line, char) {
+                 if (line == "t") {
+                     rig.port.queue_read_error(gone);
+                     return std::string();
+                 }
+                 return rig.receiver.respond(line);
+             });
+         },
+         communication(DeviceError::io(gone))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.receiver.learn(0, KestoV3Transmitter::EncoderTransmitter, ENCODER_SETTINGS);
+        c.set_up(rig);
+        auto connection = rig.connect();
+        ASSERT_FALSE(connection.has_value());
+        EXPECT_EQ(connection.error(), c.expected) << to_string(connection.error());
+        EXPECT_TRUE(rig.port.closed());
+    }
+
+    auto refused = KestoV3Device::connect(
+        port, RATE, [&](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
+            return std::unexpected(busy);
+        });
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), ConnectError::connection_failed(port, busy, RATE));
+}
+
+TEST(KestoV3ConnectTest, QueryGivesUpAfterTenPassesWithoutACompleteLine) {
+    // Bytes without a CR cost no budget, but a query does not wait for them forever.
+    for (const bool with_bytes : {false, true}) {
+        SCOPED_TRACE(with_bytes ? "bytes without CR" : "silence");
+        Rig rig;
+        std::size_t reads_before = 0;
+        rig.port.set_responder([&](std::string_view line, char) {
+            if (line == "o") {
+                reads_before = rig.port.read_count();
+                if (with_bytes) {
+                    for (int i = 0; i < 20; ++i) rig.port.queue_passes({"Output Mode = "});
+                }
+                return std::string();
+            }
+            return rig.receiver.respond(line);
+        });
+        auto connection = rig.connect();
+        ASSERT_FALSE(connection.has_value());
+        EXPECT_EQ(connection.error(),
+                  ConnectError::communication_failed(std::string(PORT), parse_error("Timeout waiting for response"), RATE));
+        // One read per silent pass, two (the bytes, then the time-out) when bytes trickle in.
+        EXPECT_EQ(rig.port.read_count() - reads_before, with_bytes ? 20U : 10U);
+    }
+}
+
+TEST(KestoV3ConnectTest, TransmitterListBudgetCountsEveryLineButTheCompletingOne) {
+    // Seven slots, then unrelated lines: 32 lines may be examined in all.
+    const auto list_with_noise = [](std::size_t noise, bool last_slot) {
+        std::vector<std::string> lines;
+        for (int n = 1; n <= 7; ++n) lines.push_back("Axis " + std::to_string(n) + " unprogrammed");
+        for (std::size_t i = 0; i < noise; ++i) lines.push_back("Associate? " + std::to_string(i));
+        if (last_slot) lines.push_back("Axis 8 SPC Type");
+        return lines;
+    };
+    {
+        Rig rig;
+        rig.receiver.learn(7, KestoV3Transmitter::SPCTransmitter, SPC_SETTINGS);
+        rig.receiver.override_reply("l", list_with_noise(24, true));  // the 32nd line completes it
+        auto connection = rig.connect();
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        EXPECT_EQ(connection->device.transmitter_types()[7], KestoV3Transmitter::SPCTransmitter);
+        EXPECT_EQ(connection->settings.transmitters[7], SPC_SETTINGS);
+    }
+    {
+        Rig rig;
+        rig.receiver.override_reply("l", list_with_noise(25, true));  // would be the 33rd
+        auto connection = rig.connect();
+        ASSERT_FALSE(connection.has_value());
+        EXPECT_EQ(connection.error(),
+                  ConnectError::communication_failed(std::string(PORT), parse_error("Timeout waiting for response"), RATE));
+    }
+}
+
+TEST(KestoV3ConnectTest, SlotRepliesAreStoredForTheSlotAsked) {
+    Rig rig;
+    rig.receiver.learn(1, KestoV3Transmitter::EncoderTransmitter, ENCODER_SETTINGS);
+    rig.receiver.override_reply("u", {"Axis 3 reports position in Inches."});
+    auto connection = rig.connect();
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    ASSERT_TRUE(connection->settings.transmitters[1].has_value());
+    EXPECT_EQ(connection->settings.transmitters[1]->units_reported, KestoV3UnitsReported::Inches);
+    EXPECT_FALSE(connection->settings.transmitters[2].has_value());
+}
+
+TEST(KestoV3ConnectTest, BytesBehindTheLastReplyStayForThePoll) {
+    Rig rig;
+    rig.receiver.override_reply("a", {"Associate Transmitters (Learning) is disabled.", "Axis 2 SPC Type"});
+    KestoV3Device device = rig.connected();
+    EXPECT_EQ(device.line_buffer().view(), "Axis 2 SPC Type\r");
+    auto message = device.poll();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, (KestoV3Message{KestoV3Message::TransmitterLearned{1, KestoV3Transmitter::SPCTransmitter}}));
+    // A learning report changes neither the kinds nor the settings.
+    EXPECT_EQ(device.transmitter_types()[1], KestoV3Transmitter::None);
+    EXPECT_FALSE(device.settings().transmitters[1].has_value());
+}
+
+// --- poll ---------------------------------------------------------------------------------
+
+TEST(KestoV3PollTest, QueuedLinesGoOutOnEverySixthIdlePoll) {
+    QuietDevice q;
+    std::vector<std::size_t> written_at;
+    for (std::size_t step = 1; step <= 48; ++step) {
+        const std::size_t before = q.rig.port.writes().size();
+        auto result = q.device.poll();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->has_value());
+        if (q.rig.port.writes().size() > before) written_at.push_back(step);
+    }
+    EXPECT_EQ(written_at, (std::vector<std::size_t>{6, 12, 18, 24, 30, 36, 42, 48}));
+    EXPECT_EQ(q.rig.port.writes(), reading_requests());
+    EXPECT_EQ(q.rig.port.flush_count(), 8U);
+
+    // Count down once more; with the queue empty at 0 the countdown starts again, so a line
+    // queued now waits six idle polls.
+    for (int step = 1; step <= 5; ++step) ASSERT_TRUE(q.device.poll().has_value());
+    EXPECT_EQ(q.device.command_countdown(), 0U);
+    ASSERT_TRUE(q.device.poll().has_value());
+    EXPECT_EQ(q.device.command_countdown(), KESTO_V3_COMMAND_INTERVAL);
+    q.device.set_echo_mode(KestoV3EchoMode::Enabled);
+    for (int step = 1; step <= 5; ++step) ASSERT_TRUE(q.device.poll().has_value());
+    EXPECT_EQ(q.rig.port.writes().size(), 8U);
+    ASSERT_TRUE(q.device.poll().has_value());
+    EXPECT_EQ(q.rig.port.writes().back(), "E 1\r");
+}
+
+TEST(KestoV3PollTest, AFailedWriteLosesTheLineAndTheNextIdlePollWritesTheNext) {
+    QuietDevice q;
+    for (int step = 1; step <= 5; ++step) ASSERT_TRUE(q.device.poll().has_value());
+    const SerialError gone{SerialErrorKind::Disconnected, "hang-up"};
+    q.rig.port.fail_next_write(gone);
+    EXPECT_EQ(q.device.poll(), std::unexpected(DeviceError::io(gone)));
+    EXPECT_EQ(q.device.command_countdown(), 0U);
+    ASSERT_TRUE(q.device.poll().has_value());
+    EXPECT_EQ(q.rig.port.writes(), (std::vector<std::string>{"r 2\n"}));
+
+    // A failed flush is a failed write too.
+    for (int step = 1; step <= 5; ++step) ASSERT_TRUE(q.device.poll().has_value());
+    q.rig.port.fail_next_flush(gone);
+    EXPECT_EQ(q.device.poll(), std::unexpected(DeviceError::io(gone)));
+    ASSERT_TRUE(q.device.poll().has_value());
+    EXPECT_EQ(q.rig.port.writes().back(), "r 4\n");
+}
+
+TEST(KestoV3PollTest, AReadFailureKeepsWhatArrivedAndTheDeviceStaysUsable) {
+    QuietDevice q;
+    const SerialError gone{SerialErrorKind::Disconnected, "hang-up"};
+    q.rig.port.queue_chunk("12.5,");
+    q.rig.port.queue_read_error(gone);
+    EXPECT_EQ(q.device.poll(), std::unexpected(DeviceError::io(gone)));
+    EXPECT_EQ(q.device.line_buffer().view(), "12.5,");
+    q.rig.port.queue_chunk("1\r");
+    auto message = q.device.poll();
+    ASSERT_TRUE(message.has_value() && message->has_value());
+    EXPECT_EQ(std::get<KestoV3Message::AxisReading>((*message)->value).axis, 0U);
+}
+
+TEST(KestoV3PollTest, OneLinePerPollAndNoWritesWhileLinesWait) {
+    QuietDevice q;
+    for (int step = 1; step <= 5; ++step) ASSERT_TRUE(q.device.poll().has_value());
+    // The countdown is at 0: an idle poll would write now.
+    q.rig.port.queue_chunk("Echo Mode = on\r\nMarker Mode = off\r\n1.0,");
+    auto first = q.device.poll();
+    ASSERT_TRUE(first.has_value() && first->has_value());
+    EXPECT_EQ(**first, (KestoV3Message{KestoV3Message::EchoSet{KestoV3EchoMode::Enabled}}));
+    auto second = q.device.poll();
+    ASSERT_TRUE(second.has_value() && second->has_value());
+    EXPECT_EQ(**second, (KestoV3Message{KestoV3Message::RecordMarkerSet{KestoV3RecordMarkerMode::Disabled}}));
+    // Only an LF and a partial reading are left: nothing to report, and still no write.
+    for (int i = 0; i < 3; ++i) {
+        auto waiting = q.device.poll();
+        ASSERT_TRUE(waiting.has_value());
+        EXPECT_FALSE(waiting->has_value());
+    }
+    EXPECT_TRUE(q.rig.port.writes().empty());
+    q.rig.port.queue_chunk("4\r");
+    auto reading = q.device.poll();
+    ASSERT_TRUE(reading.has_value() && reading->has_value());
+    EXPECT_EQ(std::get<KestoV3Message::AxisReading>((*reading)->value).axis, 3U);
+    // The echo reply changed nothing in the cache.
+    EXPECT_EQ(q.device.settings().echo_mode, KestoV3EchoMode::Disabled);
+}
+
+struct LineCase {
+    std::string line;  // as received, CR included
+    char delimiter;
+    // Exactly one of these: the message, the error, or nothing (dropped or blank).
+    std::optional<KestoV3Message> message;
+    std::optional<DeviceError> error;
+};
+
+LineCase gives(std::string line, KestoV3Message::Value value, char delimiter = ',') {
+    return {std::move(line), delimiter, KestoV3Message{std::move(value)}, std::nullopt};
+}
+LineCase fails(std::string line, DeviceError error, char delimiter = ',') {
+    return {std::move(line), delimiter, std::nullopt, std::move(error)};
+}
+LineCase dropped(std::string line) { return {std::move(line), ',', std::nullopt, std::nullopt}; }
+
+KestoV3Message::Value reading(std::size_t slot, double metres) { return KestoV3Message::AxisReading{slot, metres}; }
+KestoV3Message::Value transmitter(std::size_t slot, KestoV3TransmitterMessage::Value value) {
+    return KestoV3Message::TransmitterMessage{slot, KestoV3TransmitterMessage{std::move(value)}};
+}
+
+TEST(KestoV3PollTest, LinesBecomeMessagesErrorsOrNothing) {
+    using M = KestoV3Message;
+    using TM = KestoV3TransmitterMessage;
+    const std::vector<LineCase> cases{
+        gives("12.5,1\r", reading(0, 0.0125)),
+        gives("1.5,IN,3\r", reading(2, 0.0381)),
+        gives("*,2.0,MM,8\r", reading(7, 0.002)),
+        gives("3,MM,2,77\r", reading(1, 0.003)),
+        gives("*,5,6\r", reading(5, 0.005)),
+        gives("-2,IN,5,77\r", reading(4, -0.0508)),
+        gives("*,1,IN,4,77\r", reading(3, 0.0254)),
+        gives("7;2\r", reading(1, 0.007), ';'),
+        gives("\n12.5,1\r", reading(0, 0.0125)),  // the LF of a CR LF before it is a blank
+        fails("1.5,MM,12\r", parse_error("Invalid Axis Index string")),
+        fails("1.5,9\r", parse_error("Invalid Axis Index")),
+        fails("abc,1\r", parse_error("Invalid floating point number")),
+        fails("*,MM,3\r", parse_error("Invalid floating point number")),  // the MM shape is tried first
+        gives("Echo Mode = on\r", M::EchoSet{KestoV3EchoMode::Enabled}),
+        fails("Echo Mode = on\r", parse_error("Invalid Axis Index string"), '='),
+        fails("Delimiter now set to ,\r", parse_error("Invalid Axis Index string")),
+        gives("Delimiter now set to ;\r", M::DelimiterSet{KestoV3DelimiterChar{';'}}),
+        gives("Output Mode now set to 4.\r", M::OutputModeSet{KestoV3OutputMode::PositionUnitsTxSignal}),
+        gives("Marker Mode = off\r", M::RecordMarkerSet{KestoV3RecordMarkerMode::Disabled}),
+        gives("Terminator now set to *\r", M::TerminatorCharSet{KestoV3TerminatorChar::Asterisk}),
+        gives("Associate Transmitters (Learning) is enabled.\r",
+              M::TransmitterAssociationSet{KestoV3TransmitterAssociationMode::Enabled}),
+        gives("New RF channel being set to 12.\r", M::RfChannelSet{KestoV3RfChannelSelection{12}}),
+        gives("Axis 3 reports position in MM.\r", transmitter(2, TM::UnitsReportedSet{KestoV3UnitsReported::MM})),
+        gives("Scale direction for axis 2 is 1\r",
+              transmitter(1, TM::ScaleDirectionSet{KestoV3ScaleDirectionMode::Reversed})),
+        gives("Long scale operation for axis 4 is Enabled\r",
+              transmitter(3, TM::LongScaleUsageSet{KestoV3LongScaleUsageMode::Enabled})),
+        gives("Axis 3 SPC Type\r", M::TransmitterLearned{2, KestoV3Transmitter::SPCTransmitter}),
+        fails("Axis 3 is warm\r", parse_error("Invalid Transmitter Type")),
+        fails("Echo Mode = loud\r", parse_error("Invalid Echo mode")),
+        gives("  Hello there \t\r", M::Unrecognized{"Hello there"}),
+        gives("Tarvexon RF Receiver 2.10\r", M::Unrecognized{"Tarvexon RF Receiver 2.10"}),
+        fails("\xff\xfe\r", DeviceError::from_utf8("\xff\xfe", 0)),
+        dropped("E 1\r"),
+        dropped("o\r"),
+        dropped("  r 3\r"),
+        dropped("U 2 1\r"),
+        dropped("   No transmitter associated with ID.\r"),
+        dropped("No transmitter associated with ID. (slot 4)\r"),
+        dropped("\r"),
+        dropped(" \t\n\r"),
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.line) + " delimiter " + std::string(1, c.delimiter));
+        QuietDevice q;
+        q.device.set_delimiter_char(static_cast<std::uint8_t>(c.delimiter));
+        q.rig.port.queue_chunk(c.line);
+        auto result = q.device.poll();
+        EXPECT_TRUE(q.device.line_buffer().empty()) << "the line leaves the buffer whatever it was";
+        if (c.error) {
+            EXPECT_EQ(result, std::unexpected(*c.error)) << (result ? "no error" : to_string(result.error()));
+            continue;
+        }
+        ASSERT_TRUE(result.has_value()) << to_string(result.error());
+        if (!c.message) {
+            EXPECT_FALSE(result->has_value());
+            continue;
+        }
+        ASSERT_TRUE(result->has_value());
+        if (const auto* expected = std::get_if<M::AxisReading>(&c.message->value)) {
+            const auto* actual = std::get_if<M::AxisReading>(&(*result)->value);
+            ASSERT_NE(actual, nullptr);
+            EXPECT_EQ(actual->axis, expected->axis);
+            EXPECT_DOUBLE_EQ(actual->position, expected->position);
+        } else {
+            EXPECT_EQ(**result, *c.message);
+        }
+    }
+}
+
+TEST(KestoV3PollTest, ClosingWritesTheQueuedLinesFirst) {
+    Rig rig;
+    {
+        KestoV3Device device = rig.connected();
+        rig.port.set_responder(nullptr);
+        rig.port.clear_log();
+        device.set_rf_channel_selection(0);
+    }
+    std::vector<std::string> expected = reading_requests();
+    expected.emplace_back("F  0\r");
+    EXPECT_EQ(rig.port.writes(), expected);
+    EXPECT_TRUE(rig.port.closed());
+}
+
+TEST(KestoV3PollTest, APollAfterCloseIsAnIoErrorNotACrash) {
+    QuietDevice q;
+    q.device.close();
+    const auto result = q.device.poll();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
+}
+
+}  // namespace
+}  // namespace qorv_hardware::devices::kesto_v3

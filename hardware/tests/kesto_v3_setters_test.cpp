@@ -1,0 +1,126 @@
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devices/kesto_v3/device.hpp"
+#include "devices/kesto_v3/setters.hpp"
+#include "kesto_v3_test_rig.hpp"
+
+namespace qorv_hardware::devices::kesto_v3 {
+namespace {
+
+using test_rig::QuietDevice;
+
+TEST(KestoV3CommandLinesTest, LinesCarryTheDeviceDigitAndEndInCr) {
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {output_mode_command(KestoV3OutputMode::Position), "O 0\r"},
+        {output_mode_command(KestoV3OutputMode::PositionUnitsTxSignal), "O 4\r"},
+        {delimiter_command(44), "D ,\r"},
+        {delimiter_command(9), "D \t\r"},
+        {delimiter_command(32), "D  \r"},
+        {echo_mode_command(KestoV3EchoMode::Enabled), "E 1\r"},
+        {echo_mode_command(KestoV3EchoMode::Disabled), "E 0\r"},
+        {record_marker_command(KestoV3RecordMarkerMode::Enabled), "M 1\r"},
+        {record_marker_command(KestoV3RecordMarkerMode::Disabled), "M 0\r"},
+        {terminator_command(KestoV3TerminatorChar::CrLf), "T 0\r"},
+        {terminator_command(KestoV3TerminatorChar::Asterisk), "T 5\r"},
+        {rf_channel_command(0), "F  0\r"},
+        {rf_channel_command(1), "F 1\r"},
+        {rf_channel_command(10), "F 10\r"},
+        {rf_channel_command(15), "F 15\r"},
+        {units_reported_command(2, KestoV3UnitsReported::Inches), "U 3 1\r"},
+        {units_reported_command(0, KestoV3UnitsReported::DroDefined), "U 1 2\r"},
+        {scale_direction_command(4, KestoV3ScaleDirectionMode::Reversed), "S 5 1\r"},
+        {scale_direction_command(7, KestoV3ScaleDirectionMode::Default), "S 8 0\r"},
+        {long_scale_usage_command(7, KestoV3LongScaleUsageMode::Enabled), "G 8 1\r"},
+        {long_scale_usage_command(0, KestoV3LongScaleUsageMode::Disabled), "G 1 0\r"},
+    };
+    for (const auto& [actual, expected] : lines) {
+        EXPECT_EQ(actual, expected) << ::testing::PrintToString(expected);
+    }
+    EXPECT_EQ(rf_channel_command(0).size(), 5U);
+}
+
+// A device with transmitters learned in slots 2 and 7 only.
+struct LearnedDevice : QuietDevice {
+    LearnedDevice() : QuietDevice(learned()) {}
+    static QuietDevice::Setup learned() {
+        return [](test_rig::Rig& rig) {
+            rig.receiver.learn(2, KestoV3Transmitter::EncoderTransmitter);
+            rig.receiver.learn(7, KestoV3Transmitter::SPCTransmitter);
+        };
+    }
+};
+
+TEST(KestoV3SettersTest, EachSetterCachesItsValueAndQueuesOneLine) {
+    struct Case {
+        std::string name;
+        std::function<void(KestoV3Device&)> call;
+        std::function<void(KestoV3Settings&)> change;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"output mode", [](auto& d) { d.set_output_mode(KestoV3OutputMode::PositionUnits); },
+         [](auto& s) { s.output_mode = KestoV3OutputMode::PositionUnits; }, "O 1\r"},
+        {"delimiter", [](auto& d) { d.set_delimiter_char(59); }, [](auto& s) { s.delimiter_char = KestoV3DelimiterChar{59}; },
+         "D ;\r"},
+        {"echo", [](auto& d) { d.set_echo_mode(KestoV3EchoMode::Enabled); },
+         [](auto& s) { s.echo_mode = KestoV3EchoMode::Enabled; }, "E 1\r"},
+        {"record marker", [](auto& d) { d.set_record_marker_mode(KestoV3RecordMarkerMode::Enabled); },
+         [](auto& s) { s.record_marker_mode = KestoV3RecordMarkerMode::Enabled; }, "M 1\r"},
+        {"terminator", [](auto& d) { d.set_terminator_char(KestoV3TerminatorChar::LfCr); },
+         [](auto& s) { s.terminator_char = KestoV3TerminatorChar::LfCr; }, "T 2\r"},
+        {"rf channel", [](auto& d) { d.set_rf_channel_selection(7); },
+         [](auto& s) { s.rf_channel_selection = KestoV3RfChannelSelection{7}; }, "F 7\r"},
+        {"units", [](auto& d) { d.set_transmitter_units_reported(2, KestoV3UnitsReported::Inches); },
+         [](auto& s) { s.transmitters[2]->units_reported = KestoV3UnitsReported::Inches; }, "U 3 1\r"},
+        {"scale direction", [](auto& d) { d.set_transmitter_scale_direction(7, KestoV3ScaleDirectionMode::Reversed); },
+         [](auto& s) { s.transmitters[7]->scale_direction = KestoV3ScaleDirectionMode::Reversed; }, "S 8 1\r"},
+        {"long scale", [](auto& d) { d.set_transmitter_long_scale_usage(7, KestoV3LongScaleUsageMode::Enabled); },
+         [](auto& s) { s.transmitters[7]->long_scale_usage = KestoV3LongScaleUsageMode::Enabled; }, "G 8 1\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LearnedDevice q;
+        KestoV3Settings expected = q.device.settings();
+        const std::size_t queued = q.device.command_queue().size();
+        c.call(q.device);
+        c.change(expected);
+        EXPECT_EQ(q.device.settings(), expected);
+        ASSERT_EQ(q.device.command_queue().size(), queued + 1);
+        EXPECT_EQ(q.device.command_queue().lines().back(), c.line);
+        EXPECT_TRUE(q.rig.port.writes().empty()) << "a setter writes nothing itself";
+    }
+}
+
+TEST(KestoV3SettersTest, TransmitterSettersLeaveAnEmptySlotAlone) {
+    LearnedDevice q;
+    const KestoV3Settings before = q.device.settings();
+    const auto queued = q.device.command_queue().lines();
+    for (const std::size_t slot : {0U, 3U, 6U, 8U, 200U}) {
+        q.device.set_transmitter_units_reported(slot, KestoV3UnitsReported::Inches);
+        q.device.set_transmitter_scale_direction(slot, KestoV3ScaleDirectionMode::Reversed);
+        q.device.set_transmitter_long_scale_usage(slot, KestoV3LongScaleUsageMode::Enabled);
+    }
+    EXPECT_EQ(q.device.settings(), before);
+    EXPECT_EQ(q.device.command_queue().lines(), queued);
+}
+
+TEST(KestoV3SettersTest, QueuedLinesGoOutInCallOrderBehindTheReadingRequests) {
+    QuietDevice q;
+    q.device.set_output_mode(KestoV3OutputMode::PositionTx);
+    q.device.set_output_mode(KestoV3OutputMode::Position);
+    EXPECT_EQ(q.device.settings().output_mode, KestoV3OutputMode::Position);
+    for (int step = 0; step < 6 * 10; ++step) ASSERT_TRUE(q.device.poll().has_value());
+    const auto writes = q.rig.port.writes();
+    ASSERT_EQ(writes.size(), 10U);
+    EXPECT_EQ(writes[7], "r 8\n");
+    EXPECT_EQ(writes[8], "O 2\r");
+    EXPECT_EQ(writes[9], "O 0\r");
+}
+
+}  // namespace
+}  // namespace qorv_hardware::devices::kesto_v3

@@ -1,0 +1,601 @@
+// The Kesto V4 device object on the in-memory port: connect's exchanges and failure mapping,
+// the poll's pacing (counted poll by poll), its line rules, and the queue written out on close.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "devices/errors.hpp"
+#include "devices/kesto_v4/device.hpp"
+#include "testing/in_memory_port.hpp"
+#include "testing/kesto_v4_simulator.hpp"
+
+using namespace qorv_hardware::devices;
+using namespace qorv_hardware::devices::kesto_v4;
+using qorv_hardware::testing::InMemoryPort;
+using qorv_hardware::testing::KestoV4Receiver;
+
+namespace {
+
+const std::string PORT = "/dev/ttyUSB7";
+
+// A receiver behind an in-memory port: every written line is answered at once.
+struct Bench {
+    InMemoryPort port;
+    KestoV4Receiver receiver;
+
+    Bench() { answer_lines(); }
+
+    void answer_lines() {
+        port.set_responder([this](std::string_view line, char) { return receiver.respond(line); });
+    }
+    // From here on the receiver says nothing unless the test scripts it.
+    void go_quiet() {
+        port.set_responder({});
+        port.clear_log();
+    }
+
+    PortOpener opener() {
+        return [this](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
+            return port.handle();
+        };
+    }
+
+    std::expected<KestoV4Connection, ConnectError> connect() {
+        return KestoV4Device::connect(PORT, SerialBaudRate::B19200, opener());
+    }
+
+    KestoV4Device connected() {
+        auto connection = connect();
+        EXPECT_TRUE(connection.has_value());
+        if (!connection) std::abort();
+        go_quiet();
+        return std::move(connection->device);
+    }
+};
+
+KestoV4Receiver::Settings varied_settings() {
+    auto settings = KestoV4Receiver::factory_settings();
+    settings.serial_echo = KestoV4SerialEchoMode::Disabled;
+    settings.serial_output_mode = KestoV4SerialOutputMode::PositionTx;
+    settings.keyboard_output_mode = KestoV4KeyboardOutputMode::PositionUnits;
+    settings.serial_delimiter_char = KestoV4SerialDelimiterMode::Space;
+    settings.serial_record_marker = KestoV4SerialRecordMarkerMode::Enabled;
+    settings.serial_terminator_char = KestoV4SerialTerminatorMode::Semicolon;
+    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
+        auto& a = settings.per_axis_settings[axis];
+        a.units_reported = static_cast<KestoV4UnitsReported>(axis % 3);
+        a.scale_direction = static_cast<KestoV4ScaleDirectionMode>(axis % 2);
+        a.long_scale_mode = static_cast<KestoV4LongScaleUsage>((axis + 1) % 2);
+        a.output_ports = static_cast<KestoV4OutputPorts>((axis + 1) % 3);
+        a.linear_multiplier = KestoV4LinearMultiplier{0.5 + 0.25 * static_cast<double>(axis)};
+        a.display_resolution = static_cast<KestoV4DisplayResolution>(axis % 5);
+        a.keyboard_delimiters = {static_cast<KestoV4KeyboardDelimiter>(axis % 9),
+                                 static_cast<KestoV4KeyboardDelimiter>((axis + 3) % 9),
+                                 static_cast<KestoV4KeyboardDelimiter>((axis + 7) % 9)};
+    }
+    return settings;
+}
+
+std::vector<std::string> connect_queries() {
+    std::vector<std::string> lines{"\n", "\n", "v\n", "e\n", "o\n", "ko\n", "d\n", "m\n", "t\n"};
+    for (int n = 1; n <= 8; ++n) {
+        const std::string axis = std::to_string(n);
+        for (const char* letters : {"u ", "s ", "g ", "op ", "lm ", "dr "}) lines.push_back(letters + axis + "\n");
+        for (const char* index : {" 1\n", " 2\n", " 3\n"}) lines.push_back("kd " + axis + index);
+    }
+    lines.emplace_back("stat\n");
+    return lines;
+}
+
+std::vector<std::string> reading_requests() {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 8; ++n) lines.push_back("r " + std::to_string(n) + "\n");
+    return lines;
+}
+
+SerialError unplugged() { return SerialError{SerialErrorKind::Disconnected, "device went away"}; }
+
+}  // namespace
+
+TEST(KestoV4Connect, ReadsEverySettingInQueryOrder) {
+    Bench bench;
+    const auto settings = varied_settings();
+    bench.receiver.set_settings(settings);
+    bench.receiver.set_axis_status(KestoV4AxisStatus{0x05, 0x01, 0x07});
+
+    auto connection = bench.connect();
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_EQ(bench.port.writes(), connect_queries());
+    EXPECT_EQ(connection->settings, settings);
+    EXPECT_EQ(connection->axis_status, (KestoV4AxisStatus{0x05, 0x01, 0x07}));
+
+    const KestoV4Device& device = connection->device;
+    EXPECT_EQ(device.settings(), settings);
+    EXPECT_EQ(device.last_axis_status(), connection->axis_status);
+    EXPECT_EQ(device.command_queue().lines(), reading_requests());
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+    EXPECT_EQ(device.firmware_version(), "4.2");
+    EXPECT_EQ(device.device_port(),
+              (qorv_hardware::messages::DevicePort{qorv_hardware::messages::DeviceModel::KestoV4, PORT,
+                                                   SerialBaudRate::B19200, "4.2"}));
+}
+
+TEST(KestoV4Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
+    Bench bench;
+    // Every units query is answered as if for axis 3; every kd query as delimiter 1 of axis 8.
+    bench.receiver.override_reply("u", {"Axis 3 reports position in Inches"});
+    bench.receiver.override_reply("kd", {"Keyboard Delimiter for axis 8, index: 1 is <ENTER>."});
+    auto connection = bench.connect();
+    ASSERT_TRUE(connection.has_value());
+    for (const auto& axis : connection->settings.per_axis_settings) {
+        EXPECT_EQ(axis.units_reported, KestoV4UnitsReported::Inches);
+        EXPECT_EQ(axis.keyboard_delimiters,
+                  (KestoV4KeyboardDelimiters{KestoV4KeyboardDelimiter::Enter, KestoV4KeyboardDelimiter::Enter,
+                                             KestoV4KeyboardDelimiter::Enter}));
+    }
+}
+
+TEST(KestoV4Connect, WithoutStatusReplyConnectsWithoutStatus) {
+    Bench bench;
+    bench.receiver.set_axis_status(std::nullopt);
+    auto connection = bench.connect();
+    ASSERT_TRUE(connection.has_value());
+    EXPECT_FALSE(connection->axis_status.has_value());
+    EXPECT_FALSE(connection->device.last_axis_status().has_value());
+}
+
+TEST(KestoV4Connect, BytesAfterTheStatusReplyStayForTheFirstPoll) {
+    Bench bench;
+    bench.receiver.override_reply("stat", {"Axis Status: 01 00 01", "Echo Mode = on."});
+    auto connection = bench.connect();
+    ASSERT_TRUE(connection.has_value());
+    KestoV4Device device = std::move(connection->device);
+    bench.go_quiet();
+    EXPECT_EQ(device.line_buffer().view(), "Echo Mode = on.\r\n");
+
+    auto first = device.poll();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, (KestoV4Message{KestoV4Message::SerialEchoModeSet{KestoV4SerialEchoMode::Enabled}}));
+    EXPECT_EQ(device.settings().serial_echo, KestoV4SerialEchoMode::Enabled);
+}
+
+TEST(KestoV4Connect, FailureMapping) {
+    enum class Expect { ConnectionFailed, NotRecognized, CommunicationFailed };
+    struct FailureCase {
+        std::string name;
+        std::function<void(Bench&)> arrange;
+        Expect expected;
+        std::optional<DeviceError> cause;  // for CommunicationFailed, when it is a fixed text
+    };
+    const std::vector<FailureCase> cases{
+        {"silent port", [](Bench& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
+        {"banner without a version", [](Bench& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver "}); },
+         Expect::NotRecognized, std::nullopt},
+        {"another device's banner", [](Bench& b) { b.receiver.override_reply("v", {"Dravik 3 2.1"}); },
+         Expect::NotRecognized, std::nullopt},
+        {"version not UTF-8", [](Bench& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
+         Expect::CommunicationFailed, std::nullopt},
+        {"writes fail", [](Bench& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
+         DeviceError::io(unplugged())},
+        {"echo query unanswered", [](Bench& b) { b.receiver.override_reply("e", {}); }, Expect::CommunicationFailed,
+         std::nullopt},
+        {"echo reply malformed", [](Bench& b) { b.receiver.override_reply("e", {"Echo Mode = maybe."}); },
+         Expect::CommunicationFailed, DeviceError::parse("Invalid Echo mode")},
+        {"last keyboard delimiter unanswered", [](Bench& b) { b.receiver.override_reply("kd", {}); },
+         Expect::CommunicationFailed, std::nullopt},
+        {"multiplier out of range", [](Bench& b) { b.receiver.override_reply("lm", {"Axis 1 Scaler value is 7.00000."}); },
+         Expect::CommunicationFailed, DeviceError::parse("Invalid linear multiplier")},
+        {"status malformed", [](Bench& b) { b.receiver.override_reply("stat", {"Axis Status: zz"}); },
+         Expect::CommunicationFailed, DeviceError::parse("Status OK byte not valid hex")},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        c.arrange(bench);
+        auto connection = bench.connect();
+        ASSERT_FALSE(connection.has_value());
+        EXPECT_TRUE(bench.port.closed());
+        const ConnectError& error = connection.error();
+        switch (c.expected) {
+            case Expect::NotRecognized:
+                EXPECT_EQ(error, ConnectError::not_recognized(PORT, SerialBaudRate::B19200));
+                EXPECT_EQ(to_string(error), "Serial device at /dev/ttyUSB7:19200 is not a Tarvexon device.");
+                break;
+            case Expect::CommunicationFailed: {
+                const auto* failed = std::get_if<ConnectError::CommunicationFailed>(&error.cause);
+                ASSERT_NE(failed, nullptr);
+                EXPECT_EQ(failed->port_name, PORT);
+                if (c.cause) {
+                    EXPECT_EQ(failed->error, *c.cause);
+                }
+                EXPECT_EQ(to_string(error), "Communication with the device at /dev/ttyUSB7:19200 failed");
+                break;
+            }
+            case Expect::ConnectionFailed:
+                break;
+        }
+    }
+}
+
+TEST(KestoV4Connect, FailedOpenIsConnectionFailed) {
+    const SerialError refused{SerialErrorKind::Busy, "port is held"};
+    const PortOpener opener = [&](const std::string&,
+                                  SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
+        return std::unexpected(refused);
+    };
+    auto connection = KestoV4Device::connect("COM7", SerialBaudRate::B115200, opener);
+    ASSERT_FALSE(connection.has_value());
+    EXPECT_EQ(connection.error(), ConnectError::connection_failed("COM7", refused, SerialBaudRate::B115200));
+    EXPECT_EQ(to_string(connection.error()), "Connection to serial device at COM7:115200 failed");
+}
+
+TEST(KestoV4Connect, TimeoutsInLaterQueriesAreNotNotRecognized) {
+    Bench bench;
+    bench.receiver.override_reply("o", {});
+    auto connection = bench.connect();
+    ASSERT_FALSE(connection.has_value());
+    const auto* failed = std::get_if<ConnectError::CommunicationFailed>(&connection.error().cause);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->error.is_timeout());
+}
+
+// Which line each of a run of idle polls wrote, by poll number (1-based).
+std::map<int, std::string> idle_schedule(Bench& bench, KestoV4Device& device, int polls) {
+    std::map<int, std::string> written;
+    for (int poll = 1; poll <= polls; ++poll) {
+        const std::size_t before = bench.port.writes().size();
+        auto result = device.poll();
+        EXPECT_TRUE(result.has_value());
+        EXPECT_FALSE(result.has_value() && result->has_value());
+        const auto writes = bench.port.writes();
+        if (writes.size() > before) {
+            EXPECT_EQ(writes.size(), before + 1) << "poll " << poll;
+            written[poll] = writes.back();
+        }
+    }
+    return written;
+}
+
+TEST(KestoV4Poll, IdlePacingWritesQueuedLinesEveryTenthAndStatusEvery110th) {
+    struct PacingCase {
+        std::string name;
+        bool status_seen;
+        bool change_queued;
+        std::map<int, std::string> expected;
+    };
+    std::map<int, std::string> reading_schedule;
+    for (int n = 1; n <= 8; ++n) reading_schedule[10 * n] = "r " + std::to_string(n) + "\n";
+    auto with_status = reading_schedule;
+    with_status[110] = "stat\n";
+    with_status[220] = "stat\n";
+    auto with_change = with_status;
+    with_change[90] = "U 3 1\n";
+
+    const std::vector<PacingCase> cases{
+        {"no status yet", false, false, reading_schedule},
+        {"status seen", true, false, with_status},
+        {"change after the reading requests", true, true, with_change},
+    };
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        if (!c.status_seen) bench.receiver.set_axis_status(std::nullopt);
+        KestoV4Device device = bench.connected();
+        if (c.change_queued) device.set_units_reported(2, KestoV4UnitsReported::Inches);
+        EXPECT_EQ(idle_schedule(bench, device, 220), c.expected);
+        EXPECT_EQ(device.idle_poll_count(), 0u);
+        EXPECT_TRUE(device.command_queue().empty());
+    }
+}
+
+TEST(KestoV4Poll, AFirstStatusReplyStartsTheStatusQueries) {
+    Bench bench;
+    bench.receiver.set_axis_status(std::nullopt);
+    KestoV4Device device = bench.connected();
+    for (int i = 0; i < 110; ++i) ASSERT_TRUE(device.poll().has_value());
+    bench.port.clear_log();
+
+    bench.port.queue_chunk("Axis Status: 03 00 03\n");
+    auto status = device.poll();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, (KestoV4Message{KestoV4Message::AxisStatusUpdated{KestoV4AxisStatus{3, 0, 3}}}));
+    EXPECT_EQ(device.last_axis_status(), (KestoV4AxisStatus{3, 0, 3}));
+
+    const auto schedule = idle_schedule(bench, device, 110);
+    EXPECT_EQ(schedule, (std::map<int, std::string>{{110, "stat\n"}}));
+}
+
+TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
+    Bench bench;
+    KestoV4Device device = bench.connected();  // comma, positionUnitsTx, no record marker
+    std::string burst;
+    for (int i = 0; i < 30; ++i) burst += std::to_string(i) + ".5,MM,1\r\n";
+    bench.port.queue_chunk(burst);
+
+    int readings = 0;
+    for (int i = 0; i < 60; ++i) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        if (result->has_value()) {
+            EXPECT_TRUE(std::holds_alternative<KestoV4Message::AxisReading>((*result)->value));
+            ++readings;
+        }
+    }
+    EXPECT_EQ(readings, 30);
+    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+    EXPECT_EQ(device.command_queue().size(), 8u);
+}
+
+TEST(KestoV4Poll, APartialLineWaitsAndCountsNoIdlePoll) {
+    Bench bench;
+    KestoV4Device device = bench.connected();
+    bench.port.queue_chunk("Axis 1 reports posi");
+    for (int i = 0; i < 20; ++i) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->has_value());
+    }
+    EXPECT_EQ(device.line_buffer().view(), "Axis 1 reports posi");
+    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+
+    bench.port.queue_chunk("tion in Inches\n");
+    auto completed = device.poll();
+    ASSERT_TRUE(completed.has_value());
+    ASSERT_TRUE(completed->has_value());
+    EXPECT_EQ(device.settings().per_axis_settings[0].units_reported, KestoV4UnitsReported::Inches);
+}
+
+TEST(KestoV4Poll, AFailedWriteLosesTheLineAndKeepsTheCount) {
+    Bench bench;
+    KestoV4Device device = bench.connected();
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(device.poll().has_value());
+    bench.port.fail_next_write(unplugged());
+    auto failed = device.poll();
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), DeviceError::io(unplugged()));
+    EXPECT_EQ(device.idle_poll_count(), 10u);
+    EXPECT_EQ(device.command_queue().size(), 7u);
+    EXPECT_EQ(device.command_queue().lines().front(), "r 2\n");
+}
+
+TEST(KestoV4Poll, ReadErrorIsReportedOnStandardOutputAndTheDeviceStaysUsable) {
+    Bench bench;
+    KestoV4Device device = bench.connected();
+    bench.port.queue_read_error(unplugged());
+
+    ::testing::internal::CaptureStdout();
+    auto failed = device.poll();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), DeviceError::io(unplugged()));
+    EXPECT_EQ(printed, "Read error: device went away\n");
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+
+    bench.port.queue_chunk("Echo Mode = on.\n");
+    auto next = device.poll();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_TRUE(next->has_value());
+}
+
+namespace {
+
+struct LineCase {
+    std::string name;
+    std::function<void(KestoV4Receiver::Settings&)> settings;  // the receiver's settings at connect
+    std::string bytes;                                          // what arrives
+    std::variant<std::monostate, KestoV4Message, DeviceError> expected;
+};
+
+void tweak_output(KestoV4Receiver::Settings& s, KestoV4SerialOutputMode mode, KestoV4SerialDelimiterMode delimiter,
+                  KestoV4SerialRecordMarkerMode marker) {
+    s.serial_output_mode = mode;
+    s.serial_delimiter_char = delimiter;
+    s.serial_record_marker = marker;
+}
+
+KestoV4Message reading(std::size_t axis, double position) {
+    return KestoV4Message{KestoV4Message::AxisReading{axis, position}};
+}
+
+KestoV4Message unrecognized(std::string text) { return KestoV4Message{KestoV4Message::Unrecognized{std::move(text)}}; }
+
+}  // namespace
+
+TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
+    using O = KestoV4SerialOutputMode;
+    using D = KestoV4SerialDelimiterMode;
+    using M = KestoV4SerialRecordMarkerMode;
+    const auto units_tx_comma = [](auto& s) { tweak_output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
+    const auto tx_marker = [](auto& s) { tweak_output(s, O::PositionTx, D::Comma, M::Enabled); };
+    const auto position_only = [](auto& s) { tweak_output(s, O::Position, D::Comma, M::Disabled); };
+    const auto none = [](auto&) {};
+    const std::monostate nothing;
+
+    const std::vector<LineCase> cases{
+        // readings
+        {"units and axis", units_tx_comma, "12.5,MM,3\r\n", reading(2, 12.5 * 0.001)},
+        {"inches", units_tx_comma, "1.0,IN,1\n", reading(0, 1.0 * 0.0254)},
+        {"lower-case units", units_tx_comma, "12.5,mm,3\n", DeviceError::parse("Invalid units in position message.")},
+        {"axis 9", units_tx_comma, "12.5,MM,9\n", DeviceError::parse("Invalid axis index")},
+        {"axis 10", units_tx_comma, "12.5,MM,10\n", DeviceError::parse("Invalid axis index string")},
+        {"bad value", units_tx_comma, "1x,MM,2\n", DeviceError::parse("Invalid floating point number")},
+        {"record marker dropped", tx_marker, "*,1.0,1\n", reading(0, 1.0 * 0.001)},
+        {"marker takes a field", tx_marker, "1.0,1\n", unrecognized("1.0,1")},
+        {"position mode has no readings", position_only, "12.5,3\n", unrecognized("12.5,3")},
+        {"a reply read as a reading",
+         [](auto& s) { tweak_output(s, O::PositionUnitsTx, D::Space, M::Enabled); }, "Echo Mode = on.\n",
+         DeviceError::parse("Invalid axis index string")},
+        // echoes and notices
+        {"reading request echo", none, "r 1\n", nothing},
+        {"setting echo after blanks", none, "  \tE 1\r\n", nothing},
+        {"status query echo", none, "stat\n", nothing},
+        {"keyboard delimiter echo", none, "KD 1 1 1\n", nothing},
+        {"query echo", none, "e\n", nothing},
+        {"query echo wants LF", none, "e\r", unrecognized("e")},
+        {"not yet reported", none, "Cannot complete command.  RF Axis has not yet reported.\r\n", nothing},
+        {"axis 0 not reported", none, "Axis 0 has not reported\n", nothing},
+        {"SPC transmitter", none, "Axis 5 is an SPC transmitter.  This command not allowed.\n", nothing},
+        {"SPC notice of no axis", none, "Axis 9 is an SPC transmitter.  This command not allowed.\n",
+         unrecognized("Axis 9 is an SPC transmitter.  This command not allowed.")},
+        {"blank line", none, " \t\f\r", nothing},
+        // replies
+        {"echo confirmed, line ends at CR", position_only, "Echo Mode = on.\r\n",
+         KestoV4Message{KestoV4Message::SerialEchoModeSet{KestoV4SerialEchoMode::Enabled}}},
+        {"status", none, "Axis Status: 07 00 FF\n",
+         KestoV4Message{KestoV4Message::AxisStatusUpdated{KestoV4AxisStatus{7, 0, 255}}}},
+        {"malformed status is dropped", none, "Axis Status: zz\n", nothing},
+        {"malformed echo reply", none, "Echo Mode = maybe.\n", DeviceError::parse("Invalid Echo mode")},
+        {"units of axis 2", none, "Axis 2 reports position in Inches\n",
+         KestoV4Message{KestoV4Message::AxisMessage{
+             1, KestoV4AxisMessage{KestoV4AxisMessage::UnitsReportedSet{KestoV4UnitsReported::Inches}}}}},
+        {"multiplier", none, "Axis 1 linear multiplier value now 2.50000.\n",
+         KestoV4Message{KestoV4Message::AxisMessage{
+             0, KestoV4AxisMessage{KestoV4AxisMessage::LinearMultiplierSet{KestoV4LinearMultiplier{2.5}}}}}},
+        {"keyboard delimiter carries all three", none, "Keyboard Delimiter for axis 2, index: 3 is <ENTER>.\n",
+         KestoV4Message{KestoV4Message::AxisMessage{
+             1, KestoV4AxisMessage{KestoV4AxisMessage::KeyboardDelimitersSet{
+                    {KestoV4KeyboardDelimiter::Tab, KestoV4KeyboardDelimiter::None,
+                     KestoV4KeyboardDelimiter::Enter}}}}}},
+        {"anything else", none, "Hello there\n", unrecognized("Hello there")},
+        {"not text", none, "\xff\xfe\n", DeviceError::from_utf8("\xff\xfe", 0)},
+    };
+
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        auto settings = KestoV4Receiver::factory_settings();
+        c.settings(settings);
+        bench.receiver.set_settings(settings);
+        KestoV4Device device = bench.connected();
+        const auto status_before = device.last_axis_status();
+
+        bench.port.queue_chunk(c.bytes);
+        auto result = device.poll();
+        if (const auto* message = std::get_if<KestoV4Message>(&c.expected)) {
+            ASSERT_TRUE(result.has_value());
+            ASSERT_TRUE(result->has_value());
+            EXPECT_EQ(**result, *message);
+        } else if (const auto* error = std::get_if<DeviceError>(&c.expected)) {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_EQ(result.error(), *error);
+            EXPECT_EQ(device.settings(), settings);
+        } else {
+            ASSERT_TRUE(result.has_value());
+            EXPECT_FALSE(result->has_value());
+            EXPECT_EQ(device.settings(), settings);
+            EXPECT_EQ(device.last_axis_status(), status_before);
+        }
+        // The line is gone either way; nothing of it is left but what followed its end.
+        const std::string_view bytes = c.bytes;
+        EXPECT_EQ(device.line_buffer().view(), bytes.substr(bytes.find_first_of("\r\n") + 1));
+        EXPECT_TRUE(bench.port.writes().empty());
+    }
+}
+
+TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
+    Bench bench;
+    KestoV4Device device = bench.connected();
+    const auto before = device.settings();
+
+    device.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk);
+    device.set_display_resolution(4, KestoV4DisplayResolution::Dp1);
+    EXPECT_EQ(device.settings(), before);
+
+    bench.port.queue_passes({"Terminator now set to *.\n", "Axis 5 Resolution is 1.\n",
+                             "Long ABS scale operation for axis 8 is Enabled.\n", "Output Mode now set to 2.\n",
+                             "Keyboard output mode is now 3.\n", "Delimiter now set to <tab>.\n",
+                             "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
+                             "Axis 3 output port is: Keyboard Only.\n"});
+    for (int i = 0; i < 9; ++i) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->has_value());
+    }
+    auto expected = before;
+    expected.serial_terminator_char = KestoV4SerialTerminatorMode::Asterisk;
+    expected.per_axis_settings[4].display_resolution = KestoV4DisplayResolution::Dp1;
+    expected.per_axis_settings[7].long_scale_mode = KestoV4LongScaleUsage::Enabled;
+    expected.serial_output_mode = KestoV4SerialOutputMode::PositionTx;
+    expected.keyboard_output_mode = KestoV4KeyboardOutputMode::PositionUnitsTx;
+    expected.serial_delimiter_char = KestoV4SerialDelimiterMode::Tab;
+    expected.serial_record_marker = KestoV4SerialRecordMarkerMode::Enabled;
+    expected.per_axis_settings[0].scale_direction = KestoV4ScaleDirectionMode::Reversed;
+    expected.per_axis_settings[2].output_ports = KestoV4OutputPorts::KeyboardOnly;
+    EXPECT_EQ(device.settings(), expected);
+}
+
+TEST(KestoV4Device, QueuedLinesAreWrittenBeforeThePortCloses) {
+    Bench bench;
+    {
+        KestoV4Device device = bench.connected();
+        device.set_units_reported(2, KestoV4UnitsReported::Inches);
+        device.device_default();
+    }
+    auto expected = reading_requests();
+    expected.emplace_back("U 3 1\n");
+    expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n");
+    EXPECT_EQ(bench.port.writes(), expected);
+    EXPECT_TRUE(bench.port.closed());
+}
+
+TEST(KestoV4Device, ReplacingADeviceClosesTheOldPortAfterItsQueue) {
+    Bench first;
+    Bench second;
+    KestoV4Device device = first.connected();
+    device.set_serial_echo(KestoV4SerialEchoMode::Enabled);
+    device = second.connected();
+    EXPECT_TRUE(first.port.closed());
+    EXPECT_EQ(first.port.writes().back(), "E 1\n");
+    EXPECT_FALSE(second.port.closed());
+
+    device.close();
+    EXPECT_TRUE(second.port.closed());
+    auto after_close = device.poll();
+    ASSERT_FALSE(after_close.has_value());
+    EXPECT_FALSE(after_close.error().is_timeout());
+}
+
+TEST(KestoV4Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
+    struct SetterCase {
+        std::function<void(KestoV4Device&)> call;
+        std::string line;
+    };
+    const std::vector<SetterCase> cases{
+        {[](KestoV4Device& d) { d.device_default(); }, std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n"},
+        {[](KestoV4Device& d) { d.set_serial_echo(KestoV4SerialEchoMode::Enabled); }, "E 1\n"},
+        {[](KestoV4Device& d) { d.set_serial_output_mode(KestoV4SerialOutputMode::PositionUnits); }, "O 1\n"},
+        {[](KestoV4Device& d) { d.set_keyboard_output_mode(KestoV4KeyboardOutputMode::PositionUnitsTx); }, "KO 3\n"},
+        {[](KestoV4Device& d) { d.set_serial_delimiter_char(KestoV4SerialDelimiterMode::Space); }, "D 1\n"},
+        {[](KestoV4Device& d) { d.set_serial_record_marker(KestoV4SerialRecordMarkerMode::Disabled); }, "M 0\n"},
+        {[](KestoV4Device& d) { d.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk); }, "T 5\n"},
+        {[](KestoV4Device& d) { d.set_units_reported(7, KestoV4UnitsReported::DroDefined); }, "U 8 2\n"},
+        {[](KestoV4Device& d) { d.set_scale_direction(0, KestoV4ScaleDirectionMode::Reversed); }, "S 1 1\n"},
+        {[](KestoV4Device& d) { d.set_long_scale_mode(2, KestoV4LongScaleUsage::Disabled); }, "G 3 0\n"},
+        {[](KestoV4Device& d) { d.set_output_ports(4, KestoV4OutputPorts::SerialOnly); }, "OP 5 1\n"},
+        {[](KestoV4Device& d) { d.set_linear_multiplier(0, 0.987654); }, "LM 1 0.98765\n"},
+        {[](KestoV4Device& d) { d.set_display_resolution(6, KestoV4DisplayResolution::Dp2); }, "DR 7 2\n"},
+        {[](KestoV4Device& d) { d.set_keyboard_delimiter(7, 2, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 3 7\n"},
+        {[](KestoV4Device& d) { d.set_keyboard_delimiter(7, 9, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 1 7\n"},
+    };
+    Bench bench;
+    KestoV4Device device = bench.connected();
+    const auto settings = device.settings();
+    auto expected = reading_requests();
+    for (const SetterCase& c : cases) {
+        c.call(device);
+        expected.push_back(c.line);
+        EXPECT_EQ(device.command_queue().lines(), expected);
+    }
+    EXPECT_EQ(device.settings(), settings);
+    EXPECT_TRUE(bench.port.writes().empty());
+}

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "devices/errors.hpp"
+#include "devices/kesto_v4/parsers.hpp"
+
+namespace kv4 = qorv_hardware::devices::kesto_v4;
+using qorv_hardware::devices::DeviceError;
+using qorv_hardware::devices::ReplyOutcome;
+using namespace kv4;
+
+namespace {
+
+struct NotMine {};
+struct Fails {
+    std::string text;  // the Parse message
+};
+template <class T>
+using Expectation = std::variant<NotMine, T, Fails>;
+
+template <class T>
+struct Case {
+    std::string line;
+    Expectation<T> expected;
+};
+
+template <class T>
+void expect_outcome(const ReplyOutcome<T>& outcome, const Expectation<T>& expected) {
+    if (std::holds_alternative<NotMine>(expected)) {
+        EXPECT_TRUE(outcome.is_not_this_reply());
+    } else if (const T* value = std::get_if<T>(&expected)) {
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome.value(), *value);
+    } else {
+        const std::string& text = std::get<Fails>(expected).text;
+        ASSERT_TRUE(outcome.has_error());
+        EXPECT_EQ(outcome.error(), DeviceError::parse(text));
+        EXPECT_EQ(to_string(outcome.error()), "error parsing message from the device: " + text);
+    }
+}
+
+template <class T, class Parser>
+void check(Parser parser, const std::vector<Case<T>>& cases) {
+    for (const Case<T>& c : cases) {
+        SCOPED_TRACE(c.line);
+        expect_outcome(parser(c.line), c.expected);
+    }
+}
+
+template <class V>
+AxisReply<V> on_axis(std::size_t axis, V value) {
+    return AxisReply<V>{axis, value};
+}
+
+bool is_from_utf8(const DeviceError& error) { return std::holds_alternative<DeviceError::FromUtf8>(error.cause); }
+
+}  // namespace
+
+TEST(KestoV4Parsers, SerialEchoAndRecordMarker) {
+    using E = KestoV4SerialEchoMode;
+    check<E>(parse_serial_echo_reply, {
+                                          {"Echo Mode = on.", E::Enabled},
+                                          {"Echo Mode now set to off.", E::Disabled},
+                                          {"Echo Mode now set to on.", E::Enabled},
+                                          {"Echo Mode = on", Fails{"Invalid Echo mode"}},
+                                          {"Echo Mode = maybe.", Fails{"Invalid Echo mode"}},
+                                          {"Echo Mode = on. ", Fails{"Invalid Echo mode"}},
+                                          {"Echo mode = on.", NotMine{}},
+                                          {"Echo Mode =", NotMine{}},
+                                          {"", NotMine{}},
+                                      });
+    using M = KestoV4SerialRecordMarkerMode;
+    check<M>(parse_serial_record_marker_reply, {
+                                                   {"Serial Record Marker is now on.", M::Enabled},
+                                                   {"Serial Record Marker is off.", M::Disabled},
+                                                   {"Serial Record Marker is now off.", M::Disabled},
+                                                   {"Serial Record Marker is nowhere.", Fails{"Invalid Serial record mode"}},
+                                                   {"Serial record marker is on.", NotMine{}},
+                                               });
+}
+
+TEST(KestoV4Parsers, OutputModes) {
+    using O = KestoV4SerialOutputMode;
+    check<O>(parse_serial_output_mode_reply, {
+                                                 {"Output Mode = 0.", O::Position},
+                                                 {"Output Mode now set to 1.", O::PositionUnits},
+                                                 {"Output Mode = 2.", O::PositionTx},
+                                                 {"Output Mode = 3.", O::PositionUnitsTx},
+                                                 {"Output Mode = 4.", Fails{"Invalid Output mode"}},
+                                                 {"Output Mode = 3", Fails{"Invalid Output mode"}},
+                                                 {"Keyboard output mode is 2.", NotMine{}},
+                                             });
+    using K = KestoV4KeyboardOutputMode;
+    check<K>(parse_keyboard_output_mode_reply, {
+                                                   {"Keyboard output mode is now 2.", K::PositionTx},
+                                                   {"Keyboard output mode is 2.", K::PositionTx},
+                                                   {"Keyboard output mode is 0.", K::Position},
+                                                   {"Keyboard output mode is now 3.", K::PositionUnitsTx},
+                                                   {"Keyboard output mode is now 4.", Fails{"Invalid Keyboard output mode"}},
+                                                   {"Keyboard output mode is x", Fails{"Invalid Keyboard output mode"}},
+                                                   {"Output Mode = 2.", NotMine{}},
+                                               });
+}
+
+TEST(KestoV4Parsers, DelimiterAndTerminator) {
+    using D = KestoV4SerialDelimiterMode;
+    check<D>(parse_serial_delimiter_reply, {
+                                               {"Delimiter = <tab>.", D::Tab},
+                                               {"Delimiter now set to <space>.", D::Space},
+                                               {"Delimiter = ,.", D::Comma},
+                                               {"Delimiter = <TAB>.", Fails{"Invalid Delimiter mode"}},
+                                               {"Delimiter = ;.", Fails{"Invalid Delimiter mode"}},
+                                               {"Keyboard Delimiter for axis 1, index: 1 is <TAB>.", NotMine{}},
+                                           });
+    using T = KestoV4SerialTerminatorMode;
+    check<T>(parse_serial_terminator_reply, {
+                                                {"Terminator = <CR/LF>.", T::CrLf},
+                                                {"Terminator now set to <CR>.", T::Cr},
+                                                {"Terminator = <LF/CR>.", T::LfCr},
+                                                {"Terminator = <CR/CR>.", T::CrCr},
+                                                {"Terminator now set to ;.", T::Semicolon},
+                                                {"Terminator = *.", T::Asterisk},
+                                                {"Terminator = <LF>.", Fails{"Invalid Terminator mode"}},
+                                                {"Terminator = *", Fails{"Invalid Terminator mode"}},
+                                                {"terminator = *.", NotMine{}},
+                                            });
+}
+
+TEST(KestoV4Parsers, UnitsScaleDirectionOutputPortsResolution) {
+    using U = KestoV4UnitsReported;
+    check<AxisReply<U>>(parse_units_reported_reply,
+                        {
+                            {"Axis 3 reports position in MM", on_axis(2, U::MM)},
+                            {"Axis 1 reports position  in Inches", on_axis(0, U::Inches)},
+                            {"Axis 8 reports position by DRO defined", on_axis(7, U::DroDefined)},
+                            {"Axis 2 reports position  by DRO defined", on_axis(1, U::DroDefined)},
+                            {"Axis 9 reports position in MM", Fails{"Invalid axis index"}},
+                            {"Axis 0 reports position in MM", Fails{"Invalid axis index"}},
+                            // the axis is tested before the rest
+                            {"Axis x reports position nonsense", Fails{"Invalid axis index"}},
+                            {"Axis 2 reports position in mm", Fails{"Invalid units reported"}},
+                            {"Axis 2 reports position", NotMine{}},
+                            {"Axis 2 reported position in MM", NotMine{}},
+                        });
+    using S = KestoV4ScaleDirectionMode;
+    check<AxisReply<S>>(parse_scale_direction_reply,
+                        {
+                            {"Scale direction for axis 4 is 1.", on_axis(3, S::Reversed)},
+                            {"Scale direction for axis 1 is 0.", on_axis(0, S::Default)},
+                            {"Scale direction for axis 4 is 2.", Fails{"Invalid scale direction mode"}},
+                            {"Scale direction for axis 9 is 0.", Fails{"Invalid axis index"}},
+                            {"Scale direction of axis 1 is 0.", NotMine{}},
+                        });
+    using P = KestoV4OutputPorts;
+    check<AxisReply<P>>(parse_output_ports_reply,
+                        {
+                            {"Axis 2 output port is: Serial Only.", on_axis(1, P::SerialOnly)},
+                            {"Axis 5 output port is: Serial and Keyboard.", on_axis(4, P::SerialAndKeyboard)},
+                            {"Axis 8 output port is: Keyboard Only.", on_axis(7, P::KeyboardOnly)},
+                            {"Axis 5 output port is: Keyboard only.", Fails{"Invalid output ports"}},
+                            {"Axis 9 output port is: Serial Only.", Fails{"Invalid axis index"}},
+                            {"Axis 5 output ports: Serial Only.", NotMine{}},
+                        });
+    using R = KestoV4DisplayResolution;
+    check<AxisReply<R>>(parse_display_resolution_reply,
+                        {
+                            {"Axis 3 Resolution is 2.", on_axis(2, R::Dp2)},
+                            {"Axis 1 Resolution is 0.", on_axis(0, R::Dp0)},
+                            {"Axis 8 Resolution is 4.", on_axis(7, R::Dp4)},
+                            {"Axis 3 Resolution is 5.", Fails{"Invalid display resolution"}},
+                            {"Axis 3 Resolution is 2", Fails{"Invalid display resolution"}},
+                            {"Axis 3 resolution is 2.", NotMine{}},
+                        });
+}
+
+TEST(KestoV4Parsers, LongScaleUsageForms) {
+    using L = KestoV4LongScaleUsage;
+    check<AxisReply<L>>(parse_long_scale_usage_reply,
+                        {
+                            {"Long scale operation for axis 1 is Enabled.", on_axis(0, L::Enabled)},
+                            {"Long ABS scale operation for axis 8 is Disabled.", on_axis(7, L::Disabled)},
+                            {"Long scale operation for axis 1 Enabled.", Fails{"Failed to parse long scale usage"}},
+                            {"Long scale operation for axis 1", Fails{"Failed to parse long scale usage"}},
+                            {"Long ABS scale operation for axis 1 Enabled.", Fails{"Failed to parse long scale usage"}},
+                            {"Long ABS scale operation for axis 1", Fails{"Failed to parse long scale usage"}},
+                            {"Long scale operation for axis 9 is Enabled.", Fails{"Invalid axis index"}},
+                            {"Long scale operation for axis 1 is enabled.", Fails{"Invalid long scale usage"}},
+                            {"Long ABS scale operation for axis", NotMine{}},
+                            {"Long scale operation for axi", NotMine{}},
+                            {"Lorem ipsum dolor sit amet, consectetur", NotMine{}},
+                            {"Axis 1 reports position in MM and more", NotMine{}},
+                        });
+}
+
+TEST(KestoV4Parsers, LinearMultiplierForms) {
+    check<AxisReply<double>>(parse_linear_multiplier_reply,
+                             {
+                                 {"Axis 1 linear multiplier value is 1.00000.", on_axis(0, 1.0)},
+                                 {"Axis 8 linear multiplier value now 0.98765.", on_axis(7, 0.98765)},
+                                 {"Axis 3 Scaler value now 2.50000.", on_axis(2, 2.5)},
+                                 {"Axis 2 Scaler value is 4.99999.", on_axis(1, 4.99999)},
+                                 // the last byte is the closing period and is never read
+                                 {"Axis 1 Scaler value is 1.2345", on_axis(0, 1.234)},
+                                 {"Axis 1 Scaler value is 1.55X", on_axis(0, 1.55)},
+                                 // 27 bytes or fewer are never this reply
+                                 {"Axis 1 Scaler value is 1.5", NotMine{}},
+                                 {"Axis 1 Scaler value is 1.5.", NotMine{}},
+                                 {"Axis 1 linear multiplier value is 5.00000.", Fails{"Invalid linear multiplier"}},
+                                 {"Axis 1 linear multiplier value is 0.10000.", Fails{"Invalid linear multiplier"}},
+                                 {"Axis 1 linear multiplier value is nan.", Fails{"Invalid linear multiplier"}},
+                                 {"Axis 1 linear multiplier value is -1.5.", Fails{"Invalid linear multiplier"}},
+                                 {"Axis 1 linear multiplier value is x.", Fails{"Invalid floating point number"}},
+                                 {"Axis 1 Scaler value is 1.0 .", Fails{"Invalid floating point number"}},
+                                 {"Axis 9 linear multiplier value is 1.00000.", Fails{"Invalid axis index"}},
+                                 {"Axis 1 multiplier is 1.00000.", NotMine{}},
+                                 {"Axis 1 gain factor value is 1.00000.", NotMine{}},
+                                 {"Axis 1 Scaler value is", NotMine{}},
+                             });
+    const auto not_text = parse_linear_multiplier_reply("Axis 1 linear multiplier value is 1.\xff\xfe.");
+    ASSERT_TRUE(not_text.has_error());
+    EXPECT_TRUE(is_from_utf8(not_text.error()));
+}
+
+TEST(KestoV4Parsers, KeyboardDelimiterForms) {
+    using K = KestoV4KeyboardDelimiter;
+    using R = KeyboardDelimiterReply;
+    check<R>(parse_keyboard_delimiter_reply,
+             {
+                 {"Axis 4 Keyboard Delimiter 2 is now: <ENTER>.", R{1, 3, K::Enter}},
+                 {"Keyboard Delimiter for axis 2, index: 3 is <TAB>.", R{2, 1, K::Tab}},
+                 {"Keyboard Delimiter for axis 1, index: 1 is No delimiter.", R{0, 0, K::None}},
+                 {"Axis 8 Keyboard Delimiter 1 is now: ,.", R{0, 7, K::Comma}},
+                 {"Axis 1 Keyboard Delimiter 3 is now: <SPACE>.", R{2, 0, K::Space}},
+                 {"Axis 1 Keyboard Delimiter 3 is now: <ARROW_RIGHT>.", R{2, 0, K::ArrowRight}},
+                 {"Axis 1 Keyboard Delimiter 3 is now: <ARROW_LEFT>.", R{2, 0, K::ArrowLeft}},
+                 {"Axis 1 Keyboard Delimiter 3 is now: <ARROW_UP>.", R{2, 0, K::ArrowUp}},
+                 {"Axis 1 Keyboard Delimiter 3 is now: <ARROW_DOWN>.", R{2, 0, K::ArrowDown}},
+                 {"Keyboard Delimiter for axis 1, index: 4 is ,.", Fails{"Invalid keyboard delimiter index"}},
+                 {"Axis 1 Keyboard Delimiter 0 is now: <TAB>.", Fails{"Invalid keyboard delimiter index"}},
+                 {"Keyboard Delimiter for axis 9, index: 1 is <TAB>.", Fails{"Invalid axis index"}},
+                 {"Axis 1 Keyboard Delimiter 1 is now: <tab>.", Fails{"Invalid keyboard delimiter"}},
+                 {"Axis 1 Keyboard Delimiter 1 is now: <ENTER>", Fails{"Invalid keyboard delimiter"}},
+                 // long lines that begin with K are held against the first form only
+                 {"Keyboard Delimiter of axis 1, index: 1 is <TAB>.", NotMine{}},
+                 {"Axis 1 Keyboard Delimiter 1 is now:", NotMine{}},
+                 {"Axis 1 Keyboard Delimiter 1 was now: <TAB>.", NotMine{}},
+             });
+}
+
+TEST(KestoV4Parsers, AxisStatusFields) {
+    using S = KestoV4AxisStatus;
+    check<S>(parse_axis_status_reply, {
+                                          {"Axis Status: 07 00 FF", S{7, 0, 255}},
+                                          {"Axis Status: ff 0a 01 and more", S{255, 10, 1}},
+                                          {"Axis Status: +f|00|+1", S{15, 0, 1}},
+                                          {"Axis Status: 0", Fails{"Status OK byte not present"}},
+                                          {"Axis Status: 07", Fails{"Low battery byte not present"}},
+                                          {"Axis Status: 07 00 F", Fails{"Connected byte not present"}},
+                                          {"Axis Status: zz 00 00", Fails{"Status OK byte not valid hex"}},
+                                          {"Axis Status: 07 0g 00", Fails{"Low battery byte not valid hex"}},
+                                          {"Axis Status: 07 -1 00", Fails{"Low battery byte not valid hex"}},
+                                          {"Axis Status: 07 00 ++", Fails{"Connected byte not valid hex"}},
+                                          {"Axis Status: \xc3\xa9 00 00", Fails{"Status OK byte not valid hex"}},
+                                          {"Axis Status: \xff\xfe 00 00", Fails{"Status OK byte not valid UTF-8"}},
+                                          {"Axis Status: 07 \xc3", Fails{"Low battery byte not present"}},
+                                          {"Axis Status: 07 0\xc3 00", Fails{"Low battery byte not valid UTF-8"}},
+                                          {"Axis Status: 07 00 \xff\xff", Fails{"Connected byte not valid UTF-8"}},
+                                          {"Axis status: 07 00 FF", NotMine{}},
+                                          {"Axis Status:", NotMine{}},
+                                      });
+}
+
+TEST(KestoV4Parsers, FirmwareVersionFollowsTheBanner) {
+    check<std::string>(parse_firmware_version_reply, {
+                                                         {"Tarvexon RF Receiver 4.2", std::string("4.2")},
+                                                         {"Tarvexon RF Receiver v4.2 build 7", std::string("v4.2 build 7")},
+                                                         {"Tarvexon RF Receiver", NotMine{}},
+                                                         {"Dravik 3 2.1", NotMine{}},
+                                                     });
+    const auto not_text = parse_firmware_version_reply("Tarvexon RF Receiver \xff");
+    ASSERT_TRUE(not_text.has_error());
+    EXPECT_TRUE(is_from_utf8(not_text.error()));
+}
+
+TEST(KestoV4Parsers, NumberReader) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<std::string, double>> numbers{
+        {"1", 1.0},       {"-2.5", -2.5},    {"+3", 3.0},  {"1.", 1.0},          {".5", 0.5},
+        {"1e3", 1000.0},  {"2.5E-2", 0.025}, {"inf", inf}, {"-Infinity", -inf},  {"1e400", inf},
+        {"-1e400", -inf}, {"1e-400", 0.0},   {"0", 0.0},   {"123.456", 123.456},
+    };
+    for (const auto& [text, value] : numbers) {
+        SCOPED_TRACE(text);
+        const auto read = parse_f64(text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, value);
+    }
+    const auto nan = parse_f64("NaN");
+    ASSERT_TRUE(nan.has_value());
+    EXPECT_TRUE(std::isnan(*nan));
+
+    for (const std::string text : {"", ".", "e5", "1e", "1e+", "1.0 ", " 1", "1,5", "0x10", "--1", "1.2.3", "infinit"}) {
+        SCOPED_TRACE(text);
+        const auto read = parse_f64(text);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error(), DeviceError::parse("Invalid floating point number"));
+    }
+    const auto not_text = parse_f64("1\xff");
+    ASSERT_FALSE(not_text.has_value());
+    EXPECT_TRUE(is_from_utf8(not_text.error()));
+}

@@ -1,0 +1,224 @@
+// The Kesto V4 device object through the real termios port against a simulated receiver on a
+// pseudo-terminal: connect, a setting's round trip, streaming readings, unplugging, and the
+// queue written out on close. Polls are bounded by count; no test measures time.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "devices/kesto_v4/device.hpp"
+#include "testing/kesto_v4_simulator.hpp"
+
+using namespace qorv_hardware::devices;
+using namespace qorv_hardware::devices::kesto_v4;
+using qorv_hardware::testing::KestoV4Receiver;
+using qorv_hardware::testing::KestoV4Simulator;
+using qorv_hardware::testing::LineEnd;
+
+namespace {
+
+constexpr SerialBaudRate RATE = SerialBaudRate::B38400;
+
+KestoV4Simulator::Options options(LineEnd end) { return {RATE, end, "4.7.1"}; }
+
+KestoV4Receiver::Settings varied_settings(KestoV4SerialEchoMode echo) {
+    auto settings = KestoV4Receiver::factory_settings();
+    settings.serial_echo = echo;
+    settings.keyboard_output_mode = KestoV4KeyboardOutputMode::PositionTx;
+    settings.serial_terminator_char = KestoV4SerialTerminatorMode::LfCr;
+    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
+        auto& a = settings.per_axis_settings[axis];
+        a.units_reported = axis == 5 ? KestoV4UnitsReported::DroDefined : KestoV4UnitsReported::MM;
+        a.long_scale_mode = axis % 2 == 0 ? KestoV4LongScaleUsage::Enabled : KestoV4LongScaleUsage::Disabled;
+        a.output_ports = static_cast<KestoV4OutputPorts>(axis % 3);
+        a.linear_multiplier = KestoV4LinearMultiplier{1.0 + 0.125 * static_cast<double>(axis)};
+        a.keyboard_delimiters[2] = static_cast<KestoV4KeyboardDelimiter>(axis + 1);
+    }
+    return settings;
+}
+
+std::vector<std::string> reading_requests() {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 8; ++n) lines.push_back("r " + std::to_string(n));
+    return lines;
+}
+
+// Polls until `done` holds for the messages so far, at most `max_polls` times.
+std::vector<KestoV4Message> poll_messages(KestoV4Device& device, int max_polls,
+                                          const std::function<bool(const std::vector<KestoV4Message>&)>& done) {
+    std::vector<KestoV4Message> messages;
+    for (int i = 0; i < max_polls && !done(messages); ++i) {
+        auto result = device.poll();
+        EXPECT_TRUE(result.has_value()) << (result ? "" : to_string(result.error()));
+        if (result && result->has_value()) messages.push_back(**result);
+    }
+    return messages;
+}
+
+// Waits (bounded) until the simulator has received at least `count` lines.
+std::vector<std::string> received_at_least(const KestoV4Simulator& sim, std::size_t count) {
+    for (int i = 0; i < 400 && sim.received_lines().size() < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return sim.received_lines();
+}
+
+}  // namespace
+
+TEST(KestoV4Pty, ConnectReadsEverySetting) {
+    struct ConnectCase {
+        std::string name;
+        LineEnd reply_end;
+        KestoV4SerialEchoMode echo;
+        bool status_answered;
+    };
+    const std::vector<ConnectCase> cases{
+        {"CR LF replies, status answered", LineEnd::CrLf, KestoV4SerialEchoMode::Disabled, true},
+        {"LF replies with echo, no status", LineEnd::Lf, KestoV4SerialEchoMode::Enabled, false},
+    };
+    for (const ConnectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KestoV4Simulator sim(options(c.reply_end));
+        ASSERT_TRUE(sim.valid()) << sim.error();
+        const auto settings = varied_settings(c.echo);
+        sim.receiver().set_settings(settings);
+        sim.receiver().set_axis_status(c.status_answered ? std::optional(KestoV4AxisStatus{0x81, 0x01, 0x81})
+                                                         : std::nullopt);
+
+        auto connection = KestoV4Device::connect(sim.slave_path(), RATE);
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        EXPECT_EQ(connection->settings, settings);
+        EXPECT_EQ(connection->device.settings(), settings);
+        EXPECT_EQ(connection->device.firmware_version(), "4.7.1");
+        EXPECT_EQ(connection->device.port_name(), sim.slave_path());
+        EXPECT_EQ(connection->device.baud_rate(), RATE);
+        if (c.status_answered) {
+            EXPECT_EQ(connection->axis_status, (KestoV4AxisStatus{0x81, 0x01, 0x81}));
+        } else {
+            EXPECT_FALSE(connection->axis_status.has_value());
+        }
+        std::vector<std::string> queued;
+        for (const std::string& line : connection->device.command_queue().lines()) queued.push_back(line);
+        std::vector<std::string> expected;
+        for (const std::string& line : reading_requests()) expected.push_back(line + "\n");
+        EXPECT_EQ(queued, expected);
+    }
+}
+
+TEST(KestoV4Pty, AReceiverAtAnotherRateIsNotRecognized) {
+    KestoV4Simulator sim(options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    auto connection = KestoV4Device::connect(sim.slave_path(), SerialBaudRate::B9600);
+    ASSERT_FALSE(connection.has_value());
+    EXPECT_EQ(connection.error(), ConnectError::not_recognized(sim.slave_path(), SerialBaudRate::B9600));
+}
+
+TEST(KestoV4Pty, AQueuedChangeIsConfirmedAndUpdatesTheCache) {
+    KestoV4Simulator sim(options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    // Echo on: every line sent comes back first and must be filtered out.
+    sim.receiver().set_settings(varied_settings(KestoV4SerialEchoMode::Enabled));
+    sim.receiver().set_reading(0, 12.5);
+    auto connection = KestoV4Device::connect(sim.slave_path(), RATE);
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    KestoV4Device device = std::move(connection->device);
+
+    device.set_units_reported(2, KestoV4UnitsReported::Inches);
+    const KestoV4Message confirmation{KestoV4Message::AxisMessage{
+        2, KestoV4AxisMessage{KestoV4AxisMessage::UnitsReportedSet{KestoV4UnitsReported::Inches}}}};
+
+    std::vector<KestoV4Message> messages;
+    for (int i = 0; i < 600 && messages.size() < 2; ++i) {
+        // Until the receiver confirms, the cache holds what was read at connect.
+        EXPECT_EQ(device.settings().per_axis_settings[2].units_reported, KestoV4UnitsReported::MM);
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value()) << to_string(result.error());
+        if (result->has_value()) messages.push_back(**result);
+    }
+    // "r 1" is answered with a reading; axes 2..8 have not reported, which is filtered.
+    const std::vector<KestoV4Message> expected{
+        KestoV4Message{KestoV4Message::AxisReading{0, 12.5 * 0.001}},
+        confirmation,
+    };
+    EXPECT_EQ(messages, expected);
+    EXPECT_EQ(device.settings().per_axis_settings[2].units_reported, KestoV4UnitsReported::Inches);
+    EXPECT_EQ(sim.receiver().settings().per_axis_settings[2].units_reported, KestoV4UnitsReported::Inches);
+
+    auto lines = sim.received_lines();
+    ASSERT_GE(lines.size(), 9u);
+    std::vector<std::string> tail(lines.end() - 9, lines.end());
+    auto sent = reading_requests();
+    sent.emplace_back("U 3 1");
+    EXPECT_EQ(tail, sent);
+}
+
+TEST(KestoV4Pty, StreamedReadingsComeThroughInOrder) {
+    KestoV4Simulator sim(options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    auto connection = KestoV4Device::connect(sim.slave_path(), RATE);
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    KestoV4Device device = std::move(connection->device);
+
+    ASSERT_EQ(sim.stream_readings(3, 20), 20u);
+    const auto messages =
+        poll_messages(device, 200, [](const std::vector<KestoV4Message>& got) { return got.size() >= 20; });
+    ASSERT_EQ(messages.size(), 20u);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i], (KestoV4Message{KestoV4Message::AxisReading{3, (static_cast<double>(i) * 0.5) * 0.001}}));
+    }
+}
+
+TEST(KestoV4Pty, UnpluggingGivesReadErrorsAndTheDeviceCanStillBeClosed) {
+    KestoV4Simulator sim(options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    auto connection = KestoV4Device::connect(sim.slave_path(), RATE);
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    KestoV4Device device = std::move(connection->device);
+    device.set_serial_echo(KestoV4SerialEchoMode::Enabled);
+
+    sim.unplug();
+    for (int i = 0; i < 3; ++i) {
+        ::testing::internal::CaptureStdout();
+        auto result = device.poll();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
+        EXPECT_FALSE(result.error().is_timeout());
+        EXPECT_TRUE(printed.starts_with("Read error: ")) << printed;
+        EXPECT_TRUE(printed.ends_with("\n"));
+    }
+    device.close();  // the queued lines cannot go out; closing still succeeds
+}
+
+TEST(KestoV4Pty, LinesStillQueuedGoOutWhenTheDeviceCloses) {
+    KestoV4Simulator sim(options(LineEnd::CrLf));
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    std::size_t connect_lines = 0;
+    {
+        auto connection = KestoV4Device::connect(sim.slave_path(), RATE);
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        KestoV4Device device = std::move(connection->device);
+        connect_lines = sim.received_lines().size();
+        device.set_serial_record_marker(KestoV4SerialRecordMarkerMode::Enabled);
+        device.device_default();
+    }
+    auto expected = reading_requests();
+    expected.emplace_back("M 1");
+    expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE);
+    const auto lines = received_at_least(sim, connect_lines + expected.size());
+    ASSERT_EQ(lines.size(), connect_lines + expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(connect_lines), lines.end()),
+              expected);
+    // The receiver took the factory default.
+    for (int i = 0; i < 400 && sim.receiver().factory_default_count() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(sim.receiver().factory_default_count(), 1u);
+    EXPECT_EQ(sim.receiver().settings(), KestoV4Receiver::factory_settings());
+}
