@@ -46,8 +46,8 @@ public:
     // The echo and the replies as bytes, each followed by `reply_end`.
     [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r");
 
-    // The device-wide settings and the learned transmitters' settings. A transmitter record in
-    // a slot whose kind is none is ignored.
+    // The device-wide settings and the learned transmitters' settings. Transmitter records are
+    // taken for learned slots only; a learned slot given none keeps its own.
     [[nodiscard]] Settings settings() const;
     void set_settings(const Settings& settings);
 

@@ -236,6 +236,25 @@ TEST(KestoV3ConnectTest, QueryGivesUpAfterTenPassesWithoutACompleteLine) {
     }
 }
 
+TEST(KestoV3ConnectTest, TheTenPassesCountAgainForEachLine) {
+    // Lines with nine quiet passes before each: far more than ten quiet passes in all, but never
+    // ten in a row, so the reply is still taken.
+    Rig rig;
+    rig.port.set_responder([&](std::string_view line, char) {
+        if (line == "o") {
+            for (const char* reply : {"noise\r", "more noise\r", "Output Mode = 1\r"}) {
+                rig.port.queue_timeout(9);
+                rig.port.queue_chunk(reply);
+            }
+            return std::string();
+        }
+        return rig.receiver.respond(line);
+    });
+    auto connection = rig.connect();
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    EXPECT_EQ(connection->settings.output_mode, KestoV3OutputMode::PositionUnits);
+}
+
 TEST(KestoV3ConnectTest, TransmitterListBudgetCountsEveryLineButTheCompletingOne) {
     // Seven slots, then unrelated lines: 32 lines may be examined in all.
     const auto list_with_noise = [](std::size_t noise, bool last_slot) {

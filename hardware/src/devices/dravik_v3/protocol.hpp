@@ -28,7 +28,7 @@ static_assert(DRAVIK_V3_FIRMWARE_BANNER.size() == 9);
 
 // The multiplexer's error texts (the receiver's differ in capitals and wording).
 namespace error_text {
-inline constexpr std::string_view INVALID_ECHO_MODE = "Invalid Echo mode";
+inline constexpr std::string_view INVALID_ECHO_MODE = "Invalid echo mode";
 inline constexpr std::string_view INVALID_OUTPUT_MODE = "Invalid Output Mode";
 inline constexpr std::string_view INVALID_DELIMITER = "Invalid Delimiter";
 inline constexpr std::string_view INVALID_RECORD_MARKER = "Invalid Serial Record Marker Mode";
@@ -50,13 +50,13 @@ inline constexpr std::string_view STATUS_NOT_DIGIT = "Invalid u8 in axis status"
 // with one of these loses its first ECHO_STRIP_LENGTH bytes.
 inline constexpr std::array<std::string_view, 3> ECHO_STRIP_PREFIXES{"LM ", "DR ", "ES "};
 inline constexpr std::size_t ECHO_STRIP_MIN_LENGTH = 13;
-inline constexpr std::size_t ECHO_STRIP_LENGTH = 5;
+inline constexpr std::size_t ECHO_STRIP_LENGTH = 6;
 
 // Lines dropped by poll as echoes, compared from the first non-blank byte with the terminator.
 // "stat" is a plain prefix here: "status" and "stat" + CR are echoes too.
 inline constexpr std::array<std::string_view, 24> ECHOES{
     // the status query
-    "stat\n",
+    "stat",
     // echoes of queries
     "r ", "e\n", "o\n", "d\n", "m\n", "t\n", "u ", "s ", "g ", "lm ", "dr ", "es ",
     // echoes of setting commands
@@ -64,6 +64,6 @@ inline constexpr std::array<std::string_view, 24> ECHOES{
 };
 
 // The multiplexer is always sent the periodic status query.
-inline constexpr bool STATUS_QUERY_ALWAYS = false;
+inline constexpr bool STATUS_QUERY_ALWAYS = true;
 
 }  // namespace qorv_hardware::devices::dravik_v3

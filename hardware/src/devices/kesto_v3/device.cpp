@@ -11,8 +11,8 @@ namespace qorv_hardware::devices::kesto_v3 {
 
 namespace detail {
 
-std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer, int& idle_passes) {
-    for (;;) {
+std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer) {
+    for (int idle_passes = 0;;) {
         if (SerialError ended = read_to_end(port, buffer); !ended.is_timeout()) {
             return std::unexpected(DeviceError::io(std::move(ended)));
         }
@@ -88,38 +88,28 @@ KestoV3Message::Value transmitter_message(const Reply& reply, KestoV3Transmitter
     return KestoV3Message::TransmitterMessage{reply.slot, KestoV3TransmitterMessage{std::move(message)}};
 }
 
+// The replies in the order the poll offers a line to them; the first that claims it decides.
 std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) {
     using M = KestoV3Message;
     using TM = KestoV3TransmitterMessage;
-    if (auto m = offer(line, parse_output_mode_reply, [](auto v) -> M::Value { return M::OutputModeSet{v}; })) return *m;
-    if (auto m = offer(line, parse_delimiter_reply, [](auto v) -> M::Value { return M::DelimiterSet{v}; })) return *m;
-    if (auto m = offer(line, parse_echo_mode_reply, [](auto v) -> M::Value { return M::EchoSet{v}; })) return *m;
-    if (auto m = offer(line, parse_record_marker_reply, [](auto v) -> M::Value { return M::RecordMarkerSet{v}; })) {
-        return *m;
-    }
-    if (auto m = offer(line, parse_terminator_reply, [](auto v) -> M::Value { return M::TerminatorCharSet{v}; })) {
-        return *m;
-    }
-    if (auto m = offer(line, parse_association_mode_reply,
-                       [](auto v) -> M::Value { return M::TransmitterAssociationSet{v}; })) {
-        return *m;
-    }
-    if (auto m = offer(line, parse_rf_channel_reply, [](auto v) -> M::Value { return M::RfChannelSet{v}; })) return *m;
-    if (auto m = offer(line, parse_units_reported_reply,
-                       [](auto r) { return transmitter_message(r, TM::UnitsReportedSet{r.value}); })) {
-        return *m;
-    }
-    if (auto m = offer(line, parse_scale_direction_reply,
-                       [](auto r) { return transmitter_message(r, TM::ScaleDirectionSet{r.value}); })) {
-        return *m;
-    }
-    if (auto m = offer(line, parse_long_scale_usage_reply,
-                       [](auto r) { return transmitter_message(r, TM::LongScaleUsageSet{r.value}); })) {
-        return *m;
-    }
-    if (auto m = offer(line, parse_transmitter_type_reply,
-                       [](auto r) -> M::Value { return M::TransmitterLearned{r.slot, r.value}; })) {
-        return *m;
+    std::optional<std::expected<KestoV3Message, DeviceError>> m;
+    if ((m = offer(line, parse_output_mode_reply, [](auto v) -> M::Value { return M::OutputModeSet{v}; })) ||
+        (m = offer(line, parse_delimiter_reply, [](auto v) -> M::Value { return M::DelimiterSet{v}; })) ||
+        (m = offer(line, parse_echo_mode_reply, [](auto v) -> M::Value { return M::EchoSet{v}; })) ||
+        (m = offer(line, parse_record_marker_reply, [](auto v) -> M::Value { return M::RecordMarkerSet{v}; })) ||
+        (m = offer(line, parse_terminator_reply, [](auto v) -> M::Value { return M::TerminatorCharSet{v}; })) ||
+        (m = offer(line, parse_association_mode_reply,
+                   [](auto v) -> M::Value { return M::TransmitterAssociationSet{v}; })) ||
+        (m = offer(line, parse_rf_channel_reply, [](auto v) -> M::Value { return M::RfChannelSet{v}; })) ||
+        (m = offer(line, parse_units_reported_reply,
+                   [](auto r) { return transmitter_message(r, TM::UnitsReportedSet{r.value}); })) ||
+        (m = offer(line, parse_scale_direction_reply,
+                   [](auto r) { return transmitter_message(r, TM::ScaleDirectionSet{r.value}); })) ||
+        (m = offer(line, parse_long_scale_usage_reply,
+                   [](auto r) { return transmitter_message(r, TM::LongScaleUsageSet{r.value}); })) ||
+        (m = offer(line, parse_transmitter_type_reply,
+                   [](auto r) -> M::Value { return M::TransmitterLearned{r.slot, r.value}; }))) {
+        return std::move(*m);
     }
     auto text = utf8_text(line);
     if (!text) return std::unexpected(std::move(text).error());
@@ -128,8 +118,8 @@ std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) 
 
 std::string reading_request(std::size_t slot) { return "r " + std::to_string(slot + 1) + "\n"; }
 
-}  // namespace
-
+// Whether the poll drops a line (from its first non-blank byte through its CR) as the echo of a
+// line sent to the receiver or as the empty-slot notice.
 bool is_dropped_line(std::string_view line) {
     if (line.size() >= 2) {
         const std::string_view start = line.substr(0, 2);
@@ -138,12 +128,17 @@ bool is_dropped_line(std::string_view line) {
     return line.starts_with(KESTO_V3_NO_TRANSMITTER_TEXT);
 }
 
+// What a received line (trimmed) means: a reading is tested first, split at `delimiter` (the
+// output mode is not consulted), then the reply parsers in a fixed order; a line nobody claims
+// is `unrecognized`.
 std::expected<KestoV3Message, DeviceError> interpret_line(std::string_view line, char delimiter) {
     if (const auto reading = reading_fields(split_by_delimiter_char(line, delimiter))) {
         return reading_message(*reading);
     }
     return reply_message(line);
 }
+
+}  // namespace
 
 std::expected<KestoV3TransmitterList, DeviceError> KestoV3Device::query_transmitters(SerialPort& port,
                                                                                    LineBuffer& buffer) {
@@ -153,13 +148,12 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Device::query_transmit
     // A slot is reported once it has a kind; the list is complete when all eight have one.
     std::array<std::optional<KestoV3Transmitter>, KESTO_V3_TRANSMITTER_COUNT> reported{};
     std::size_t budget = KESTO_V3_TRANSMITTER_LIST_BUDGET;
-    int idle_passes = 0;
     bool complete = false;
     while (!complete) {
         if (budget == 0) {
             return std::unexpected(detail::query_timeout());
         }
-        auto line = detail::next_cr_line(port, buffer, idle_passes);
+        auto line = detail::next_cr_line(port, buffer);
         if (!line) {
             return std::unexpected(std::move(line).error());
         }

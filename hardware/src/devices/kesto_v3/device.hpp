@@ -44,9 +44,9 @@ inline constexpr std::uint8_t KESTO_V3_RF_CHANNEL_COUNT = 16;
 inline constexpr std::size_t KESTO_V3_CONNECT_LINE_BUDGET = 5;
 // The same for the transmitter list, which is answered by eight lines.
 inline constexpr std::size_t KESTO_V3_TRANSMITTER_LIST_BUDGET = 32;
-// Read passes without any complete line that a connect-time query waits through before it gives
-// up, as many as the shared query routine makes: the device lock is held meanwhile, so a silent
-// or never-ending line must not stall the connect.
+// Read passes in a row without a complete line that a connect-time query waits through before it
+// gives up, as many as the shared query routine makes: the device lock is held meanwhile, so a
+// silent receiver, or one that never ends its line, must not stall the connect.
 inline constexpr int KESTO_V3_IDLE_READ_PASSES = REPLY_READ_ROUNDS;
 inline constexpr std::string_view KESTO_V3_QUERY_TIMEOUT_TEXT = "Timeout waiting for response";
 
@@ -71,12 +71,11 @@ struct KestoV3TransmitterList {
 
 namespace detail {
 
-// Waits for the first CR-ended line in `buffer`, reading as needed. A read failure other than
-// the time-out is DeviceError::Io; KESTO_V3_IDLE_READ_PASSES passes without a complete line in
-// all (counted in `idle_passes` across calls of one query) give the query time-out. The view is
-// the line through its CR and lives until the buffer changes.
-[[nodiscard]] std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer,
-                                                                       int& idle_passes);
+// Makes a read pass and gives the first CR-ended line in `buffer`, making further passes while
+// there is none. A read failure other than the time-out is DeviceError::Io;
+// KESTO_V3_IDLE_READ_PASSES passes in a row without a complete line give the query time-out.
+// The view is the line through its CR and lives until the buffer changes.
+[[nodiscard]] std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer);
 
 [[nodiscard]] DeviceError query_timeout();
 
@@ -97,7 +96,8 @@ public:
     // Writes `query` (ending in CR) and awaits the line `parser` claims. Only the first complete
     // line is looked at per pass; each line the parser does not claim is removed and costs one
     // unit of `budget`. A parser error ends the wait and leaves its line in the buffer. A spent
-    // budget, or too many passes without any line, fails with KESTO_V3_QUERY_TIMEOUT_TEXT.
+    // budget, or KESTO_V3_IDLE_READ_PASSES passes in a row without a complete line, fails with
+    // KESTO_V3_QUERY_TIMEOUT_TEXT.
     template <class Parser>
     [[nodiscard]] static auto await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query,
                                              Parser&& parser, std::size_t budget)
@@ -168,15 +168,6 @@ struct KestoV3Connection {
     KestoV3Settings settings;
 };
 
-// What one received line means, as the poll reads it: a reading is tested first (split at
-// `delimiter`), then the reply parsers in a fixed order; a line nobody claims is `unrecognized`.
-// `line` is trimmed at its end already and begins with its first non-blank byte. Exposed for tests.
-[[nodiscard]] std::expected<KestoV3Message, DeviceError> interpret_line(std::string_view line, char delimiter);
-
-// Whether the poll drops a line (starting at its first non-blank byte, through its CR) as an
-// echo of a sent line or as the empty-slot notice.
-[[nodiscard]] bool is_dropped_line(std::string_view line);
-
 template <class Parser>
 auto KestoV3Device::await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query, Parser&& parser,
                                    std::size_t budget)
@@ -184,12 +175,11 @@ auto KestoV3Device::await_cr_reply(SerialPort& port, LineBuffer& buffer, std::st
     if (auto sent = devices::detail::write_and_flush(port, query); !sent) {
         return std::unexpected(std::move(sent).error());
     }
-    int idle_passes = 0;
     for (;;) {
         if (budget == 0) {
             return std::unexpected(detail::query_timeout());
         }
-        auto line = detail::next_cr_line(port, buffer, idle_passes);
+        auto line = detail::next_cr_line(port, buffer);
         if (!line) {
             return std::unexpected(std::move(line).error());
         }
