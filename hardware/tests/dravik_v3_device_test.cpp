@@ -390,6 +390,9 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
         {"glued sensitivity echo after blanks", none, "  ES 3 1Axis 3 Sensitivity is 1.\r\n",
          axis_message(2, AxisMsg::EncoderSensitivityModeSet{DravikV3EncoderSensitivityMode::Sense1})},
         {"glued echo of blanks only", none, "DR 1 2       \n", nothing},
+        // A whole multiplier echo is 13 bytes with its LF, so it loses its first 6 bytes too.
+        {"multiplier echo", none, "LM 2 2.50000\n", unrecognized(".50000")},
+        {"shorter multiplier echo", none, "LM 2 2.500\n", nothing},
         {"status echo", none, "stat\n", nothing},
         {"status echo ending in CR", none, "stat\r", nothing},
         {"status echo of four bytes", none, "status\n", nothing},

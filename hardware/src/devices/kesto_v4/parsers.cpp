@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <optional>
-#include <span>
 #include <utility>
 
 #include "devices/shared/decimal.hpp"
@@ -70,8 +69,6 @@ ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_v
     if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
     return DeviceError::parse(std::string(error_text));
 }
-
-constexpr std::array<Word<bool>, 2> ON_OFF{{{"on.", true}, {"off.", false}}};
 
 template <class Mode>
 constexpr std::array<Word<Mode>, 4> OUTPUT_MODE_DIGITS{{
@@ -292,8 +289,8 @@ ReplyOutcome<KestoV4AxisStatus> parse_axis_status_reply(std::string_view line) {
         const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
         std::uint8_t value = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-        if (ec != std::errc{} || end != digits.data() + digits.size() || digits.front() == '+' ||
-            digits.front() == '-') {
+        // from_chars takes no sign, so "-1" and "++" fail here.
+        if (ec != std::errc{} || end != digits.data() + digits.size()) {
             return DeviceError::parse(std::string(field.not_hex));
         }
         bytes[i] = value;
