@@ -1,0 +1,62 @@
+#include "commands/connection.hpp"
+
+#include <utility>
+
+#include "device_connection.hpp"
+
+namespace app_lib::commands::connection {
+
+using qorv_hardware::messages::DevicePort;
+
+CommandResult<std::vector<DevicePort>> get_available_ports(const state::PortScanner& scan) {
+    auto ports = scan();
+    if (!ports) {
+        return std::unexpected(std::move(ports.error().message));
+    }
+    return std::move(*ports);
+}
+
+CommandResult<DeviceSettings> connect_device(state::AppState& state, DevicePort port) {
+    // The earlier device keeps its slot, and its port, until the new one has connected.
+    auto connected = state::connect_model(port);
+    if (!connected) {
+        return std::unexpected(std::string(CONNECTION_FAILED_PREFIX) + connected.error());
+    }
+    auto& slot = state.device();
+    slot.reset();
+    slot.emplace(std::move(connected->connection));
+    return std::move(connected->settings);
+}
+
+CommandResult<void> disconnect_device(state::AppState& state) {
+    state.device().reset();
+    return {};
+}
+
+CommandResult<std::optional<DeviceSettings>> get_current_settings(state::AppState& state) {
+    const auto& slot = state.device();
+    if (!slot) {
+        return std::optional<DeviceSettings>();
+    }
+    return std::optional<DeviceSettings>(slot->settings());
+}
+
+CommandResult<std::optional<DevicePort>> get_connected_port(state::AppState& state) {
+    const auto& slot = state.device();
+    if (!slot) {
+        return std::optional<DevicePort>();
+    }
+    return std::optional<DevicePort>(slot->to_device_port());
+}
+
+std::vector<CommandEntry> commands() {
+    std::vector<CommandEntry> entries;
+    entries.push_back(make_command({"get_available_ports", MODULE}, &get_available_ports));
+    entries.push_back(make_command({"connect_device", MODULE}, {Param("port")}, &connect_device));
+    entries.push_back(make_command({"disconnect_device", MODULE}, &disconnect_device));
+    entries.push_back(make_command({"get_current_settings", MODULE}, &get_current_settings));
+    entries.push_back(make_command({"get_connected_port", MODULE}, &get_connected_port));
+    return entries;
+}
+
+}  // namespace app_lib::commands::connection

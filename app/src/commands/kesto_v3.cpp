@@ -1,0 +1,126 @@
+#include "commands/kesto_v3.hpp"
+
+#include "commands/settings_frame.hpp"
+#include "device_connection.hpp"
+#include "devices/kesto_v3/device.hpp"
+
+namespace app_lib::commands::kesto_v3 {
+
+using qorv_hardware::devices::kesto_v3::KESTO_V3_RF_CHANNEL_COUNT;
+using qorv_hardware::devices::kesto_v3::KESTO_V3_TRANSMITTER_COUNT;
+using qorv_hardware::devices::kesto_v3::KestoV3Device;
+
+namespace {
+
+template <class F>
+CommandResult<void> on_device(state::AppState& state, F&& f) {
+    return with_device<KestoV3Device>(state, NOT_CONNECTED, std::forward<F>(f));
+}
+
+// The model check, then the slot check, then `f`.
+template <class F>
+CommandResult<void> on_slot(state::AppState& state, std::size_t slot, F&& f) {
+    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+        if (auto ok = check_index(slot, KESTO_V3_TRANSMITTER_COUNT); !ok) {
+            return ok;
+        }
+        return f(device);
+    });
+}
+
+}  // namespace
+
+CommandResult<void> kesto_v3_set_output_mode(state::AppState& state, KestoV3OutputMode mode) {
+    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+        device.set_output_mode(mode);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_delimiter_char(state::AppState& state, std::uint8_t delimiter) {
+    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+        if (delimiter >= DELIMITER_CODE_LIMIT) {
+            return std::unexpected(std::string(INVALID_DELIMITER));
+        }
+        device.set_delimiter_char(delimiter);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_echo_mode(state::AppState& state, KestoV3EchoMode mode) {
+    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+        device.set_echo_mode(mode);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_record_marker_mode(state::AppState& state, KestoV3RecordMarkerMode mode) {
+    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+        device.set_record_marker_mode(mode);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_terminator_char(state::AppState& state, KestoV3TerminatorChar terminator) {
+    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+        device.set_terminator_char(terminator);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_rf_channel_selection(state::AppState& state, std::uint8_t channel) {
+    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+        if (channel >= KESTO_V3_RF_CHANNEL_COUNT) {
+            return std::unexpected(std::string(INVALID_RF_CHANNEL));
+        }
+        device.set_rf_channel_selection(channel);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_transmitter_units_reported(state::AppState& state, std::size_t axis,
+                                                            KestoV3UnitsReported units) {
+    return on_slot(state, axis, [&](KestoV3Device& device) -> CommandResult<void> {
+        device.set_transmitter_units_reported(axis, units);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_transmitter_scale_direction(state::AppState& state, std::size_t axis,
+                                                             KestoV3ScaleDirectionMode direction) {
+    return on_slot(state, axis, [&](KestoV3Device& device) -> CommandResult<void> {
+        device.set_transmitter_scale_direction(axis, direction);
+        return {};
+    });
+}
+
+CommandResult<void> kesto_v3_set_transmitter_long_scale_usage(state::AppState& state, std::size_t axis,
+                                                              KestoV3LongScaleUsageMode mode) {
+    return on_slot(state, axis, [&](KestoV3Device& device) -> CommandResult<void> {
+        device.set_transmitter_long_scale_usage(axis, mode);
+        return {};
+    });
+}
+
+std::vector<CommandEntry> commands() {
+    std::vector<CommandEntry> entries;
+    entries.push_back(make_command({"kesto_v3_set_output_mode", MODULE}, {Param("mode")}, &kesto_v3_set_output_mode));
+    entries.push_back(
+        make_command({"kesto_v3_set_delimiter_char", MODULE}, {Param("delimiter")}, &kesto_v3_set_delimiter_char));
+    entries.push_back(make_command({"kesto_v3_set_echo_mode", MODULE}, {Param("mode")}, &kesto_v3_set_echo_mode));
+    entries.push_back(
+        make_command({"kesto_v3_set_record_marker_mode", MODULE}, {Param("mode")}, &kesto_v3_set_record_marker_mode));
+    entries.push_back(
+        make_command({"kesto_v3_set_terminator_char", MODULE}, {Param("terminator")}, &kesto_v3_set_terminator_char));
+    entries.push_back(make_command({"kesto_v3_set_rf_channel_selection", MODULE}, {Param("channel")},
+                                   &kesto_v3_set_rf_channel_selection));
+    entries.push_back(make_command({"kesto_v3_set_transmitter_units_reported", MODULE},
+                                   {Param("axis"), Param("units")}, &kesto_v3_set_transmitter_units_reported));
+    entries.push_back(make_command({"kesto_v3_set_transmitter_scale_direction", MODULE},
+                                   {Param("axis"), Param("direction")}, &kesto_v3_set_transmitter_scale_direction));
+    entries.push_back(make_command({"kesto_v3_set_transmitter_long_scale_usage", MODULE},
+                                   {Param("axis"), Param("mode")}, &kesto_v3_set_transmitter_long_scale_usage));
+    return entries;
+}
+
+}  // namespace app_lib::commands::kesto_v3

@@ -1,0 +1,164 @@
+#include "commands/registry.hpp"
+
+#include <fmt/format.h>
+
+#include "commands/connection.hpp"
+#include "commands/dravik_v3.hpp"
+#include "commands/kesto_v3.hpp"
+#include "commands/kesto_v4.hpp"
+#include "device_message.hpp"
+#include "json/writer.hpp"
+
+
+namespace app_lib::commands {
+
+namespace json = qorv_hardware::json;
+
+namespace {
+
+void append(std::vector<CommandEntry>& table, std::vector<CommandEntry> entries) {
+    for (auto& entry : entries) {
+        table.push_back(std::move(entry));
+    }
+}
+
+}  // namespace
+
+std::vector<CommandEntry> command_table() {
+    std::vector<CommandEntry> table;
+    append(table, connection::commands());
+    append(table, dravik_v3::commands());
+    append(table, kesto_v3::commands());
+    append(table, kesto_v4::commands());
+    return table;
+}
+
+CommandRegistry::CommandRegistry(std::vector<CommandEntry> entries) : entries_(std::move(entries)) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        by_name_.emplace(entries_[i].info.name, i);
+    }
+}
+
+const CommandEntry* CommandRegistry::find(std::string_view name) const {
+    auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : &entries_[it->second];
+}
+
+std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+
+bool dispatch_command(const CommandRegistry& registry, state::AppState& state, std::string_view name,
+                      const CallArgs& args, ipc::ReplyFn reply) {
+    const CommandEntry* entry = registry.find(name);
+    if (entry == nullptr) {
+        return false;
+    }
+    entry->run(state, args, std::move(reply));
+    return true;
+}
+
+ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state) {
+    return [registry = std::move(registry), &state](std::string_view name, std::string args_json,
+                                                    ipc::ReplyFn reply) {
+        const CommandEntry* entry = registry->find(name);
+        if (entry == nullptr) {
+            if (reply) {
+                try {
+                    reply({false, command_not_found_text(name)});
+                } catch (...) {
+                    // The shell could not deliver the refusal; nothing else can.
+                }
+            }
+            return;
+        }
+        // Commands without arguments never look at them.
+        const CallArgs args = entry->arguments.empty() ? CallArgs{nlohmann::json::object()}
+                                                       : call_args_from_text(args_json);
+        entry->run(state, args, std::move(reply));
+    };
+}
+
+std::vector<CommandDescription> collect_command_types(const CommandRegistry& registry,
+                                                      json::TypeCollection& collection) {
+    std::vector<CommandDescription> descriptions;
+    for (const CommandEntry& entry : registry.entries()) {
+        CommandDescription description;
+        description.name = entry.info.name;
+        for (const ArgumentEntry& argument : entry.arguments) {
+            description.arguments.push_back({std::string(argument.name), argument.describe(collection)});
+        }
+        description.result = entry.describe_result(collection);
+        description.doc = entry.info.doc;
+        descriptions.push_back(std::move(description));
+    }
+    return descriptions;
+}
+
+BindingsRegistry build_bindings_registry(const CommandRegistry& registry) {
+    BindingsRegistry bindings;
+    bindings.commands = collect_command_types(registry, bindings.types);
+    bindings.events.push_back({std::string(state::DEVICE_MESSAGE_RECEIVED_EVENT),
+                               json::type_reference<state::DeviceMessageReceived>(bindings.types)});
+    return bindings;
+}
+
+std::string bindings_json(const BindingsRegistry& bindings) {
+    std::string out;
+    json::Writer w(out);
+    w.begin_object();
+    w.key("commands");
+    w.begin_array();
+    for (const CommandDescription& command : bindings.commands) {
+        w.begin_object();
+        w.key("name");
+        w.string(command.name);
+        w.key("asynchronous");
+        w.boolean(command.asynchronous);
+        w.key("arguments");
+        w.begin_array();
+        for (const ArgumentDescription& argument : command.arguments) {
+            w.begin_object();
+            w.key("name");
+            w.string(argument.name);
+            w.key("type");
+            json::write_inline_type(w, argument.type);
+            w.end_object();
+        }
+        w.end_array();
+        // null: the command answers nothing (the empty tuple).
+        w.key("result");
+        if (command.result) {
+            json::write_inline_type(w, *command.result);
+        } else {
+            w.null();
+        }
+        w.key("error");
+        w.string("string");
+        w.key("doc");
+        w.string(command.doc);
+        w.key("deprecated");
+        w.boolean(command.deprecated);
+        w.end_object();
+    }
+    w.end_array();
+    w.key("events");
+    w.begin_array();
+    for (const EventDescription& event : bindings.events) {
+        w.begin_object();
+        w.key("name");
+        w.string(event.name);
+        w.key("payload");
+        json::write_identity(w, event.payload.identity);
+        w.end_object();
+    }
+    w.end_array();
+    w.key("types");
+    w.begin_array();
+    for (const json::NamedType* type : bindings.types.types()) {
+        json::write_named_type(w, *type);
+    }
+    w.end_array();
+    w.end_object();
+    return out;
+}
+
+}  // namespace app_lib::commands

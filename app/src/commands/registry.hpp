@@ -1,0 +1,96 @@
+#pragma once
+
+// The command table and the dispatcher that routes a page call to its command by name.
+//
+// The table is the concatenation of each command module's entries, in this order:
+// connection::commands() (5), dravik_v3::commands() (12), kesto_v3::commands() (9),
+// kesto_v4::commands() (14). Each module declares in its own header
+//
+//   namespace app_lib::commands::kesto_v4 {
+//   std::vector<CommandEntry> commands();   // its entries in table order, built with make_command
+//   }
+//
+// The order of the table is the order of the command descriptions (and so of the page's
+// bindings); dispatch does not depend on it.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/frame.hpp"
+#include "ipc.hpp"
+#include "json/type_description.hpp"
+#include "state.hpp"
+
+namespace app_lib::commands {
+
+// Every command module's entries, in table order.
+std::vector<CommandEntry> command_table();
+
+class CommandRegistry {
+public:
+    explicit CommandRegistry(std::vector<CommandEntry> entries);
+
+    // Exact, case-sensitive match; no trimming.
+    const CommandEntry* find(std::string_view name) const;
+    std::span<const CommandEntry> entries() const { return entries_; }
+
+private:
+    std::vector<CommandEntry> entries_;
+    std::unordered_map<std::string_view, std::size_t> by_name_;
+};
+
+// "Command " + name + " not found"
+std::string command_not_found_text(std::string_view name);
+
+// Starts the named command with its arguments and returns at once: true when a command has
+// that name (its reply comes later, exactly once), false otherwise (the reply is not called).
+bool dispatch_command(const CommandRegistry& registry, state::AppState& state, std::string_view name,
+                      const CallArgs& args, ipc::ReplyFn reply);
+
+// The shell's command handler over `registry` and `state` (both must outlive it). A name that
+// matches no command is answered with command_not_found_text.
+ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state);
+
+// ---- Descriptions for the page's typed bindings ---------------------------------------------
+
+struct ArgumentDescription {
+    std::string name;  // declared name (snake_case)
+    qorv_hardware::json::InlineType type;
+};
+
+struct CommandDescription {
+    std::string name;
+    bool asynchronous = true;
+    std::vector<ArgumentDescription> arguments;
+    // The success type; nothing is the empty tuple. The error type is always a string.
+    std::optional<qorv_hardware::json::InlineType> result;
+    std::string doc;
+    bool deprecated = false;
+};
+
+struct EventDescription {
+    std::string name;
+    qorv_hardware::json::TypeReference payload;
+};
+
+// The command descriptions in table order; registers every type they use in `collection`.
+std::vector<CommandDescription> collect_command_types(const CommandRegistry& registry,
+                                                      qorv_hardware::json::TypeCollection& collection);
+
+// The commands, the one event and every type they reach.
+struct BindingsRegistry {
+    qorv_hardware::json::TypeCollection types;
+    std::vector<CommandDescription> commands;
+    std::vector<EventDescription> events;
+};
+
+BindingsRegistry build_bindings_registry(const CommandRegistry& registry);
+
+// {"commands":[...],"events":[...],"types":[...]} for the bindings generator.
+std::string bindings_json(const BindingsRegistry& bindings);
+
+}  // namespace app_lib::commands

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the settings commands of the three models share around the invocation frame: the model
+// check, the index check and the factory-default doc text. A body runs on the device strand
+// (frame.hpp), so the slot it looks at cannot change between its checks and its setter call.
+//
+//   return with_device<KestoV4Device>(state, NOT_CONNECTED, [&](KestoV4Device& device) -> CommandResult<void> {
+//       if (auto ok = check_index(axis, KESTO_V4_AXIS_COUNT); !ok) return ok;
+//       device.set_units_reported(axis, units);
+//       return {};
+//   });
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "commands/frame.hpp"
+#include "device_connection.hpp"
+#include "state.hpp"
+
+namespace app_lib::commands {
+
+inline constexpr std::string_view INVALID_AXIS_INDEX = "Invalid axis index";
+
+// The doc text of both factory-default commands in the command descriptions.
+inline constexpr std::string_view FACTORY_DEFAULT_DOC =
+    " Reset the device to factory defaults\n"
+    " The device will default, but this will take a second and won't report the new settings. To resolve "
+    "this, the device should be reconnected to immediately.";
+
+// Runs `f` on the connected device of model `Device`; no device, or one of another model, is
+// answered with `not_connected`.
+template <class Device, class F>
+CommandResult<void> with_device(state::AppState& state, std::string_view not_connected, F&& f) {
+    auto& slot = state.device();
+    Device* device = slot ? slot->template get_if<Device>() : nullptr;
+    if (device == nullptr) {
+        return std::unexpected(std::string(not_connected));
+    }
+    return std::forward<F>(f)(*device);
+}
+
+// The whole index is compared: nothing is truncated, so a huge index never wraps onto an axis.
+inline CommandResult<void> check_index(std::size_t index, std::size_t bound) {
+    if (index >= bound) {
+        return std::unexpected(std::string(INVALID_AXIS_INDEX));
+    }
+    return {};
+}
+
+}  // namespace app_lib::commands

@@ -1,0 +1,47 @@
+#pragma once
+
+// The settings of the connected device, tagged by its model.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "devices/dravik_v3/types.hpp"
+#include "devices/kesto_v3/types.hpp"
+#include "devices/kesto_v4/types.hpp"
+#include "json/type_description.hpp"
+#include "json/writer.hpp"
+#include "messages.hpp"
+
+namespace app_lib::commands::connection {
+
+inline constexpr std::string_view MODULE_PATH = "app_lib::commands::connection";
+
+// Alternatives in model order (the order of DeviceModel): Dravik V3, Kesto V3, Kesto V4.
+struct DeviceSettings {
+    using Value = std::variant<qorv_hardware::devices::dravik_v3::DravikV3Settings,
+                               qorv_hardware::devices::kesto_v3::KestoV3Settings,
+                               qorv_hardware::devices::kesto_v4::KestoV4Settings>;
+    Value value;
+
+    qorv_hardware::messages::DeviceModel model() const {
+        return static_cast<qorv_hardware::messages::DeviceModel>(value.index());
+    }
+
+    // {"type":<model>,"settings":<the model's settings object>}
+    void serialize(qorv_hardware::json::Writer& w) const;
+    std::string to_json() const;
+
+    friend bool operator==(const DeviceSettings&, const DeviceSettings&) = default;
+};
+
+constexpr qorv_hardware::json::TypeMeta qorv_type_meta(qorv_hardware::json::type_tag<DeviceSettings>) {
+    return {"DeviceSettings", MODULE_PATH};
+}
+qorv_hardware::json::NamedShape qorv_type_shape(qorv_hardware::json::type_tag<DeviceSettings>,
+                                                qorv_hardware::json::TypeCollection& collection);
+
+// Registers DeviceSettings and the three models' settings types it reaches.
+qorv_hardware::json::TypeReference register_device_settings_types(qorv_hardware::json::TypeCollection& collection);
+
+}  // namespace app_lib::commands::connection

@@ -1,0 +1,126 @@
+#include "state.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include <asio/bind_executor.hpp>
+#include <asio/post.hpp>
+
+#include "device_connection.hpp"
+#include "devices/detection.hpp"
+#include "logging.hpp"
+
+namespace app_lib::state {
+
+namespace {
+
+constexpr std::string_view MODULE = "app_lib::state";
+
+}  // namespace
+
+// One polling task: a pass on the strand, then a pause on the timer, then the next pass.
+class AppState::PollLoop {
+public:
+    PollLoop(AppState& state, std::function<void()> pass, std::chrono::nanoseconds pause)
+        : state_(state), pass_(std::move(pass)), pause_(pause), timer_(state.pool()) {}
+
+    void start() { post_pass(); }
+
+private:
+    void post_pass() {
+        asio::post(state_.device_strand(), [this] { run_pass(); });
+    }
+
+    void run_pass() {
+        try {
+            pass_();
+        } catch (...) {
+            // A pass that throws is dropped like a failed poll; the task goes on.
+        }
+        arm_timer();
+    }
+
+    // Armed as the pass ends; the lock is released when this handler returns, a few
+    // instructions later, so the pause is spent without it.
+    void arm_timer() {
+        try {
+            timer_.expires_after(pause_);
+            timer_.async_wait([this](const asio::error_code& error) {
+                if (error) {
+                    return;  // cancelled: the state is going away
+                }
+                try {
+                    post_pass();
+                } catch (...) {
+                    arm_timer();  // out of memory: try again after another pause
+                }
+            });
+        } catch (...) {
+            // Nothing left to carry the task on; the process is out of memory.
+        }
+    }
+
+    AppState& state_;
+    std::function<void()> pass_;
+    std::chrono::nanoseconds pause_;
+    asio::steady_timer timer_;
+};
+
+AppState::AppState() : AppState(Options{}) {}
+
+AppState::AppState(Options options)
+    : pool_(std::max(options.worker_threads, MIN_WORKER_THREADS)),
+      strand_(asio::make_strand(pool_.get_executor())),
+      device_(std::make_unique<std::optional<DeviceConnection>>()),
+      scan_ports_(std::move(options.scan_ports)) {
+    if (!scan_ports_) {
+        scan_ports_ = [] { return qorv_hardware::devices::detect_device_ports(); };
+    }
+}
+
+AppState::~AppState() {
+    pool_.stop();
+    pool_.join();
+    // The timers go while their pool still exists; pending handlers never run.
+    poll_loops_.clear();
+    device_.reset();
+}
+
+std::optional<DeviceConnection>& AppState::device() {
+    assert(strand_.running_in_this_thread() && "the device slot is touched only under the device lock");
+    return *device_;
+}
+
+void AppState::start_poll_loop(std::function<void()> pass, std::chrono::nanoseconds pause) {
+    auto loop = std::make_unique<PollLoop>(*this, std::move(pass), pause);
+    PollLoop& started = *loop;
+    poll_loops_.push_back(std::move(loop));
+    started.start();
+}
+
+std::string poll_error_text(const qorv_hardware::devices::DeviceError& error) {
+    return "Poll error: " + qorv_hardware::devices::to_string(error);
+}
+
+void report_poll_error(const qorv_hardware::devices::DeviceError& error) {
+    if (logging::enabled(logging::Level::Debug, MODULE)) {
+        logging::log(logging::Level::Debug, MODULE, poll_error_text(error));
+    }
+}
+
+void emit(const DeviceMessageReceived& payload, const ipc::EventEmitter& emitter) {
+    if (!emitter) {
+        return;
+    }
+    try {
+        emitter(DEVICE_MESSAGE_RECEIVED_EVENT, payload.to_json());
+    } catch (...) {
+        // A failed emission loses this message only.
+    }
+}
+
+void device_poll_task(AppState& state, ipc::EventEmitter emitter, std::chrono::nanoseconds pause) {
+    state.start_poll_loop([&state, emitter = std::move(emitter)] { poll_pass(state.device(), emitter); }, pause);
+}
+
+}  // namespace app_lib::state

@@ -1,0 +1,111 @@
+#pragma once
+
+// The shared application state: the one connected device behind the device lock, the worker
+// pool that runs every command and the polling task, and the polling task itself.
+//
+// The device lock is an asio strand over the pool: handlers posted to it run one at a time, in
+// the order they were posted, and a handler waiting for its turn holds no thread. A command
+// body, or one pass of the polling task, is one handler on it; `device()` may be touched only
+// from inside such a handler.
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <asio/thread_pool.hpp>
+
+#include "device_message.hpp"
+#include "devices/errors.hpp"
+#include "ipc.hpp"
+#include "messages.hpp"
+
+namespace app_lib::state {
+
+class DeviceConnection;  // device_connection.hpp
+
+// Scans the PC's serial ports for devices; a failed port listing is the error.
+using PortScanner = std::function<
+    std::expected<std::vector<qorv_hardware::messages::DevicePort>, qorv_hardware::devices::SerialError>()>;
+
+// The pause between the end of one poll pass and the start of the next.
+inline constexpr std::chrono::milliseconds POLL_PAUSE{50};
+
+inline constexpr std::size_t MIN_WORKER_THREADS = 4;
+
+class AppState {
+public:
+    using Executor = asio::thread_pool::executor_type;
+    using Strand = asio::strand<Executor>;
+
+    struct Options {
+        std::size_t worker_threads = MIN_WORKER_THREADS;  // raised to MIN_WORKER_THREADS if lower
+        PortScanner scan_ports;                           // empty: the system's ports
+    };
+
+    AppState();
+    explicit AppState(Options options);
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+    // Stops the pool (pending work is dropped), waits for running handlers, then drops the device.
+    ~AppState();
+
+    Executor pool() { return pool_.get_executor(); }
+    Strand& device_strand() { return strand_; }
+
+    // The device slot: empty while no device is connected. Only from a handler on device_strand().
+    std::optional<DeviceConnection>& device();
+
+    const PortScanner& scan_ports() const { return scan_ports_; }
+
+    // Runs `pass` on the device strand at once and then again `pause` after each pass ends, for
+    // as long as this state lives. Nothing `pass` throws ends the loop.
+    void start_poll_loop(std::function<void()> pass, std::chrono::nanoseconds pause = POLL_PAUSE);
+
+private:
+    class PollLoop;
+
+    asio::thread_pool pool_;
+    Strand strand_;
+    std::unique_ptr<std::optional<DeviceConnection>> device_;
+    PortScanner scan_ports_;
+    std::vector<std::unique_ptr<PollLoop>> poll_loops_;
+};
+
+// Emits the payload as compact JSON under DEVICE_MESSAGE_RECEIVED_EVENT (device_message.hpp). The emitter hands it
+// off without blocking; a failing emitter loses this one message only.
+void emit(const DeviceMessageReceived& payload, const ipc::EventEmitter& emitter);
+
+// "Poll error: " and the error's text.
+std::string poll_error_text(const qorv_hardware::devices::DeviceError& error);
+// A failed poll is dropped; it shows at debug level only.
+void report_poll_error(const qorv_hardware::devices::DeviceError& error);
+
+// One pass over a device slot: poll the device once, if there is one, and emit the message the
+// poll produced. A failed poll emits nothing and leaves the device in the slot. `Connection`
+// is DeviceConnection, or a stand-in with the same poll() in tests.
+template <class Connection>
+void poll_pass(std::optional<Connection>& slot, const ipc::EventEmitter& emitter) {
+    if (!slot) {
+        return;
+    }
+    auto polled = slot->poll();
+    if (!polled) {
+        report_poll_error(polled.error());
+        return;
+    }
+    if (*polled) {
+        emit(DeviceMessageReceived{std::move(**polled)}, emitter);
+    }
+}
+
+// Starts the polling task over the state's device slot; the task runs for the state's life.
+// Tests may shorten the pause.
+void device_poll_task(AppState& state, ipc::EventEmitter emitter, std::chrono::nanoseconds pause = POLL_PAUSE);
+
+}  // namespace app_lib::state
