@@ -1,0 +1,135 @@
+#include "lib.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "commands/registry.hpp"
+#include "logging.hpp"
+#include "shell/shell.hpp"
+#include "state.hpp"
+
+namespace app_lib {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fputs(message.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::_Exit(STARTUP_FAILURE_STATUS);
+}
+
+struct ContextJob {
+    app_config::EmbeddedAssetSet assets;
+    const std::function<app_config::AppContext(app_config::EmbeddedAssetSet)>* build = nullptr;
+    std::optional<app_config::AppContext> result;
+};
+
+void* build_context_thread(void* data) {
+    auto* job = static_cast<ContextJob*>(data);
+    try {
+        job->result = (*job->build)(std::move(job->assets));
+    } catch (...) {
+        job->result.reset();  // reported by the waiting thread
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::expected<app_config::AppContext, std::string> build_context_on_thread(
+    app_config::EmbeddedAssetSet assets,
+    const std::function<app_config::AppContext(app_config::EmbeddedAssetSet)>& build) {
+    ContextJob job{std::move(assets), &build, std::nullopt};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    int rc = pthread_attr_setstacksize(&attributes, CONTEXT_THREAD_STACK_BYTES);
+    pthread_t thread{};
+    if (rc == 0) {
+        rc = pthread_create(&thread, &attributes, build_context_thread, &job);
+    }
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        return std::unexpected("unable to create thread with 8MiB stack: " + std::string(std::strerror(rc)));
+    }
+    pthread_setname_np(thread, "app-context");
+    pthread_join(thread, nullptr);
+    if (!job.result) {
+        return std::unexpected(std::string("failed to create the generated application context"));
+    }
+    return std::move(*job.result);
+}
+
+std::expected<void, std::string> setup_app(const ipc::EventEmitter& emitter, StartupHooks& hooks) {
+    if (hooks.start_poll_task) {
+        hooks.start_poll_task(emitter);
+    }
+    hooks.bindings.reset();
+    return {};
+}
+
+void run_with(StartupHooks hooks) {
+    if (hooks.install_logging) {
+        if (auto installed = hooks.install_logging(); !installed) {
+            fail(std::string(logging::INSTALL_FAILURE_MESSAGE) + ": " + installed.error());
+        }
+    }
+
+    if (hooks.build_core) {
+        hooks.build_core(hooks);
+    }
+
+    auto assets = hooks.embedded_assets ? hooks.embedded_assets() : app_config::EmbeddedAssetSet{};
+    auto context = build_context_on_thread(std::move(assets), hooks.build_context);
+    if (!context) {
+        fail(context.error());
+    }
+
+    auto shared_hooks = std::make_shared<StartupHooks>(std::move(hooks));
+    shell::ShellHandlers handlers;
+    handlers.invoke = shared_hooks->dispatch;
+    handlers.setup = [shared_hooks](const ipc::EventEmitter& emitter) { (void)setup_app(emitter, *shared_hooks); };
+    const auto status = shell::run(*context, std::move(handlers));
+    if (!status) {
+        fail("error while running the application: " + status.error());
+    }
+
+    // Detached pool work may still run: end here without running static destructors under it.
+    if (shared_hooks->flush_logs) {
+        shared_hooks->flush_logs();
+    }
+    std::fflush(stdout);
+    std::_Exit(*status);
+}
+
+StartupHooks default_startup_hooks() {
+    StartupHooks hooks;
+    hooks.install_logging = [] { return logging::install(logging::LoggingConfig::from_env()); };
+    hooks.flush_logs = [] { logging::flush(); };
+
+    hooks.build_core = [](StartupHooks& core) {
+        auto registry = std::make_shared<const commands::CommandRegistry>(commands::command_table());
+        core.bindings =
+            std::make_shared<const commands::BindingsRegistry>(commands::build_bindings_registry(*registry));
+        // One state for the whole process, never destroyed: the process ends without unwinding it.
+        auto* state = new state::AppState();
+        core.dispatch = commands::make_command_handler(registry, *state);
+        core.start_poll_task = [state](const ipc::EventEmitter& emitter) { state::device_poll_task(*state, emitter); };
+    };
+
+    hooks.embedded_assets = [] { return app_config::page_assets(); };
+    hooks.build_context = [](app_config::EmbeddedAssetSet assets) {
+        return app_config::build_app_context(std::move(assets));
+    };
+    return hooks;
+}
+
+void run() { run_with(default_startup_hooks()); }
+
+}  // namespace app_lib

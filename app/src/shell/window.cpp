@@ -1,0 +1,520 @@
+// The main window: GTK window, web view, the asset scheme, the IPC bridge and the navigation
+// policy. Everything in this file runs on the main thread.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <atomic>
+#include <random>
+#include <utility>
+
+#include "shell/asset_server.hpp"
+#include "shell/bridge_protocol.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/shell.hpp"
+#include "shell/x11_icon.hpp"
+
+namespace app_lib::shell {
+
+namespace {
+
+std::string random_token() {
+    std::random_device device;
+    std::string token;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 4; ++i) {
+        auto word = device();
+        for (int k = 0; k < 8; ++k) {
+            token += kHex[word & 0xf];
+            word >>= 4;
+        }
+    }
+    return token;
+}
+
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
+    const auto* assets = static_cast<const app_config::EmbeddedAssetSet*>(user_data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+
+    // Only the program's own origin is served under the scheme.
+    auto result = is_app_origin(uri != nullptr ? uri : "")
+                      ? serve_asset(*assets, path != nullptr ? path : "")
+                      : std::expected<ServedAsset, AssetFailure>(std::unexpect, AssetFailure{404, "Not Found"});
+    const int status = result ? 200 : result.error().status;
+    std::string body = result ? std::move(result->body) : result.error().reason;
+    const std::string mime = result ? std::move(result->mime_type) : std::string("text/plain");
+
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status),
+                                          status == 200 ? "OK" : (status == 404 ? "Not Found" : "Internal Error"));
+    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    // The page's own requests see the type as a header too.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", mime.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+void delete_assets(gpointer data) { delete static_cast<app_config::EmbeddedAssetSet*>(data); }
+
+}  // namespace
+
+struct MainWindow::Impl {
+    app_config::AppContext context;
+    ipc::CommandHandler handler;
+    std::string token = random_token();
+    std::weak_ptr<Impl> self;
+
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content_manager = nullptr;
+    gulong message_signal = 0;
+    int loads = 0;
+    int refused_navigations = 0;
+    bool is_closed = false;
+    std::function<void()> closed_callback;
+
+    ~Impl() {
+        if (content_manager != nullptr) {
+            if (message_signal != 0) {
+                g_signal_handler_disconnect(content_manager, message_signal);
+            }
+            g_object_unref(content_manager);
+        }
+    }
+
+    bool showing_own_page() const {
+        if (is_closed || view == nullptr) {
+            return false;
+        }
+        const char* uri = webkit_web_view_get_uri(view);
+        return uri != nullptr && is_app_origin(uri);
+    }
+
+    void evaluate(const std::string& script) {
+        if (!showing_own_page()) {
+            return;
+        }
+        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // Hands one answer back on the main thread, at most once; an answer lost by the handler
+    // becomes a refusal rather than a call that never ends.
+    struct ReplyOnce {
+        std::weak_ptr<Impl> target;
+        std::string session;
+        std::uint64_t id = 0;
+        std::atomic<bool> done{false};
+
+        void deliver(ipc::CommandReply reply) {
+            if (done.exchange(true)) {
+                return;
+            }
+            post_to_main_thread([target = target, script = reply_script(session, id, reply)] {
+                if (auto impl = target.lock()) {
+                    impl->evaluate(script);
+                }
+            });
+        }
+        ~ReplyOnce() { deliver({false, "the command ended without an answer"}); }
+    };
+
+    ipc::ReplyFn reply_fn(std::string session, std::uint64_t id) {
+        auto once = std::make_shared<ReplyOnce>();
+        once->target = self;
+        once->session = std::move(session);
+        once->id = id;
+        return [once](ipc::CommandReply reply) { once->deliver(std::move(reply)); };
+    }
+
+    std::optional<std::string> builtin_answer(std::string_view cmd) const {
+        if (cmd == "plugin:app|name") {
+            return json_string(context.package.name);
+        }
+        if (cmd == "plugin:app|version") {
+            return json_string(context.config.identity.version);
+        }
+        if (cmd == "plugin:app|identifier") {
+            return json_string(context.config.identity.identifier);
+        }
+        return std::nullopt;
+    }
+
+    void on_message(JSCValue* value) {
+        // Only the main frame of the program's own page holds the token; the address check
+        // catches a document of another origin that got there all the same.
+        if (!showing_own_page() || !jsc_value_is_string(value)) {
+            return;
+        }
+        gchar* raw = jsc_value_to_string(value);
+        const std::string text = raw != nullptr ? raw : "";
+        g_free(raw);
+
+        auto request = parse_request(text, token);
+        if (!request) {
+            if (const auto& to = request.error().reply_to) {
+                evaluate(reply_script(to->first, to->second, {false, request.error().reason}));
+            }
+            return;
+        }
+        auto reply = reply_fn(request->session, request->id);
+        if (request->cmd.starts_with("plugin:")) {
+            const auto& label = context.main_window().label;
+            const auto answer = context.permissions.allows_builtin(label, request->cmd)
+                                    ? builtin_answer(request->cmd)
+                                    : std::nullopt;
+            if (answer) {
+                reply({true, *answer});
+            } else {
+                reply({false, request->cmd + " not allowed for window " + label});
+            }
+            return;
+        }
+        if (!handler) {
+            reply({false, "Command " + request->cmd + " not found"});
+            return;
+        }
+        try {
+            handler(request->cmd, std::move(request->args_json), std::move(reply));
+        } catch (...) {
+            // The handler's answer, if any, went out already; the guard answers otherwise.
+        }
+    }
+
+    static void message_received(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+        static_cast<Impl*>(data)->on_message(value);
+    }
+
+    static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer data) {
+        auto* impl = static_cast<Impl*>(data);
+        switch (type) {
+            case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+                auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                    WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                // A file dropped on the view arrives here as a navigation to its file: address.
+                if (uri == nullptr || !navigation_allowed(uri)) {
+                    ++impl->refused_navigations;
+                    webkit_policy_decision_ignore(decision);
+                    return TRUE;
+                }
+                return FALSE;
+            }
+            case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+                ++impl->refused_navigations;
+                webkit_policy_decision_ignore(decision);  // the program has one window
+                return TRUE;
+            case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+                if (!webkit_response_policy_decision_is_mime_type_supported(
+                        WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+                    webkit_policy_decision_ignore(decision);  // no downloads
+                    return TRUE;
+                }
+                return FALSE;
+        }
+        return FALSE;
+    }
+
+    static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        if (event == WEBKIT_LOAD_FINISHED) {
+            ++static_cast<Impl*>(data)->loads;
+        }
+    }
+
+    static void realized(GtkWidget* widget, gpointer data) {
+        const auto& icon = static_cast<Impl*>(data)->context.default_window_icon;
+        publish_x11_icon(widget, icon.width, icon.height, icon.rgba);
+    }
+
+    static void destroyed(GtkWidget*, gpointer data) {
+        auto* impl = static_cast<Impl*>(data);
+        // The view may outlive this object by references WebKit holds; it must not call back.
+        if (impl->view != nullptr) {
+            g_signal_handlers_disconnect_by_data(impl->view, impl);
+            g_object_unref(impl->view);
+        }
+        if (impl->window != nullptr) {
+            g_signal_handlers_disconnect_by_data(impl->window, impl);
+        }
+        impl->is_closed = true;
+        impl->window = nullptr;
+        impl->view = nullptr;
+        if (auto callback = std::move(impl->closed_callback)) {
+            callback();
+        }
+    }
+};
+
+std::expected<void, std::string> init_toolkit() {
+    static const bool ok = [] {
+        g_set_prgname("com.tarvexon.configurator");
+        return gtk_init_check() != FALSE;
+    }();
+    if (!ok) {
+        return std::unexpected(std::string("cannot open the display (no graphical session to show the window in)"));
+    }
+    return {};
+}
+
+std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const app_config::AppContext& context,
+                                                                         ipc::CommandHandler handler) {
+    if (auto ok = init_toolkit(); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (context.config.windows.empty()) {
+        return std::unexpected(std::string("the configuration lists no window"));
+    }
+    auto impl = std::make_shared<Impl>();
+    impl->context = context;
+    impl->handler = std::move(handler);
+    impl->self = impl;
+    const app_config::WindowConfig& config = impl->context.main_window();
+    static const bool named = [&] {
+        g_set_application_name(impl->context.config.identity.product_name.c_str());
+        return true;
+    }();
+    (void)named;
+
+    // A context of its own per window: its scheme handler serves this window's asset set.
+    WebKitWebContext* web_context = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(web_context, std::string(app_config::kAssetScheme).c_str(),
+                                           serve_scheme_request, new app_config::EmbeddedAssetSet(context.assets),
+                                           delete_assets);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_config::kAssetScheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                                std::string(app_config::kAssetScheme).c_str());
+
+    impl->content_manager = webkit_user_content_manager_new();
+    const std::string signal = "script-message-received::" + std::string(kMessageHandlerName);
+    impl->message_signal = g_signal_connect(impl->content_manager, signal.c_str(),
+                                            G_CALLBACK(Impl::message_received), impl.get());
+    webkit_user_content_manager_register_script_message_handler(impl->content_manager,
+                                                                std::string(kMessageHandlerName).c_str(), nullptr);
+    const std::string own_pages = std::string(app_config::kAppOrigin) + "/*";
+    const char* allow_list[] = {own_pages.c_str(), nullptr};
+    const std::string script = bridge_script(impl->token);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(impl->content_manager, user_script);
+    webkit_user_script_unref(user_script);
+
+    // Nothing of the page is kept between runs.
+    WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+    GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                                     "network-session", session, "user-content-manager",
+                                                     impl->content_manager, nullptr));
+    g_object_unref(session);
+    g_object_unref(web_context);
+    impl->view = WEBKIT_WEB_VIEW(g_object_ref_sink(view_widget));  // released when the window goes
+    g_signal_connect(view_widget, "decide-policy", G_CALLBACK(Impl::decide_policy), impl.get());
+    g_signal_connect(view_widget, "load-changed", G_CALLBACK(Impl::load_changed), impl.get());
+    // GTK 4 takes a window's minimum size from its content.
+    gtk_widget_set_size_request(view_widget, config.min_size.width, config.min_size.height);
+
+    impl->window = gtk_window_new();
+    GtkWindow* window = GTK_WINDOW(impl->window);
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_default_size(window, config.initial_size.width, config.initial_size.height);
+    gtk_window_set_resizable(window, config.resizable ? TRUE : FALSE);
+    gtk_window_set_child(window, view_widget);
+    g_signal_connect(impl->window, "realize", G_CALLBACK(Impl::realized), impl.get());
+    g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::destroyed), impl.get());
+
+    const std::string page = std::string(app_config::kAppOrigin) + "/" + config.page;
+    webkit_web_view_load_uri(impl->view, page.c_str());
+    gtk_window_present(window);
+    return std::unique_ptr<MainWindow>(new MainWindow(std::move(impl)));
+}
+
+MainWindow::MainWindow(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+MainWindow::~MainWindow() { close(); }
+
+ipc::EventEmitter MainWindow::event_emitter() const {
+    return [target = std::weak_ptr<Impl>(impl_)](std::string_view event, std::string payload_json) {
+        post_to_main_thread([target, script = event_script(event, payload_json)] {
+            if (auto impl = target.lock()) {
+                impl->evaluate(script);
+            }
+        });
+    };
+}
+
+std::string MainWindow::uri() const {
+    const char* uri = impl_->view != nullptr ? webkit_web_view_get_uri(impl_->view) : nullptr;
+    return uri != nullptr ? uri : "";
+}
+
+std::string MainWindow::title() const {
+    const char* title = impl_->window != nullptr ? gtk_window_get_title(GTK_WINDOW(impl_->window)) : nullptr;
+    return title != nullptr ? title : "";
+}
+
+app_config::LogicalSize MainWindow::default_size() const {
+    int width = 0;
+    int height = 0;
+    if (impl_->window != nullptr) {
+        gtk_window_get_default_size(GTK_WINDOW(impl_->window), &width, &height);
+    }
+    return {width, height};
+}
+
+app_config::LogicalSize MainWindow::min_size() const {
+    int width = 0;
+    int height = 0;
+    if (impl_->view != nullptr) {
+        gtk_widget_get_size_request(GTK_WIDGET(impl_->view), &width, &height);
+    }
+    return {width, height};
+}
+
+app_config::LogicalSize MainWindow::current_size() const {
+    if (impl_->window == nullptr) {
+        return {};
+    }
+    return {gtk_widget_get_width(impl_->window), gtk_widget_get_height(impl_->window)};
+}
+
+int MainWindow::finished_loads() const { return impl_->loads; }
+
+int MainWindow::refused_navigations() const { return impl_->refused_navigations; }
+
+bool MainWindow::closed() const { return impl_->is_closed; }
+
+void MainWindow::on_closed(std::function<void()> callback) { impl_->closed_callback = std::move(callback); }
+
+void MainWindow::navigate(std::string_view uri) {
+    if (impl_->view != nullptr) {
+        webkit_web_view_load_uri(impl_->view, std::string(uri).c_str());
+    }
+}
+
+namespace {
+
+struct ScriptCall {
+    std::function<void(ScriptResult)> done;
+};
+
+void script_finished(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (value == nullptr) {
+        std::string message = error != nullptr && error->message != nullptr ? error->message : "script failed";
+        g_clear_error(&error);
+        call->done(std::unexpected(std::move(message)));
+        return;
+    }
+    std::string text = "null";
+    if (!jsc_value_is_undefined(value)) {
+        gchar* json = jsc_value_to_json(value, 0);
+        if (json != nullptr) {
+            text = json;
+            g_free(json);
+        }
+    }
+    g_object_unref(value);
+    call->done(std::move(text));
+}
+
+}  // namespace
+
+void MainWindow::run_script(std::string_view body, std::function<void(ScriptResult)> done) {
+    if (impl_->view == nullptr) {
+        done(std::unexpected(std::string("the window is closed")));
+        return;
+    }
+    const std::string text(body);
+    webkit_web_view_call_async_javascript_function(impl_->view, text.c_str(), static_cast<gssize>(text.size()),
+                                                   nullptr, nullptr, nullptr, nullptr, script_finished,
+                                                   new ScriptCall{std::move(done)});
+}
+
+bool MainWindow::save_screenshot(const std::filesystem::path& png) const {
+    if (impl_->window == nullptr || !gtk_widget_get_realized(impl_->window)) {
+        return false;
+    }
+    const int width = gtk_widget_get_width(impl_->window);
+    const int height = gtk_widget_get_height(impl_->window);
+    GdkPaintable* paintable = gtk_widget_paintable_new(impl_->window);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    bool saved = false;
+    if (node != nullptr) {
+        GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(impl_->window));
+        const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0.0f, 0.0f, static_cast<float>(width),
+                                                          static_cast<float>(height));
+        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
+        saved = gdk_texture_save_to_png(texture, png.c_str()) != FALSE;
+        g_object_unref(texture);
+        gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return saved;
+}
+
+std::vector<unsigned long> MainWindow::published_icon() const {
+    return impl_->window != nullptr ? read_x11_icon(impl_->window) : std::vector<unsigned long>{};
+}
+
+void MainWindow::close() {
+    if (impl_->window != nullptr) {
+        gtk_window_destroy(GTK_WINDOW(impl_->window));
+    }
+}
+
+bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // A ticking source so a blocking iteration wakes up to look at the clock.
+    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool met = done();
+    while (!met && std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+        met = done();
+    }
+    g_source_remove(tick);
+    return met;
+}
+
+std::expected<int, std::string> run(const app_config::AppContext& context, ShellHandlers handlers) {
+    auto window = MainWindow::open(context, std::move(handlers.invoke));
+    if (!window) {
+        return std::unexpected(window.error());
+    }
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+
+    struct SetupCall {
+        std::function<void(const ipc::EventEmitter&)> setup;
+        ipc::EventEmitter emitter;
+    };
+    auto* setup = new SetupCall{std::move(handlers.setup), (*window)->event_emitter()};
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+            auto* call = static_cast<SetupCall*>(data);
+            if (call->setup) {
+                call->setup(call->emitter);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        setup, [](gpointer data) { delete static_cast<SetupCall*>(data); });
+
+    // Closing the window ends the loop.
+    (*window)->on_closed([loop] { g_main_loop_quit(loop); });
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    return 0;
+}
+
+}  // namespace app_lib::shell
