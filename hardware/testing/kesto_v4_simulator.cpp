@@ -8,6 +8,7 @@
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"
 #include "devices/shared/common_setters.hpp"
+#include "testing/reading_line.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -89,46 +90,8 @@ std::string hex_byte(std::uint8_t value) {
     return {digits[value >> 4], digits[value & 0x0F]};
 }
 
-std::string fixed(double value, int decimals) {
-    std::array<char, 64> text{};
-    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                                         decimals);
-    return ec == std::errc{} ? std::string(text.data(), end) : std::string("0");
-}
-
-std::string axis_number(std::size_t axis) { return std::to_string(axis + 1); }
-
 std::string format_reading(const KestoV4Settings& settings, std::size_t axis, double millimetres) {
-    const KestoV4AxisSettings& axis_settings = settings.per_axis_settings.at(axis);
-    const bool inches = axis_settings.units_reported == KestoV4UnitsReported::Inches;
-    const int decimals = static_cast<int>(axis_settings.display_resolution);
-    const std::string value = fixed(inches ? millimetres / 25.4 : millimetres, decimals);
-    const std::string units = inches ? "IN" : "MM";
-
-    std::vector<std::string> fields;
-    if (settings.serial_record_marker == KestoV4SerialRecordMarkerMode::Enabled) fields.emplace_back("*");
-    fields.push_back(value);
-    switch (settings.serial_output_mode) {
-        case KestoV4SerialOutputMode::Position:
-            break;
-        case KestoV4SerialOutputMode::PositionUnits:
-            fields.push_back(units);
-            break;
-        case KestoV4SerialOutputMode::PositionTx:
-            fields.push_back(axis_number(axis));
-            break;
-        case KestoV4SerialOutputMode::PositionUnitsTx:
-            fields.push_back(units);
-            fields.push_back(axis_number(axis));
-            break;
-    }
-    const char delimiter = devices::serial_delimiter_byte(static_cast<std::uint8_t>(settings.serial_delimiter_char));
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) line += delimiter;
-        line += fields[i];
-    }
-    return line;
+    return format_reading_line(settings, axis, millimetres);
 }
 
 }  // namespace

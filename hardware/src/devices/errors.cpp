@@ -2,16 +2,13 @@
 
 #include <utility>
 
+#include "devices/shared/overloaded.hpp"
+
 namespace qorv_hardware::devices {
 
 namespace {
 
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
+using shared::Overloaded;
 
 }  // namespace
 

@@ -168,6 +168,13 @@ constexpr std::size_t enum_index(E value) {
     return static_cast<std::size_t>(std::to_underlying(value));
 }
 
+// Whether `last`, the final member of a model's enumeration, closes the whole of its family's
+// table: every model checks its enumerations against their families with this.
+template <FamilyEnum E>
+constexpr bool covers_family(E last) {
+    return enum_index(last) + 1 == family_of<E>().size();
+}
+
 template <FamilyEnum E>
 constexpr std::optional<E> enum_from_index(std::size_t index) {
     if (index >= family_of<E>().size()) return std::nullopt;

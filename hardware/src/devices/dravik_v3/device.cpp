@@ -5,6 +5,9 @@
 
 #include "devices/dravik_v3/parsers.hpp"
 #include "devices/query.hpp"
+#include "devices/shared/connect_steps.hpp"
+#include "devices/shared/reply_chain.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
@@ -26,15 +29,7 @@ std::string_view strip_glued_echo(std::string_view from_first_non_blank) {
     return from_first_non_blank;
 }
 
-// One exchange of connect: the query line, LF-terminated replies.
-template <class Parser>
-auto exchange(SerialPort& port, LineBuffer& buffer, std::string_view query, Parser&& parser) {
-    return send_and_await_reply(port, buffer, query, LF, std::forward<Parser>(parser));
-}
-
-std::string axis_query(std::string_view letters, std::size_t axis) {
-    return std::string(letters) + ' ' + std::to_string(axis + 1) + '\n';
-}
+using shared::lf_axis_query;
 
 // A reading line is told by the shape of its fields, whatever the output settings say.
 struct ReadingFields {
@@ -58,17 +53,13 @@ std::optional<ReadingFields> reading_fields(std::string_view line, DravikV3Seria
 }
 
 std::expected<DravikV3Message, DeviceError> reading_message(const ReadingFields& fields) {
-    if (fields.axis.size() != 1) {
-        return std::unexpected(DeviceError::parse(std::string(error_text::INVALID_AXIS_INDEX_STRING)));
-    }
-    const char digit = fields.axis.front();
-    if (digit < '1' || digit >= static_cast<char>('1' + DRAVIK_V3_AXIS_COUNT)) {
-        return std::unexpected(DeviceError::parse(std::string(error_text::INVALID_AXIS_INDEX)));
-    }
+    auto axis = shared::reading_axis(fields.axis, DRAVIK_V3_AXIS_COUNT, error_text::INVALID_AXIS_INDEX_STRING,
+                                     error_text::INVALID_AXIS_INDEX);
+    if (!axis) return std::unexpected(std::move(axis).error());
     auto value = parse_f64(fields.value);
     if (!value) return std::unexpected(std::move(value).error());
     return DravikV3Message{
-        DravikV3Message::AxisReading{static_cast<std::size_t>(digit - '1'), *value * fields.factor}};
+        DravikV3Message::AxisReading{*axis, *value * fields.factor}};
 }
 
 DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value) {
@@ -89,29 +80,16 @@ std::expected<DravikV3AxisSettings, DeviceError> DravikV3Device::query_axis_sett
                                                                                     std::size_t axis) {
     // Values are stored by the query's position; the axis a reply names is not compared.
     DravikV3AxisSettings axis_settings;
-    auto units = exchange(port, buffer, axis_query("u", axis), parse_units_reported_reply);
-    if (!units) return std::unexpected(std::move(units).error());
-    axis_settings.units_reported = units->value;
-
-    auto direction = exchange(port, buffer, axis_query("s", axis), parse_scale_direction_reply);
-    if (!direction) return std::unexpected(std::move(direction).error());
-    axis_settings.scale_direction = direction->value;
-
-    auto long_scale = exchange(port, buffer, axis_query("g", axis), parse_long_scale_usage_reply);
-    if (!long_scale) return std::unexpected(std::move(long_scale).error());
-    axis_settings.long_scale_mode = long_scale->value;
-
-    auto multiplier = exchange(port, buffer, axis_query("lm", axis), parse_linear_multiplier_reply);
-    if (!multiplier) return std::unexpected(std::move(multiplier).error());
-    axis_settings.linear_multiplier = DravikV3LinearMultiplier{multiplier->value};
-
-    auto resolution = exchange(port, buffer, axis_query("dr", axis), parse_display_resolution_reply);
-    if (!resolution) return std::unexpected(std::move(resolution).error());
-    axis_settings.display_resolution = resolution->value;
-
-    auto sensitivity = exchange(port, buffer, axis_query("es", axis), parse_encoder_sensitivity_reply);
-    if (!sensitivity) return std::unexpected(std::move(sensitivity).error());
-    axis_settings.encoder_sensitivity_mode = sensitivity->value;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read_axis_value(lf_axis_query("u", axis), parse_units_reported_reply, axis_settings.units_reported)
+        .read_axis_value(lf_axis_query("s", axis), parse_scale_direction_reply, axis_settings.scale_direction)
+        .read_axis_value(lf_axis_query("g", axis), parse_long_scale_usage_reply, axis_settings.long_scale_mode)
+        .read_axis_value(lf_axis_query("lm", axis), parse_linear_multiplier_reply, axis_settings.linear_multiplier)
+        .read_axis_value(lf_axis_query("dr", axis), parse_display_resolution_reply,
+                         axis_settings.display_resolution)
+        .read_axis_value(lf_axis_query("es", axis), parse_encoder_sensitivity_reply,
+                         axis_settings.encoder_sensitivity_mode);
+    if (auto done = std::move(steps).result(); !done) return std::unexpected(std::move(done).error());
     return axis_settings;
 }
 
@@ -123,43 +101,23 @@ std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::str
 std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name,
                                                                         SerialBaudRate baud_rate,
                                                                         const PortOpener& opener) {
-    auto opened = opener(port_name, baud_rate);
-    if (!opened) {
-        return std::unexpected(ConnectError::connection_failed(std::move(port_name), std::move(opened).error(),
-                                                               baud_rate));
-    }
-    SerialPort& port = **opened;
-    LineBuffer buffer;
+    auto identified =
+        shared::open_and_identify(port_name, baud_rate, opener, LF, DRAVIK_V3_FIRMWARE_BANNER);
+    if (!identified) return std::unexpected(std::move(identified).error());
+    SerialPort& port = *identified->port;
+    LineBuffer& buffer = identified->buffer;
     const auto failed = [&](DeviceError error) {
         return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
     };
 
-    auto firmware_version = query_firmware_version(port, buffer);
-    if (!firmware_version) {
-        return std::unexpected(
-            ConnectError::from_firmware_query(std::move(port_name), std::move(firmware_version).error(), baud_rate));
-    }
-
     DravikV3Settings settings;
-    auto echo = exchange(port, buffer, "e\n", parse_serial_echo_reply);
-    if (!echo) return failed(std::move(echo).error());
-    settings.serial_echo = *echo;
-
-    auto output_mode = exchange(port, buffer, "o\n", parse_serial_output_mode_reply);
-    if (!output_mode) return failed(std::move(output_mode).error());
-    settings.serial_output_mode = *output_mode;
-
-    auto delimiter = exchange(port, buffer, "d\n", parse_serial_delimiter_reply);
-    if (!delimiter) return failed(std::move(delimiter).error());
-    settings.serial_delimiter_char = *delimiter;
-
-    auto record_marker = exchange(port, buffer, "m\n", parse_serial_record_marker_reply);
-    if (!record_marker) return failed(std::move(record_marker).error());
-    settings.serial_record_marker = *record_marker;
-
-    auto terminator = exchange(port, buffer, "t\n", parse_serial_terminator_reply);
-    if (!terminator) return failed(std::move(terminator).error());
-    settings.serial_terminator_char = *terminator;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read("e\n", parse_serial_echo_reply, settings.serial_echo)
+        .read("o\n", parse_serial_output_mode_reply, settings.serial_output_mode)
+        .read("d\n", parse_serial_delimiter_reply, settings.serial_delimiter_char)
+        .read("m\n", parse_serial_record_marker_reply, settings.serial_record_marker)
+        .read("t\n", parse_serial_terminator_reply, settings.serial_terminator_char);
+    if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
     for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
         auto one = query_axis_settings(port, buffer, axis);
@@ -168,16 +126,16 @@ std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::str
     }
 
     // Unlike the receiver, a multiplexer that does not answer the status query does not connect.
-    auto status = exchange(port, buffer, shared::STATUS_QUERY, parse_axis_status_reply);
+    auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
     if (!status) return failed(std::move(status).error());
 
     CommandQueue queue;
     for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
-        queue.push(axis_query("r", axis));
+        queue.push(lf_axis_query("r", axis));
     }
 
-    DeviceLink link(std::move(*opened), std::move(port_name), baud_rate, std::move(*firmware_version),
-                    std::move(buffer), std::move(queue));
+    DeviceLink link(std::move(identified->port), std::move(port_name), baud_rate,
+                    std::move(identified->firmware_version), std::move(buffer), std::move(queue));
     DravikV3Device device(std::move(link), settings, *status);
     return DravikV3Connection{std::move(device), settings};
 }
@@ -187,25 +145,10 @@ messages::DevicePort DravikV3Device::device_port() const {
 }
 
 std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::poll() {
-    if (!link_.is_open()) {
-        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
-    }
-    LineBuffer& buffer = link_.line_buffer();
-    if (auto read = shared::read_for_poll(link_.port(), buffer); !read) {
-        return std::unexpected(std::move(read).error());
-    }
-    if (buffer.empty()) {
-        auto written =
-            shared::write_on_idle_poll(link_.port(), link_.command_queue(), pacing_, STATUS_QUERY_ALWAYS);
-        if (!written) return std::unexpected(std::move(written).error());
-        return std::nullopt;
-    }
-    const auto line = shared::take_line_any_end(buffer);
-    if (!line) {
-        // A partial line waits for its terminator.
-        return std::nullopt;
-    }
-    return interpret_line(*line);
+    auto line = shared::next_poll_line(link_, pacing_, STATUS_QUERY_ALWAYS);
+    if (!line) return std::unexpected(std::move(line).error());
+    if (!*line) return std::nullopt;
+    return interpret_line(**line);
 }
 
 std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_line(std::string_view line) {
@@ -227,21 +170,11 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
 std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_reply(std::string_view line) {
     using Message = DravikV3Message;
     using AxisMsg = DravikV3AxisMessage;
-    using Result = std::expected<std::optional<DravikV3Message>, DeviceError>;
 
-    // Tries one parser; on a value updates the settings and yields the message. Every parser's
-    // error is the poll's result, the status parser's included.
-    std::optional<Result> decided;
-    const auto offer = [&](auto parser, auto on_value) {
-        if (decided) return;
-        auto outcome = parser(line);
-        if (outcome.is_not_this_reply()) return;
-        if (outcome.has_error()) {
-            decided = std::unexpected(std::move(outcome).error());
-            return;
-        }
-        decided = Result{on_value(std::move(outcome).value())};
-    };
+    // The parsers in the order they are offered the line. Every parser's error is the poll's
+    // result, the status parser's included.
+    shared::ReplyChain<Message> chain(line);
+    const auto offer = [&chain](auto parser, auto on_value) { chain.offer(parser, on_value); };
 
     offer(parse_axis_status_reply, [&](DravikV3AxisStatus status) {
         last_axis_status_ = status;
@@ -292,11 +225,7 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
         settings_.per_axis_settings[reply.axis].encoder_sensitivity_mode = reply.value;
         return axis_message(reply.axis, AxisMsg::EncoderSensitivityModeSet{reply.value});
     });
-    if (decided) return std::move(*decided);
-
-    auto text = utf8_text(line);
-    if (!text) return std::unexpected(std::move(text).error());
-    return Message{Message::Unrecognized{std::move(*text)}};
+    return std::move(chain).finish();
 }
 
 }  // namespace qorv_hardware::devices::dravik_v3

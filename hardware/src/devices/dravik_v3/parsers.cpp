@@ -6,73 +6,28 @@
 
 #include "devices/dravik_v3/protocol.hpp"
 #include "devices/shared/decimal.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
 namespace {
 
-// In a reply form, '#' stands for the one byte that names the axis.
-constexpr char WILDCARD = '#';
-
-bool matches_form(std::string_view line, std::string_view form) {
-    if (line.size() < form.size()) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-        if (form[i] != WILDCARD && form[i] != line[i]) return false;
-    }
-    return true;
-}
-
-template <class V>
-struct Word {
-    std::string_view text;
-    V value;
-};
-
-template <class V, std::size_t N>
-std::optional<V> find_word(std::string_view rest, const std::array<Word<V>, N>& words) {
-    for (const auto& word : words) {
-        if (word.text == rest) return word.value;
-    }
-    return std::nullopt;
-}
+using shared::find_word;
+using shared::matches_form;
+using shared::parse_device_reply;
+using shared::Word;
 
 DeviceError parse_error(std::string_view text) { return DeviceError::parse(std::string(text)); }
 
-// A device-wide reply: one of two prefixes (the longer one first where one begins the other),
-// then exactly one of the listed words.
-template <class V, std::size_t N>
-ReplyOutcome<V> parse_device_reply(std::string_view line, std::string_view first_prefix,
-                                   std::string_view second_prefix, const std::array<Word<V>, N>& words,
-                                   std::string_view error) {
-    std::string_view rest;
-    if (line.starts_with(first_prefix)) {
-        rest = line.substr(first_prefix.size());
-    } else if (line.starts_with(second_prefix)) {
-        rest = line.substr(second_prefix.size());
-    } else {
-        return NOT_THIS_REPLY;
-    }
-    if (auto value = find_word(rest, words)) return *value;
-    return parse_error(error);
-}
+// The multiplexer's axis characters: "1" to "3".
+constexpr shared::AxisRule AXES{DRAVIK_V3_AXIS_COUNT, error_text::INVALID_AXIS_INDEX};
 
-// "1".."3" -> 0..2.
-std::expected<std::size_t, DeviceError> axis_index(char digit) {
-    if (digit >= '1' && digit < static_cast<char>('1' + DRAVIK_V3_AXIS_COUNT)) {
-        return static_cast<std::size_t>(digit - '1');
-    }
-    return std::unexpected(parse_error(error_text::INVALID_AXIS_INDEX));
-}
+std::expected<std::size_t, DeviceError> axis_index(char digit) { return AXES.index(digit); }
 
-// A per-axis reply of one form, with the axis byte at `axis_at` and the rest after the form.
 template <class V, std::size_t N>
 ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form, std::size_t axis_at,
                                             const std::array<Word<V>, N>& words, std::string_view error) {
-    if (!matches_form(line, form)) return NOT_THIS_REPLY;
-    auto axis = axis_index(line[axis_at]);
-    if (!axis) return std::move(axis).error();
-    if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
-    return parse_error(error);
+    return shared::parse_axis_reply(line, form, axis_at, words, AXES, error);
 }
 
 constexpr std::array<std::string_view, 10> DIGIT_TEXTS{"0.", "1.", "2.", "3.", "4.",

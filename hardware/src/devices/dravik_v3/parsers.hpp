@@ -14,17 +14,13 @@
 #include "devices/dravik_v3/types.hpp"
 #include "devices/errors.hpp"
 #include "devices/query.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
 // A per-axis reply: the axis it names (0-based) and the value it states.
 template <class V>
-struct AxisReply {
-    std::size_t axis = 0;
-    V value{};
-
-    friend bool operator==(const AxisReply&, const AxisReply&) = default;
-};
+using AxisReply = shared::AxisReply<V>;
 
 // "Dravik 3 2.1" -> "2.1".
 [[nodiscard]] ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line);

@@ -12,28 +12,8 @@ using shared::enabled_digit;
 using shared::index_digit;
 using shared::member_index;
 
-std::string device_line(std::string_view letters, char digit) {
-    std::string line(letters);
-    line += ' ';
-    line += digit;
-    line += '\n';
-    return line;
-}
-
-// letters, n = axis + 1, then the value field, single blanks between, LF.
-std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest) {
-    std::string line(letters);
-    line += ' ';
-    line += std::to_string(axis + 1);
-    line += ' ';
-    line += rest;
-    line += '\n';
-    return line;
-}
-
-std::string axis_line(std::string_view letters, std::size_t axis, char digit) {
-    return axis_line(letters, axis, std::string_view(&digit, 1));
-}
+using shared::axis_line;
+using shared::device_line;
 
 }  // namespace
 

@@ -1,13 +1,12 @@
 #include "devices/dravik_v3/types.hpp"
 
+#include "devices/shared/overloaded.hpp"
+
 namespace qorv_hardware::devices::dravik_v3 {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using shared::Overloaded;
 
 // Tags by alternative index; the writers and the descriptions both read them.
 constexpr std::array<std::string_view, 6> AXIS_MESSAGE_TAGS{
@@ -30,10 +29,7 @@ constexpr std::array<std::string_view, 9> MESSAGE_TAGS{
 static_assert(MESSAGE_TAGS.size() == std::variant_size_v<DravikV3Message::Value>);
 
 // Each enumeration's members must be the whole of its family's table.
-template <class E>
-constexpr bool covers_family(E last) {
-    return json::enum_index(last) + 1 == json::family_of<E>().size();
-}
+using json::covers_family;
 static_assert(covers_family(DravikV3SerialEchoMode::Disabled));
 static_assert(covers_family(DravikV3SerialOutputMode::PositionUnitsTx));
 static_assert(covers_family(DravikV3SerialDelimiterMode::Comma));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/kesto_v3/parsers.hpp"
+#include "devices/shared/connect_steps.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 
@@ -202,17 +203,10 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
 
 std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
                                                                       const PortOpener& opener) {
-    auto opened = opener(port_name, baud_rate);
-    if (!opened) {
-        return std::unexpected(ConnectError::connection_failed(std::move(port_name), std::move(opened).error(), baud_rate));
-    }
-    std::unique_ptr<SerialPort> port = std::move(*opened);
-    LineBuffer buffer;
-
-    auto firmware = query_firmware_version(*port, buffer, CR, KESTO_FIRMWARE_BANNER);
-    if (!firmware) {
-        return std::unexpected(ConnectError::from_firmware_query(std::move(port_name), std::move(firmware).error(), baud_rate));
-    }
+    auto identified = shared::open_and_identify(port_name, baud_rate, opener, CR, KESTO_FIRMWARE_BANNER);
+    if (!identified) return std::unexpected(std::move(identified).error());
+    std::unique_ptr<SerialPort> port = std::move(identified->port);
+    LineBuffer& buffer = identified->buffer;
 
     const auto failed = [&](DeviceError error) {
         return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
@@ -222,24 +216,14 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
     };
 
     KestoV3Settings settings;
-    auto output_mode = ask("o\r", parse_output_mode_reply);
-    if (!output_mode) return failed(std::move(output_mode).error());
-    settings.output_mode = *output_mode;
-    auto delimiter = ask("d\r", parse_delimiter_reply);
-    if (!delimiter) return failed(std::move(delimiter).error());
-    settings.delimiter_char = *delimiter;
-    auto echo = ask("e\r", parse_echo_mode_reply);
-    if (!echo) return failed(std::move(echo).error());
-    settings.echo_mode = *echo;
-    auto marker = ask("m\r", parse_record_marker_reply);
-    if (!marker) return failed(std::move(marker).error());
-    settings.record_marker_mode = *marker;
-    auto terminator = ask("t\r", parse_terminator_reply);
-    if (!terminator) return failed(std::move(terminator).error());
-    settings.terminator_char = *terminator;
-    auto channel = ask("f\r", parse_rf_channel_reply);
-    if (!channel) return failed(std::move(channel).error());
-    settings.rf_channel_selection = *channel;
+    shared::QuerySteps steps(ask);
+    steps.read("o\r", parse_output_mode_reply, settings.output_mode)
+        .read("d\r", parse_delimiter_reply, settings.delimiter_char)
+        .read("e\r", parse_echo_mode_reply, settings.echo_mode)
+        .read("m\r", parse_record_marker_reply, settings.record_marker_mode)
+        .read("t\r", parse_terminator_reply, settings.terminator_char)
+        .read("f\r", parse_rf_channel_reply, settings.rf_channel_selection);
+    if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
     auto transmitters = query_transmitters(*port, buffer);
     if (!transmitters) return failed(std::move(transmitters).error());
@@ -252,8 +236,8 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
     for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
         queue.push(reading_request(slot));
     }
-    DeviceLink link(std::move(port), std::move(port_name), baud_rate, std::move(*firmware), std::move(buffer),
-                    std::move(queue));
+    DeviceLink link(std::move(port), std::move(port_name), baud_rate, std::move(identified->firmware_version),
+                    std::move(buffer), std::move(queue));
     KestoV3Device device(std::move(link), transmitters->types, settings, *association);
     return KestoV3Connection{std::move(device), settings};
 }

@@ -5,67 +5,32 @@
 #include <utility>
 
 #include "devices/shared/decimal.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 
 namespace {
 
-template <class V>
-struct Word {
-    std::string_view text;
-    V value;
-};
+using shared::find_word;
+using shared::rest_after;
+using shared::Word;
 
-template <class V, std::size_t N>
-std::optional<V> find_word(std::string_view rest, const std::array<Word<V>, N>& words) {
-    for (const auto& word : words) {
-        if (word.text == rest) return word.value;
-    }
-    return std::nullopt;
-}
-
-// The rest of `line` behind whichever of the two prefix forms it begins with.
-std::optional<std::string_view> rest_after(std::string_view line, std::string_view first_form,
-                                           std::string_view second_form) {
-    if (line.starts_with(first_form)) return line.substr(first_form.size());
-    if (line.starts_with(second_form)) return line.substr(second_form.size());
-    return std::nullopt;
-}
-
-template <class V, std::size_t N>
-ReplyOutcome<V> parse_device_wide(std::string_view line, std::string_view first_form, std::string_view second_form,
-                                  const std::array<Word<V>, N>& words, std::string_view error_text) {
-    const auto rest = rest_after(line, first_form, second_form);
-    if (!rest) return NOT_THIS_REPLY;
-    if (auto value = find_word(*rest, words)) return *value;
-    return DeviceError::parse(std::string(error_text));
-}
+using shared::parse_device_reply;
 
 // In a slot form, '#' marks the one byte that carries the slot number.
-constexpr char SLOT_MARK = '#';
+constexpr char SLOT_MARK = shared::FORM_WILDCARD;
 
-// Whether `line` begins with `form`, any byte standing in for the slot mark.
-bool matches_slot_form(std::string_view line, std::string_view form) {
-    if (line.size() < form.size()) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-        if (form[i] != SLOT_MARK && form[i] != line[i]) return false;
-    }
-    return true;
-}
+// The receiver's slot characters: "1" to "8".
+constexpr shared::AxisRule SLOTS{TRANSMITTER_SLOT_COUNT, "Invalid Axis Index"};
 
-std::optional<std::size_t> slot_index(char digit) {
-    if (digit >= '1' && digit <= '8') return static_cast<std::size_t>(digit - '1');
-    return std::nullopt;
-}
-
-DeviceError invalid_slot() { return DeviceError::parse("Invalid Axis Index"); }
+std::expected<std::size_t, DeviceError> slot_index(char digit) { return SLOTS.index(digit); }
 
 template <class V, std::size_t N>
 ReplyOutcome<SlotReply<V>> parse_slot_reply(std::string_view line, std::string_view form,
                                             const std::array<Word<V>, N>& words, std::string_view error_text) {
-    if (!matches_slot_form(line, form)) return NOT_THIS_REPLY;
-    const auto slot = slot_index(line[form.find(SLOT_MARK)]);
-    if (!slot) return invalid_slot();
+    if (!shared::matches_form(line, form)) return NOT_THIS_REPLY;
+    auto slot = slot_index(line[form.find(SLOT_MARK)]);
+    if (!slot) return std::move(slot).error();
     if (auto value = find_word(line.substr(form.size()), words)) return SlotReply<V>{*slot, *value};
     return DeviceError::parse(std::string(error_text));
 }
@@ -151,17 +116,17 @@ ReplyOutcome<KestoV3DelimiterChar> parse_delimiter_reply(std::string_view line) 
 }
 
 ReplyOutcome<KestoV3EchoMode> parse_echo_mode_reply(std::string_view line) {
-    return parse_device_wide(line, "Echo Mode now set to ", "Echo Mode = ", ON_OFF_WORDS<KestoV3EchoMode>,
+    return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", ON_OFF_WORDS<KestoV3EchoMode>,
                              "Invalid Echo mode");
 }
 
 ReplyOutcome<KestoV3RecordMarkerMode> parse_record_marker_reply(std::string_view line) {
-    return parse_device_wide(line, "Marker Mode now set to ", "Marker Mode = ", ON_OFF_WORDS<KestoV3RecordMarkerMode>,
+    return parse_device_reply(line, "Marker Mode now set to ", "Marker Mode = ", ON_OFF_WORDS<KestoV3RecordMarkerMode>,
                              "Invalid Record marker mode");
 }
 
 ReplyOutcome<KestoV3TerminatorChar> parse_terminator_reply(std::string_view line) {
-    return parse_device_wide(line, "Terminator now set to ", "Terminator = ", TERMINATOR_WORDS,
+    return parse_device_reply(line, "Terminator now set to ", "Terminator = ", TERMINATOR_WORDS,
                              "Invalid Terminator mode");
 }
 
@@ -174,7 +139,7 @@ ReplyOutcome<KestoV3RfChannelSelection> parse_rf_channel_reply(std::string_view 
 
 ReplyOutcome<KestoV3TransmitterAssociationMode> parse_association_mode_reply(std::string_view line) {
     constexpr std::string_view form = "Associate Transmitters (Learning) is ";
-    return parse_device_wide(line, form, form, ASSOCIATION_WORDS, "Association mode invalid");
+    return parse_device_reply(line, form, form, ASSOCIATION_WORDS, "Association mode invalid");
 }
 
 ReplyOutcome<SlotReply<KestoV3UnitsReported>> parse_units_reported_reply(std::string_view line) {
@@ -183,9 +148,9 @@ ReplyOutcome<SlotReply<KestoV3UnitsReported>> parse_units_reported_reply(std::st
 
 ReplyOutcome<SlotReply<KestoV3ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
     constexpr std::string_view form = "Scale direction for axis # is ";
-    if (!matches_slot_form(line, form)) return NOT_THIS_REPLY;
-    const auto slot = slot_index(line[form.find(SLOT_MARK)]);
-    if (!slot) return invalid_slot();
+    if (!shared::matches_form(line, form)) return NOT_THIS_REPLY;
+    auto slot = slot_index(line[form.find(SLOT_MARK)]);
+    if (!slot) return std::move(slot).error();
     // Exactly one digit behind the form, nothing after it.
     if (line.size() == form.size() + 1) {
         if (line.back() == '0') return SlotReply<KestoV3ScaleDirectionMode>{*slot, KestoV3ScaleDirectionMode::Default};

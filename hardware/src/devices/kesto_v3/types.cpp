@@ -1,13 +1,12 @@
 #include "devices/kesto_v3/types.hpp"
 
+#include "devices/shared/overloaded.hpp"
+
 namespace qorv_hardware::devices::kesto_v3 {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using shared::Overloaded;
 
 // Tags by alternative index; the writers and the descriptions both read them.
 constexpr std::array<std::string_view, 4> TRANSMITTER_MESSAGE_TAGS{
@@ -35,10 +34,7 @@ constexpr std::array<std::string_view, 12> MESSAGE_TAGS{
 static_assert(MESSAGE_TAGS.size() == std::variant_size_v<KestoV3Message::Value>);
 
 // Each enumeration's members must be the whole of its family's table.
-template <class E>
-constexpr bool covers_family(E last) {
-    return json::enum_index(last) + 1 == json::family_of<E>().size();
-}
+using json::covers_family;
 static_assert(covers_family(KestoV3OutputMode::PositionUnitsTxSignal));
 static_assert(covers_family(KestoV3EchoMode::Disabled));
 static_assert(covers_family(KestoV3RecordMarkerMode::Disabled));

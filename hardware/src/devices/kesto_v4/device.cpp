@@ -7,6 +7,9 @@
 
 #include "devices/kesto_v4/parsers.hpp"
 #include "devices/query.hpp"
+#include "devices/shared/connect_steps.hpp"
+#include "devices/shared/reply_chain.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::kesto_v4 {
 
@@ -52,15 +55,7 @@ bool is_echo_or_notice(std::string_view from_first_non_blank) {
     return false;
 }
 
-// One exchange of connect: the query line, LF-terminated replies.
-template <class Parser>
-auto exchange(SerialPort& port, LineBuffer& buffer, std::string_view query, Parser&& parser) {
-    return send_and_await_reply(port, buffer, query, LF, std::forward<Parser>(parser));
-}
-
-std::string axis_query(std::string_view letters, std::size_t axis) {
-    return std::string(letters) + ' ' + std::to_string(axis + 1) + '\n';
-}
+using shared::lf_axis_query;
 
 // Reading rules: the fields of a reading line by the serial output mode and record marker.
 struct ReadingFields {
@@ -84,9 +79,8 @@ std::optional<ReadingFields> reading_fields(std::string_view line, const KestoV4
 }
 
 std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& fields) {
-    if (fields.axis.size() != 1) return std::unexpected(DeviceError::parse("Invalid axis index string"));
-    const char digit = fields.axis.front();
-    if (digit < '1' || digit > '8') return std::unexpected(DeviceError::parse("Invalid axis index"));
+    auto axis = shared::reading_axis(fields.axis, AXIS_COUNT, "Invalid axis index string", "Invalid axis index");
+    if (!axis) return std::unexpected(std::move(axis).error());
     auto value = parse_f64(fields.value);
     if (!value) return std::unexpected(std::move(value).error());
     double factor = MILLIMETRE_IN_METRES;
@@ -97,7 +91,7 @@ std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& 
             return std::unexpected(DeviceError::parse("Invalid units in position message."));
         }
     }
-    return KestoV4Message{KestoV4Message::AxisReading{static_cast<std::size_t>(digit - '1'), *value * factor}};
+    return KestoV4Message{KestoV4Message::AxisReading{*axis, *value * factor}};
 }
 
 KestoV4Message axis_message(std::size_t axis, KestoV4AxisMessage::Value value) {
@@ -124,36 +118,20 @@ std::expected<KestoV4AxisSettings, DeviceError> KestoV4Device::query_axis_settin
                                                                                   std::size_t axis) {
     // Values are stored by the query's position; the axis a reply names is not compared.
     KestoV4AxisSettings axis_settings;
-    auto units = exchange(port, buffer, axis_query("u", axis), parse_units_reported_reply);
-    if (!units) return std::unexpected(std::move(units).error());
-    axis_settings.units_reported = units->value;
-
-    auto direction = exchange(port, buffer, axis_query("s", axis), parse_scale_direction_reply);
-    if (!direction) return std::unexpected(std::move(direction).error());
-    axis_settings.scale_direction = direction->value;
-
-    auto long_scale = exchange(port, buffer, axis_query("g", axis), parse_long_scale_usage_reply);
-    if (!long_scale) return std::unexpected(std::move(long_scale).error());
-    axis_settings.long_scale_mode = long_scale->value;
-
-    auto ports = exchange(port, buffer, axis_query("op", axis), parse_output_ports_reply);
-    if (!ports) return std::unexpected(std::move(ports).error());
-    axis_settings.output_ports = ports->value;
-
-    auto multiplier = exchange(port, buffer, axis_query("lm", axis), parse_linear_multiplier_reply);
-    if (!multiplier) return std::unexpected(std::move(multiplier).error());
-    axis_settings.linear_multiplier = KestoV4LinearMultiplier{multiplier->value};
-
-    auto resolution = exchange(port, buffer, axis_query("dr", axis), parse_display_resolution_reply);
-    if (!resolution) return std::unexpected(std::move(resolution).error());
-    axis_settings.display_resolution = resolution->value;
-
-    for (std::size_t index = 0; index < KEYBOARD_DELIMITER_COUNT; ++index) {
-        auto delimiter =
-            exchange(port, buffer, keyboard_delimiter_query(axis, index), parse_keyboard_delimiter_reply);
-        if (!delimiter) return std::unexpected(std::move(delimiter).error());
-        axis_settings.keyboard_delimiters[index] = delimiter->delimiter;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read_axis_value(lf_axis_query("u", axis), parse_units_reported_reply, axis_settings.units_reported)
+        .read_axis_value(lf_axis_query("s", axis), parse_scale_direction_reply, axis_settings.scale_direction)
+        .read_axis_value(lf_axis_query("g", axis), parse_long_scale_usage_reply, axis_settings.long_scale_mode)
+        .read_axis_value(lf_axis_query("op", axis), parse_output_ports_reply, axis_settings.output_ports)
+        .read_axis_value(lf_axis_query("lm", axis), parse_linear_multiplier_reply, axis_settings.linear_multiplier)
+        .read_axis_value(lf_axis_query("dr", axis), parse_display_resolution_reply,
+                         axis_settings.display_resolution);
+    for (std::size_t index = 0; index < KEYBOARD_DELIMITER_COUNT && !steps.failed(); ++index) {
+        KeyboardDelimiterReply reply;
+        steps.read(keyboard_delimiter_query(axis, index), parse_keyboard_delimiter_reply, reply);
+        if (!steps.failed()) axis_settings.keyboard_delimiters[index] = reply.delimiter;
     }
+    if (auto done = std::move(steps).result(); !done) return std::unexpected(std::move(done).error());
     return axis_settings;
 }
 
@@ -176,47 +154,23 @@ std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::strin
 std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name,
                                                                       SerialBaudRate baud_rate,
                                                                       const PortOpener& opener) {
-    auto opened = opener(port_name, baud_rate);
-    if (!opened) {
-        return std::unexpected(ConnectError::connection_failed(std::move(port_name), std::move(opened).error(),
-                                                               baud_rate));
-    }
-    SerialPort& port = **opened;
-    LineBuffer buffer;
+    auto identified = shared::open_and_identify(port_name, baud_rate, opener, LF, KESTO_FIRMWARE_BANNER);
+    if (!identified) return std::unexpected(std::move(identified).error());
+    SerialPort& port = *identified->port;
+    LineBuffer& buffer = identified->buffer;
     const auto failed = [&](DeviceError error) {
         return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
     };
 
-    auto firmware_version = query_firmware_version(port, buffer);
-    if (!firmware_version) {
-        return std::unexpected(
-            ConnectError::from_firmware_query(std::move(port_name), std::move(firmware_version).error(), baud_rate));
-    }
-
     KestoV4Settings settings;
-    auto echo = exchange(port, buffer, "e\n", parse_serial_echo_reply);
-    if (!echo) return failed(std::move(echo).error());
-    settings.serial_echo = *echo;
-
-    auto output_mode = exchange(port, buffer, "o\n", parse_serial_output_mode_reply);
-    if (!output_mode) return failed(std::move(output_mode).error());
-    settings.serial_output_mode = *output_mode;
-
-    auto keyboard_mode = exchange(port, buffer, "ko\n", parse_keyboard_output_mode_reply);
-    if (!keyboard_mode) return failed(std::move(keyboard_mode).error());
-    settings.keyboard_output_mode = *keyboard_mode;
-
-    auto delimiter = exchange(port, buffer, "d\n", parse_serial_delimiter_reply);
-    if (!delimiter) return failed(std::move(delimiter).error());
-    settings.serial_delimiter_char = *delimiter;
-
-    auto record_marker = exchange(port, buffer, "m\n", parse_serial_record_marker_reply);
-    if (!record_marker) return failed(std::move(record_marker).error());
-    settings.serial_record_marker = *record_marker;
-
-    auto terminator = exchange(port, buffer, "t\n", parse_serial_terminator_reply);
-    if (!terminator) return failed(std::move(terminator).error());
-    settings.serial_terminator_char = *terminator;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read("e\n", parse_serial_echo_reply, settings.serial_echo)
+        .read("o\n", parse_serial_output_mode_reply, settings.serial_output_mode)
+        .read("ko\n", parse_keyboard_output_mode_reply, settings.keyboard_output_mode)
+        .read("d\n", parse_serial_delimiter_reply, settings.serial_delimiter_char)
+        .read("m\n", parse_serial_record_marker_reply, settings.serial_record_marker)
+        .read("t\n", parse_serial_terminator_reply, settings.serial_terminator_char);
+    if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
     auto axes = query_all_axis_settings(port, buffer);
     if (!axes) return failed(std::move(axes).error());
@@ -224,7 +178,7 @@ std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::strin
 
     // A receiver that does not answer the status query still connects, without a status.
     std::optional<KestoV4AxisStatus> status;
-    auto status_reply = exchange(port, buffer, shared::STATUS_QUERY, parse_axis_status_reply);
+    auto status_reply = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
     if (status_reply) {
         status = *status_reply;
     } else if (!status_reply.error().is_timeout()) {
@@ -233,11 +187,11 @@ std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::strin
 
     CommandQueue queue;
     for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
-        queue.push(axis_query("r", axis));
+        queue.push(lf_axis_query("r", axis));
     }
 
-    DeviceLink link(std::move(*opened), std::move(port_name), baud_rate, std::move(*firmware_version),
-                    std::move(buffer), std::move(queue));
+    DeviceLink link(std::move(identified->port), std::move(port_name), baud_rate,
+                    std::move(identified->firmware_version), std::move(buffer), std::move(queue));
     KestoV4Device device(std::move(link), settings, status);
     return KestoV4Connection{std::move(device), settings, status};
 }
@@ -247,25 +201,10 @@ messages::DevicePort KestoV4Device::device_port() const {
 }
 
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::poll() {
-    if (!link_.is_open()) {
-        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
-    }
-    LineBuffer& buffer = link_.line_buffer();
-    if (auto read = shared::read_for_poll(link_.port(), buffer); !read) {
-        return std::unexpected(std::move(read).error());
-    }
-    if (buffer.empty()) {
-        auto written =
-            shared::write_on_idle_poll(link_.port(), link_.command_queue(), pacing_, last_axis_status_.has_value());
-        if (!written) return std::unexpected(std::move(written).error());
-        return std::nullopt;
-    }
-    const auto line = shared::take_line_any_end(buffer);
-    if (!line) {
-        // A partial line waits for its terminator.
-        return std::nullopt;
-    }
-    return interpret_line(*line);
+    auto line = shared::next_poll_line(link_, pacing_, last_axis_status_.has_value());
+    if (!line) return std::unexpected(std::move(line).error());
+    if (!*line) return std::nullopt;
+    return interpret_line(**line);
 }
 
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_line(std::string_view line) {
@@ -285,7 +224,6 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_reply(std::string_view line) {
     using Message = KestoV4Message;
     using AxisMsg = KestoV4AxisMessage;
-    using Result = std::expected<std::optional<KestoV4Message>, DeviceError>;
 
     // A status line that does not parse is dropped: no message, status unchanged.
     if (auto status = parse_axis_status_reply(line); !status.is_not_this_reply()) {
@@ -294,18 +232,9 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
         return Message{Message::AxisStatusUpdated{status.value()}};
     }
 
-    // Tries one parser; on a value updates the settings and yields the message.
-    std::optional<Result> decided;
-    const auto offer = [&](auto parser, auto on_value) {
-        if (decided) return;
-        auto outcome = parser(line);
-        if (outcome.is_not_this_reply()) return;
-        if (outcome.has_error()) {
-            decided = std::unexpected(std::move(outcome).error());
-            return;
-        }
-        decided = Result{on_value(std::move(outcome).value())};
-    };
+    // The parsers in the order they are offered the line.
+    shared::ReplyChain<Message> chain(line);
+    const auto offer = [&chain](auto parser, auto on_value) { chain.offer(parser, on_value); };
 
     offer(parse_serial_echo_reply, [&](KestoV4SerialEchoMode mode) {
         settings_.serial_echo = mode;
@@ -361,11 +290,7 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
         delimiters[reply.delimiter_index] = reply.delimiter;
         return axis_message(reply.axis, AxisMsg::KeyboardDelimitersSet{delimiters});
     });
-    if (decided) return std::move(*decided);
-
-    auto text = utf8_text(line);
-    if (!text) return std::unexpected(std::move(text).error());
-    return Message{Message::Unrecognized{std::move(*text)}};
+    return std::move(chain).finish();
 }
 
 }  // namespace qorv_hardware::devices::kesto_v4

@@ -6,68 +6,26 @@
 #include <utility>
 
 #include "devices/shared/decimal.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::kesto_v4 {
 
 namespace {
 
-// In a reply form, '#' stands for the one byte that names the axis or the delimiter number.
-constexpr char WILDCARD = '#';
+using shared::find_word;
+using shared::matches_form;
+using shared::parse_device_reply;
+using shared::Word;
 
-bool matches_form(std::string_view line, std::string_view form) {
-    if (line.size() < form.size()) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-        if (form[i] != WILDCARD && form[i] != line[i]) return false;
-    }
-    return true;
-}
+// The receiver's axis characters: "1" to "8".
+constexpr shared::AxisRule AXES{AXIS_COUNT, "Invalid axis index"};
 
-template <class V>
-struct Word {
-    std::string_view text;
-    V value;
-};
+std::expected<std::size_t, DeviceError> axis_index(char digit) { return AXES.index(digit); }
 
-template <class V, std::size_t N>
-std::optional<V> find_word(std::string_view rest, const std::array<Word<V>, N>& words) {
-    for (const auto& word : words) {
-        if (word.text == rest) return word.value;
-    }
-    return std::nullopt;
-}
-
-// A device-wide reply: one of two prefixes (the longer one first where one begins the other),
-// then exactly one of the listed words.
-template <class V, std::size_t N>
-ReplyOutcome<V> parse_device_reply(std::string_view line, std::string_view first_prefix,
-                                   std::string_view second_prefix, const std::array<Word<V>, N>& words,
-                                   std::string_view error_text) {
-    std::string_view rest;
-    if (line.starts_with(first_prefix)) {
-        rest = line.substr(first_prefix.size());
-    } else if (line.starts_with(second_prefix)) {
-        rest = line.substr(second_prefix.size());
-    } else {
-        return NOT_THIS_REPLY;
-    }
-    if (auto value = find_word(rest, words)) return *value;
-    return DeviceError::parse(std::string(error_text));
-}
-
-std::expected<std::size_t, DeviceError> axis_index(char digit) {
-    if (digit >= '1' && digit <= '8') return static_cast<std::size_t>(digit - '1');
-    return std::unexpected(DeviceError::parse("Invalid axis index"));
-}
-
-// A per-axis reply of one form, with the axis byte at `axis_at` and the rest after the form.
 template <class V, std::size_t N>
 ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form, std::size_t axis_at,
                                             const std::array<Word<V>, N>& words, std::string_view error_text) {
-    if (!matches_form(line, form)) return NOT_THIS_REPLY;
-    auto axis = axis_index(line[axis_at]);
-    if (!axis) return std::move(axis).error();
-    if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
-    return DeviceError::parse(std::string(error_text));
+    return shared::parse_axis_reply(line, form, axis_at, words, AXES, error_text);
 }
 
 template <class Mode>

@@ -13,17 +13,13 @@
 #include "devices/errors.hpp"
 #include "devices/kesto_v4/types.hpp"
 #include "devices/query.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::kesto_v4 {
 
 // A per-axis reply: the axis it names (0-based) and the value it states.
 template <class V>
-struct AxisReply {
-    std::size_t axis = 0;
-    V value{};
-
-    friend bool operator==(const AxisReply&, const AxisReply&) = default;
-};
+using AxisReply = shared::AxisReply<V>;
 
 struct KeyboardDelimiterReply {
     std::size_t delimiter_index = 0;  // 0..2

@@ -2,14 +2,13 @@
 
 #include <utility>
 
+#include "devices/shared/overloaded.hpp"
+
 namespace qorv_hardware::devices::kesto_v4 {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
+using shared::Overloaded;
 
 // Tags by alternative index; the writers and the descriptions both read them.
 constexpr std::array<std::string_view, 7> AXIS_MESSAGE_TAGS{
@@ -33,10 +32,7 @@ constexpr std::array<std::string_view, 10> MESSAGE_TAGS{
 static_assert(MESSAGE_TAGS.size() == std::variant_size_v<KestoV4Message::Value>);
 
 // Each enumeration's members must be the whole of its family's table.
-template <class E>
-constexpr bool covers_family(E last) {
-    return json::enum_index(last) + 1 == json::family_of<E>().size();
-}
+using json::covers_family;
 static_assert(covers_family(KestoV4SerialEchoMode::Disabled));
 static_assert(covers_family(KestoV4SerialOutputMode::PositionUnitsTx));
 static_assert(covers_family(KestoV4KeyboardOutputMode::PositionUnitsTx));

@@ -24,7 +24,9 @@ constexpr bool is_four_digits(std::string_view code) {
 }
 static_assert(is_four_digits(FACTORY_DEFAULT_CODE), "the factory-default code must be four digits");
 
-std::string letter_and_digit(std::string_view letters, char digit) {
+}  // namespace
+
+std::string device_line(std::string_view letters, char digit) {
     std::string line(letters);
     line += ' ';
     line += digit;
@@ -32,7 +34,19 @@ std::string letter_and_digit(std::string_view letters, char digit) {
     return line;
 }
 
-}  // namespace
+std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest) {
+    std::string line(letters);
+    line += ' ';
+    line += std::to_string(axis + 1);
+    line += ' ';
+    line += rest;
+    line += '\n';
+    return line;
+}
+
+std::string axis_line(std::string_view letters, std::size_t axis, char digit) {
+    return axis_line(letters, axis, std::string_view(&digit, 1));
+}
 
 std::string device_default_command() {
     std::string line = "DEFAULT ";
@@ -41,14 +55,14 @@ std::string device_default_command() {
     return line;
 }
 
-std::string serial_echo_command(std::uint8_t mode_index) { return letter_and_digit("E", enabled_digit(mode_index)); }
+std::string serial_echo_command(std::uint8_t mode_index) { return device_line("E", enabled_digit(mode_index)); }
 
 std::string serial_record_marker_command(std::uint8_t mode_index) {
-    return letter_and_digit("M", enabled_digit(mode_index));
+    return device_line("M", enabled_digit(mode_index));
 }
 
 std::string serial_delimiter_command(std::uint8_t mode_index) {
-    return letter_and_digit("D", static_cast<char>('0' + mode_index));
+    return device_line("D", static_cast<char>('0' + mode_index));
 }
 
 void device_default(CommandQueue& queue) { queue.push(device_default_command()); }

@@ -4,8 +4,10 @@
 // queue them. Both models' enumerations of these settings have the same members in the same
 // order, so the lines are built from the member index.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "devices/command_queue.hpp"
@@ -23,6 +25,12 @@ namespace qorv_hardware::devices::shared {
 [[nodiscard]] std::string serial_record_marker_command(std::uint8_t mode_index);
 // "D d" + LF: 0 tab, 1 space, 2 comma.
 [[nodiscard]] std::string serial_delimiter_command(std::uint8_t mode_index);
+
+// "<letters> <digit>" + LF: a device-wide setting command.
+[[nodiscard]] std::string device_line(std::string_view letters, char digit);
+// "<letters> <axis + 1> <rest>" + LF, single blanks between: a per-axis setting command.
+[[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest);
+[[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, char digit);
 
 void device_default(CommandQueue& queue);
 void set_serial_echo(CommandQueue& queue, std::uint8_t mode_index);

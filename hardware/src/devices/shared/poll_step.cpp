@@ -1,6 +1,7 @@
 #include "devices/shared/poll_step.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "devices/query.hpp"
 
@@ -56,6 +57,23 @@ std::optional<std::string> take_line_any_end(LineBuffer& buffer) {
     std::string taken(*line);
     buffer.consume(taken.size());
     return taken;
+}
+
+std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
+                                                                    bool status_query_allowed) {
+    if (!link.is_open()) {
+        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
+    }
+    LineBuffer& buffer = link.line_buffer();
+    if (auto read = read_for_poll(link.port(), buffer); !read) {
+        return std::unexpected(std::move(read).error());
+    }
+    if (buffer.empty()) {
+        auto written = write_on_idle_poll(link.port(), link.command_queue(), pacing, status_query_allowed);
+        if (!written) return std::unexpected(std::move(written).error());
+        return std::nullopt;
+    }
+    return take_line_any_end(buffer);
 }
 
 }  // namespace qorv_hardware::devices::shared

@@ -2,6 +2,7 @@
 
 // Pieces of the polling step that the Kesto V4 and the Dravik V3 share: the read that opens a
 // poll, the pacing of what an idle poll may write, and taking one line from the buffer.
+// What a line means stays in each model.
 
 #include <cstdint>
 #include <expected>
@@ -51,5 +52,13 @@ private:
 // Takes the line at the front of the buffer through its first CR or LF, or nothing while no
 // line end has arrived (the partial line stays).
 [[nodiscard]] std::optional<std::string> take_line_any_end(LineBuffer& buffer);
+
+// The part of a poll before the line is looked at: a closed link is DeviceError::Io of the
+// disconnected kind; otherwise the read, then on an empty buffer the idle-poll write, else the
+// line taken through its first CR or LF. Gives the line to interpret, or nothing this poll (an
+// idle poll, or a partial line that waits for its terminator).
+[[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
+                                                                                   PollPacing& pacing,
+                                                                                   bool status_query_allowed);
 
 }  // namespace qorv_hardware::devices::shared

@@ -1,0 +1,96 @@
+#pragma once
+
+// Steps of connect that every model takes the same way: opening the port and identifying the
+// device with the firmware query, the query-and-store sequence of the settings, and the
+// query lines of the LF-terminated models. What each model asks, in which order, and how it
+// ends its exchanges stays in the model.
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "devices/baud_rate.hpp"
+#include "devices/errors.hpp"
+#include "devices/line_buffer.hpp"
+#include "devices/query.hpp"
+#include "devices/serial_port.hpp"
+
+namespace qorv_hardware::devices::shared {
+
+// What the opening of connect leaves for the setting queries.
+struct IdentifiedPort {
+    std::unique_ptr<SerialPort> port;
+    LineBuffer buffer;
+    std::string firmware_version;
+};
+
+// Opens `port_name` with `opener` and runs the firmware query (`terminator`, `banner`) on it.
+// An open failure is ConnectError::connection_failed, a failed query is mapped by
+// ConnectError::from_firmware_query.
+[[nodiscard]] std::expected<IdentifiedPort, ConnectError> open_and_identify(const std::string& port_name,
+                                                                           SerialBaudRate baud_rate,
+                                                                           const PortOpener& opener,
+                                                                           char terminator,
+                                                                           std::string_view banner);
+
+// "<letters> <axis + 1>" + LF: the query of one axis's setting.
+[[nodiscard]] std::string lf_axis_query(std::string_view letters, std::size_t axis);
+
+// Runs connect's exchanges one after another, each storing its value; once one fails the later
+// ones are not sent, and result() gives that first failure. `Exchange` is called as
+// exchange(query, parser) and answers like send_and_await_reply.
+template <class Exchange>
+class QuerySteps {
+public:
+    explicit QuerySteps(Exchange exchange) : exchange_(std::move(exchange)) {}
+
+    // Stores the reply's value in `target`.
+    template <class Parser, class Target>
+    QuerySteps& read(std::string_view query, Parser&& parser, Target& target) {
+        if (error_) return *this;
+        auto reply = exchange_(query, std::forward<Parser>(parser));
+        if (!reply) {
+            error_ = std::move(reply).error();
+        } else {
+            target = std::move(*reply);
+        }
+        return *this;
+    }
+
+    // Stores the value a per-axis reply states (the axis it names is not compared).
+    template <class Parser, class Target>
+    QuerySteps& read_axis_value(std::string_view query, Parser&& parser, Target& target) {
+        if (error_) return *this;
+        auto reply = exchange_(query, std::forward<Parser>(parser));
+        if (!reply) {
+            error_ = std::move(reply).error();
+        } else {
+            target = Target{std::move(reply->value)};
+        }
+        return *this;
+    }
+
+    [[nodiscard]] bool failed() const { return error_.has_value(); }
+
+    [[nodiscard]] std::expected<void, DeviceError> result() && {
+        if (error_) return std::unexpected(std::move(*error_));
+        return {};
+    }
+
+private:
+    Exchange exchange_;
+    std::optional<DeviceError> error_;
+};
+
+// The exchanges of the LF-terminated models: the query line, LF-ended replies.
+[[nodiscard]] inline auto lf_exchange(SerialPort& port, LineBuffer& buffer) {
+    return [&port, &buffer](std::string_view query, auto&& parser) {
+        return send_and_await_reply(port, buffer, query, LF, std::forward<decltype(parser)>(parser));
+    };
+}
+
+}  // namespace qorv_hardware::devices::shared

@@ -1,0 +1,14 @@
+#pragma once
+
+// Visitor made of lambdas, one per alternative, for std::visit over a model's variants.
+
+namespace qorv_hardware::devices::shared {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace qorv_hardware::devices::shared

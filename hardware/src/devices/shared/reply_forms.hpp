@@ -1,0 +1,120 @@
+#pragma once
+
+// Building blocks of the models' reply parsers: reply forms with a wildcard byte, word tables,
+// the device-wide reply behind one of two prefixes and the per-axis reply of one form. Only the
+// shapes live here; every model passes its own forms, words, axis count and error texts.
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "devices/errors.hpp"
+#include "devices/query.hpp"
+
+namespace qorv_hardware::devices::shared {
+
+// A per-axis reply: the axis it names (0-based) and the value it states.
+template <class V>
+struct AxisReply {
+    std::size_t axis = 0;
+    V value{};
+
+    friend bool operator==(const AxisReply&, const AxisReply&) = default;
+};
+
+// In a reply form, '#' stands for one byte of any value (an axis or an index digit).
+inline constexpr char FORM_WILDCARD = '#';
+
+// Whether `line` begins with `form`, any byte standing in for a wildcard.
+[[nodiscard]] constexpr bool matches_form(std::string_view line, std::string_view form) {
+    if (line.size() < form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] != FORM_WILDCARD && form[i] != line[i]) return false;
+    }
+    return true;
+}
+
+// One entry of a reply's word table: the exact text and the value it stands for.
+template <class V>
+struct Word {
+    std::string_view text;
+    V value;
+};
+
+template <class V, std::size_t N>
+[[nodiscard]] constexpr std::optional<V> find_word(std::string_view rest, const std::array<Word<V>, N>& words) {
+    for (const auto& word : words) {
+        if (word.text == rest) return word.value;
+    }
+    return std::nullopt;
+}
+
+// The rest of `line` behind whichever of the two prefixes it begins with, the first tried first
+// (so the longer one goes first where one begins the other).
+[[nodiscard]] constexpr std::optional<std::string_view> rest_after(std::string_view line,
+                                                                   std::string_view first_prefix,
+                                                                   std::string_view second_prefix) {
+    if (line.starts_with(first_prefix)) return line.substr(first_prefix.size());
+    if (line.starts_with(second_prefix)) return line.substr(second_prefix.size());
+    return std::nullopt;
+}
+
+// A device-wide reply: one of two prefixes, then exactly one of the listed words; any other rest
+// is a Parse error with `error_text`.
+template <class V, std::size_t N>
+[[nodiscard]] ReplyOutcome<V> parse_device_reply(std::string_view line, std::string_view first_prefix,
+                                                 std::string_view second_prefix, const std::array<Word<V>, N>& words,
+                                                 std::string_view error_text) {
+    const auto rest = rest_after(line, first_prefix, second_prefix);
+    if (!rest) return NOT_THIS_REPLY;
+    if (auto value = find_word(*rest, words)) return *value;
+    return DeviceError::parse(std::string(error_text));
+}
+
+// The axis an axis character names: '1' up to the model's axis count, 0-based; any other byte
+// is a Parse error with `error_text`.
+[[nodiscard]] inline std::expected<std::size_t, DeviceError> axis_index(char digit, std::size_t axis_count,
+                                                                       std::string_view error_text) {
+    if (digit >= '1' && digit < static_cast<char>('1' + axis_count)) return static_cast<std::size_t>(digit - '1');
+    return std::unexpected(DeviceError::parse(std::string(error_text)));
+}
+
+// Where a model's per-axis replies name their axis: how many axes there are and the error text
+// of an axis character out of range.
+struct AxisRule {
+    std::size_t axis_count;
+    std::string_view invalid_axis_text;
+
+    [[nodiscard]] std::expected<std::size_t, DeviceError> index(char digit) const {
+        return axis_index(digit, axis_count, invalid_axis_text);
+    }
+};
+
+// A per-axis reply of one form, with the axis byte at `axis_at` and exactly one of the listed
+// words after the form; any other rest is a Parse error with `error_text`.
+template <class V, std::size_t N>
+[[nodiscard]] ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form,
+                                                          std::size_t axis_at, const std::array<Word<V>, N>& words,
+                                                          const AxisRule& axes, std::string_view error_text) {
+    if (!matches_form(line, form)) return NOT_THIS_REPLY;
+    auto axis = axes.index(line[axis_at]);
+    if (!axis) return std::move(axis).error();
+    if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
+    return DeviceError::parse(std::string(error_text));
+}
+
+// The axis field of a reading line: exactly one character (else a Parse error with
+// `not_one_byte_text`), '1' up to the axis count (else one with `out_of_range_text`).
+[[nodiscard]] inline std::expected<std::size_t, DeviceError> reading_axis(std::string_view field,
+                                                                         std::size_t axis_count,
+                                                                         std::string_view not_one_byte_text,
+                                                                         std::string_view out_of_range_text) {
+    if (field.size() != 1) return std::unexpected(DeviceError::parse(std::string(not_one_byte_text)));
+    return axis_index(field.front(), axis_count, out_of_range_text);
+}
+
+}  // namespace qorv_hardware::devices::shared
