@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libspdlog-dev libfmt-dev libasio-dev libserialport-dev libbrotli-dev
   libgtest-dev libgmock-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
-  chromium xvfb xauth
+  chromium xvfb xauth fonts-dejavu-core
 )
 
 missing=()
