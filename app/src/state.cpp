@@ -18,13 +18,23 @@ constexpr std::string_view MODULE = "app_lib::state";
 
 }  // namespace
 
-// One polling task: a pass on the strand, then a pause on the timer, then the next pass.
+// One polling task: a pass on the strand, then a pause on the timer, then the next pass; or,
+// after a pass with nothing to poll, no timer at all until wake() is posted to the strand.
 class AppState::PollLoop {
 public:
-    PollLoop(AppState& state, std::function<void()> pass, std::chrono::nanoseconds pause)
+    PollLoop(AppState& state, std::function<bool()> pass, std::chrono::nanoseconds pause)
         : state_(state), pass_(std::move(pass)), pause_(pause), timer_(state.pool()) {}
 
     void start() { post_pass(); }
+
+    // On the strand.
+    void wake() {
+        if (!asleep_) {
+            return;
+        }
+        asleep_ = false;
+        run_pass();
+    }
 
 private:
     void post_pass() {
@@ -32,12 +42,17 @@ private:
     }
 
     void run_pass() {
+        bool again = true;
         try {
-            pass_();
+            again = pass_();
         } catch (...) {
             // A pass that throws is dropped like a failed poll; the task goes on.
         }
-        arm_timer();
+        if (again) {
+            arm_timer();
+        } else {
+            asleep_ = true;
+        }
     }
 
     // Armed as the pass ends; the lock is released when this handler returns, a few
@@ -61,9 +76,10 @@ private:
     }
 
     AppState& state_;
-    std::function<void()> pass_;
+    std::function<bool()> pass_;
     std::chrono::nanoseconds pause_;
     asio::steady_timer timer_;
+    bool asleep_ = false;  // only touched on the strand
 };
 
 AppState::AppState() : AppState(Options{}) {}
@@ -91,7 +107,15 @@ std::optional<DeviceConnection>& AppState::device() {
     return *device_;
 }
 
-void AppState::start_poll_loop(std::function<void()> pass, std::chrono::nanoseconds pause) {
+void AppState::wake_poll_loops() {
+    asio::post(strand_, [this] {
+        for (const auto& loop : poll_loops_) {
+            loop->wake();
+        }
+    });
+}
+
+void AppState::start_poll_loop(std::function<bool()> pass, std::chrono::nanoseconds pause) {
     auto loop = std::make_unique<PollLoop>(*this, std::move(pass), pause);
     PollLoop& started = *loop;
     poll_loops_.push_back(std::move(loop));
@@ -120,7 +144,8 @@ void emit(const DeviceMessageReceived& payload, const ipc::EventEmitter& emitter
 }
 
 void device_poll_task(AppState& state, ipc::EventEmitter emitter, std::chrono::nanoseconds pause) {
-    state.start_poll_loop([&state, emitter = std::move(emitter)] { poll_pass(state.device(), emitter); }, pause);
+    state.start_poll_loop([&state, emitter = std::move(emitter)] { return poll_pass(state.device(), emitter); },
+                          pause);
 }
 
 }  // namespace app_lib::state

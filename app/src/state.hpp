@@ -63,9 +63,15 @@ public:
 
     const PortScanner& scan_ports() const { return scan_ports_; }
 
-    // Runs `pass` on the device strand at once and then again `pause` after each pass ends, for
-    // as long as this state lives. Nothing `pass` throws ends the loop.
-    void start_poll_loop(std::function<void()> pass, std::chrono::nanoseconds pause = POLL_PAUSE);
+    // Runs `pass` on the device strand at once and then again `pause` after each pass that
+    // answers true, for as long as this state lives. A pass that answers false (nothing to poll)
+    // puts the loop to sleep, without a timer, until wake_poll_loops(). Nothing `pass` throws
+    // ends the loop; a pass that throws counts as one that answered true.
+    void start_poll_loop(std::function<bool()> pass, std::chrono::nanoseconds pause = POLL_PAUSE);
+
+    // Wakes sleeping poll loops: their next pass runs as soon as the device strand is free.
+    // Called when a device has been put into the slot; from any thread.
+    void wake_poll_loops();
 
 private:
     class PollLoop;
@@ -88,24 +94,27 @@ void report_poll_error(const qorv_hardware::devices::DeviceError& error);
 
 // One pass over a device slot: poll the device once, if there is one, and emit the message the
 // poll produced. A failed poll emits nothing and leaves the device in the slot. `Connection`
-// is DeviceConnection, or a stand-in with the same poll() in tests.
+// is DeviceConnection, or a stand-in with the same poll() in tests. Answers whether there was
+// a device to poll.
 template <class Connection>
-void poll_pass(std::optional<Connection>& slot, const ipc::EventEmitter& emitter) {
+bool poll_pass(std::optional<Connection>& slot, const ipc::EventEmitter& emitter) {
     if (!slot) {
-        return;
+        return false;
     }
     auto polled = slot->poll();
     if (!polled) {
         report_poll_error(polled.error());
-        return;
+        return true;
     }
     if (*polled) {
         emit(DeviceMessageReceived{std::move(**polled)}, emitter);
     }
+    return true;
 }
 
 // Starts the polling task over the state's device slot; the task runs for the state's life.
-// Tests may shorten the pause.
+// While the slot is empty it sleeps (no pass, no timer) until a connect wakes it; then it
+// polls every `pause` again. Tests may shorten the pause.
 void device_poll_task(AppState& state, ipc::EventEmitter emitter, std::chrono::nanoseconds pause = POLL_PAUSE);
 
 }  // namespace app_lib::state

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <algorithm>
 #include <vector>
 
 #include <asio/post.hpp>
@@ -103,8 +105,9 @@ protected:
     void start(std::chrono::nanoseconds pause) {
         state.start_poll_loop(
             [this, emit = emitter()] {
-                app_lib::state::poll_pass(slot, emit);
+                const bool polled = app_lib::state::poll_pass(slot, emit);
                 recorder.note("pass");
+                return polled;
             },
             pause);
     }
@@ -150,9 +153,36 @@ TEST_F(PollTaskTest, EmitsOneEventPerMessageInOrderAndSurvivesFailures) {
     EXPECT_TRUE(recorder.emitted_under_lock);
 }
 
-TEST_F(PollTaskTest, EmptySlotOnlyTakesAndReleasesTheLock) {
+TEST_F(PollTaskTest, AnEmptySlotPutsTheTaskToSleepUntilAConnectWakesIt) {
+    const auto passes = [this] {
+        std::scoped_lock lock(recorder.mutex);
+        return recorder.sequence.size();
+    };
     start(1ms);
-    ASSERT_TRUE(recorder.wait([&] { return recorder.sequence.size() >= 5; }));
+    ASSERT_TRUE(recorder.wait([&] { return !recorder.sequence.empty(); }));
+    // Asleep: at a 1 ms pause an awake task would have made dozens of passes by now.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(passes(), 1u);
+
+    asio::post(state.device_strand(), [this] {
+        slot.emplace();
+        slot->polls = &polls;
+    });
+    state.wake_poll_loops();
+    state.wake_poll_loops();  // a second wake while awake changes nothing
+    ASSERT_TRUE(recorder.wait([&] { return polls.load() >= 20; }));
+
+    // Disconnected: one more pass finds the slot empty, then the task sleeps again.
+    asio::post(state.device_strand(), [this] {
+        slot.reset();
+        recorder.note("disconnected");
+    });
+    ASSERT_TRUE(recorder.wait([&] { return recorder.sequence.back() == "pass" &&
+                                           std::ranges::find(recorder.sequence, "disconnected") !=
+                                               recorder.sequence.end(); }));
+    const std::size_t asleep_at = passes();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(passes(), asleep_at);
     std::scoped_lock lock(recorder.mutex);
     EXPECT_TRUE(recorder.payloads.empty());
 }

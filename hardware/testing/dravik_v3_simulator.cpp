@@ -70,6 +70,12 @@ std::string enabled_text(DravikV3LongScaleUsage mode) {
     return mode == DravikV3LongScaleUsage::Enabled ? "Enabled." : "Disabled.";
 }
 
+// The bytes that end a reading under `settings`.
+template <class Settings>
+std::string_view terminator_bytes(const Settings& settings) {
+    return reading_terminator_bytes(static_cast<std::uint8_t>(settings.serial_terminator_char));
+}
+
 std::string format_reading(const DravikV3Settings& settings, std::size_t axis, double millimetres) {
     return format_reading_line(settings, axis, millimetres);
 }
@@ -142,6 +148,11 @@ std::string DravikV3Multiplexer::reading_line(std::size_t axis, double millimetr
     return format_reading(settings_, axis, millimetres);
 }
 
+std::string DravikV3Multiplexer::reading_bytes(std::size_t axis, double millimetres) const {
+    const std::lock_guard lock(mutex_);
+    return format_reading(settings_, axis, millimetres) + std::string(terminator_bytes(settings_));
+}
+
 DravikV3Multiplexer::Answer DravikV3Multiplexer::on_line(std::string_view line) {
     const std::vector<std::string_view> words = words_of(line);
     if (words.empty()) return {};
@@ -152,7 +163,9 @@ DravikV3Multiplexer::Answer DravikV3Multiplexer::on_line(std::string_view line) 
     if (const auto found = overrides_.find(words.front()); found != overrides_.end()) {
         result.replies = found->second;
     } else {
+        answering_reading_ = false;
         result.replies = answer(words);
+        result.reading = answering_reading_;
     }
     if (echo) {
         const bool gluable = words.front() == "LM" || words.front() == "DR" || words.front() == "ES";
@@ -170,7 +183,7 @@ std::string DravikV3Multiplexer::respond(std::string_view line, std::string_view
     std::string bytes = result.echo.value_or("");
     for (const std::string& reply : result.replies) {
         bytes += reply;
-        bytes += reply_end;
+        if (!result.reading) bytes += reply_end;
     }
     return bytes;
 }
@@ -242,7 +255,8 @@ std::vector<std::string> DravikV3Multiplexer::answer(const std::vector<std::stri
         if (word == "r") {
             const auto axis = axis_of(argument);
             if (!axis || !readings_[*axis]) return {};
-            return {format_reading(s, *axis, *readings_[*axis])};
+            answering_reading_ = true;
+            return {format_reading(s, *axis, *readings_[*axis]) + std::string(terminator_bytes(s))};
         }
     }
     return answer_axis_line(words);
@@ -338,7 +352,7 @@ DravikV3Simulator::DravikV3Simulator(Options options)
 DravikV3Simulator::~DravikV3Simulator() { stop(); }
 
 bool DravikV3Simulator::send_reading(std::size_t axis, double millimetres) {
-    return send(multiplexer_.reading_line(axis, millimetres));
+    return send_raw(multiplexer_.reading_bytes(axis, millimetres));
 }
 
 std::size_t DravikV3Simulator::stream_readings(std::size_t axis, std::size_t count) {
@@ -354,6 +368,10 @@ std::vector<std::string> DravikV3Simulator::on_line(std::string_view line) {
     DravikV3Multiplexer::Answer result = multiplexer_.on_line(line);
     // The echo goes out before the replies, as the multiplexer sends it.
     if (result.echo) (void)send_raw(*result.echo);
+    if (result.reading) {
+        for (const std::string& reading : result.replies) (void)send_raw(reading);
+        return {};
+    }
     return std::move(result.replies);
 }
 

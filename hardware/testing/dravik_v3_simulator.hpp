@@ -31,7 +31,9 @@ public:
 
     struct Answer {
         std::optional<std::string> echo;  // the echoed line, LF included
-        std::vector<std::string> replies;  // without line ends
+        std::vector<std::string> replies;  // without line ends, unless `reading`
+        // The replies are readings, each already ended in the terminator the settings hold.
+        bool reading = false;
     };
 
     // The settings a multiplexer has after a factory default.
@@ -62,8 +64,10 @@ public:
 
     void set_glued_echo(bool glued);
 
-    // A reading line of `axis` as the current output settings lay it out.
+    // A reading line of `axis` as the current output settings lay it out, without its terminator.
     [[nodiscard]] std::string reading_line(std::size_t axis, double millimetres) const;
+    // The same with the terminator of the current settings.
+    [[nodiscard]] std::string reading_bytes(std::size_t axis, double millimetres) const;
 
     [[nodiscard]] std::size_t factory_default_count() const;
 
@@ -72,6 +76,7 @@ private:
     std::vector<std::string> answer_axis_line(const std::vector<std::string_view>& words);
 
     mutable std::mutex mutex_;
+    bool answering_reading_ = false;  // set by answer() for a reading
     std::string firmware_version_;
     Settings settings_;
     std::optional<std::uint8_t> axis_status_;

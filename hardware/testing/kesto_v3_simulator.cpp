@@ -7,6 +7,7 @@
 
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"
+#include "testing/reading_line.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -165,6 +166,12 @@ std::string KestoV3Receiver::reading_line(std::size_t slot, double value) const 
     return reading_line_locked(slot, value);
 }
 
+std::string KestoV3Receiver::reading_bytes(std::size_t slot, double value) const {
+    const std::lock_guard lock(mutex_);
+    return reading_line_locked(slot, value) +
+           std::string(reading_terminator_bytes(static_cast<std::uint8_t>(settings_.terminator_char)));
+}
+
 std::string KestoV3Receiver::learned_line(std::size_t slot) const {
     const std::lock_guard lock(mutex_);
     return learned_line_locked(slot);
@@ -207,7 +214,9 @@ KestoV3Receiver::Answer KestoV3Receiver::on_line(std::string_view line) {
         result.replies = found->second;
         return result;
     }
+    answering_reading_ = false;
     result.replies = answer(devices::trim_start_blanks(line));
+    result.reading = answering_reading_;
     return result;
 }
 
@@ -220,7 +229,7 @@ std::string KestoV3Receiver::respond(std::string_view line, std::string_view rep
     }
     for (const std::string& reply : result.replies) {
         bytes += reply;
-        bytes += reply_end;
+        if (!result.reading) bytes += reply_end;
     }
     return bytes;
 }
@@ -329,7 +338,9 @@ std::vector<std::string> KestoV3Receiver::answer_slot_line(char letter, std::siz
     };
     switch (letter) {
         case 'r':
-            return {reading_line_locked(slot, readings_[slot])};
+            answering_reading_ = true;
+            return {reading_line_locked(slot, readings_[slot]) +
+                    std::string(reading_terminator_bytes(static_cast<std::uint8_t>(settings_.terminator_char)))};
         case 'u':
             return {units_line()};
         case 's':
@@ -362,7 +373,7 @@ std::vector<std::string> KestoV3Receiver::answer_slot_line(char letter, std::siz
 KestoV3Simulator::KestoV3Simulator() : KestoV3Simulator(Options{}) {}
 
 KestoV3Simulator::KestoV3Simulator(Options options)
-    : PtyHarness(PtyHarness::Options{options.baud_rate, devices::CR, options.reply_end}),
+    : PtyHarness(PtyHarness::Options{options.baud_rate, devices::CR, options.reply_end, "\n"}),
       receiver_(std::move(options.firmware_version)) {
     start();
 }
@@ -370,7 +381,7 @@ KestoV3Simulator::KestoV3Simulator(Options options)
 KestoV3Simulator::~KestoV3Simulator() { stop(); }
 
 bool KestoV3Simulator::send_reading(std::size_t slot, double value) {
-    return send(receiver_.reading_line(slot, value));
+    return send_raw(receiver_.reading_bytes(slot, value));
 }
 
 std::size_t KestoV3Simulator::stream_readings(std::size_t slot, std::size_t count) {
@@ -388,13 +399,16 @@ bool KestoV3Simulator::report_learned(std::size_t slot, KestoV3Receiver::Transmi
 }
 
 std::vector<std::string> KestoV3Simulator::on_line(std::string_view line) {
-    // An LF inside a CR-ended line separates requests (the reading requests end in LF).
-    std::vector<std::string> replies;
-    for (std::string_view part : devices::split_by_delimiter_char(line, devices::LF)) {
-        KestoV3Receiver::Answer result = receiver_.on_line(part);
-        if (result.echo) replies.push_back(std::move(*result.echo));
-        for (std::string& reply : result.replies) replies.push_back(std::move(reply));
+    KestoV3Receiver::Answer result = receiver_.on_line(line);
+    if (result.reading) {
+        // The echo first, then the readings with their own terminator.
+        if (result.echo) (void)send(*result.echo);
+        for (const std::string& reading : result.replies) (void)send_raw(reading);
+        return {};
     }
+    std::vector<std::string> replies;
+    if (result.echo) replies.push_back(std::move(*result.echo));
+    for (std::string& reply : result.replies) replies.push_back(std::move(reply));
     return replies;
 }
 

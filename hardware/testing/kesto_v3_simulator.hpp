@@ -32,7 +32,9 @@ public:
 
     struct Answer {
         std::optional<std::string> echo;   // the echoed line, without line end
-        std::vector<std::string> replies;  // without line ends
+        std::vector<std::string> replies;  // without line ends, unless `reading`
+        // The replies are readings, each already ended in the terminator the settings hold.
+        bool reading = false;
     };
 
     // Position, units and transmitter; comma; echo and marker off; CR LF; channel 0; no
@@ -65,8 +67,10 @@ public:
     void override_reply(std::string word, std::vector<std::string> replies);
     void clear_override(const std::string& word);
 
-    // A reading line of `slot` as the current output settings lay it out.
+    // A reading line of `slot` as the current output settings lay it out, without its terminator.
     [[nodiscard]] std::string reading_line(std::size_t slot, double value) const;
+    // The same with the terminator of the current settings.
+    [[nodiscard]] std::string reading_bytes(std::size_t slot, double value) const;
     // The line the receiver reports a learned (or emptied) slot with: "Axis n SPC Type".
     [[nodiscard]] std::string learned_line(std::size_t slot) const;
 
@@ -77,6 +81,7 @@ private:
     [[nodiscard]] std::string learned_line_locked(std::size_t slot) const;
 
     mutable std::mutex mutex_;
+    bool answering_reading_ = false;  // set by answer() for a reading
     std::string firmware_version_;
     Settings settings_;
     Kinds kinds_{};
@@ -86,8 +91,9 @@ private:
 };
 
 // A simulated Kesto V3 receiver on a pseudo-terminal: the program under test opens
-// slave_path(). It takes only CR as the end of a received line; an LF inside such a line
-// separates requests, so the LF-ended reading requests are answered when the next CR comes.
+// slave_path(). Its command lines end in CR; the reading requests end in LF, and it answers
+// them at once. Readings end in the terminator its settings hold, every other reply in the
+// reply end.
 // Knobs: silence (set_silent), a malformed or missing reply for one command word
 // (receiver().override_reply), the line ends of the replies (set_reply_end), echo (the
 // receiver's echo setting), streaming readings (send_reading, stream_readings), learning reports

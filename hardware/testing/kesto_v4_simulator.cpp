@@ -90,6 +90,12 @@ std::string hex_byte(std::uint8_t value) {
     return {digits[value >> 4], digits[value & 0x0F]};
 }
 
+// The bytes that end a reading under `settings`.
+template <class Settings>
+std::string_view terminator_bytes(const Settings& settings) {
+    return reading_terminator_bytes(static_cast<std::uint8_t>(settings.serial_terminator_char));
+}
+
 std::string format_reading(const KestoV4Settings& settings, std::size_t axis, double millimetres) {
     return format_reading_line(settings, axis, millimetres);
 }
@@ -162,6 +168,11 @@ std::string KestoV4Receiver::reading_line(std::size_t axis, double millimetres) 
     return format_reading(settings_, axis, millimetres);
 }
 
+std::string KestoV4Receiver::reading_bytes(std::size_t axis, double millimetres) const {
+    const std::lock_guard lock(mutex_);
+    return format_reading(settings_, axis, millimetres) + std::string(terminator_bytes(settings_));
+}
+
 KestoV4Receiver::Answer KestoV4Receiver::on_line(std::string_view line) {
     const std::vector<std::string_view> words = words_of(line);
     if (words.empty()) return {};
@@ -173,7 +184,9 @@ KestoV4Receiver::Answer KestoV4Receiver::on_line(std::string_view line) {
     if (const auto found = overrides_.find(words.front()); found != overrides_.end()) {
         result.replies = found->second;
     } else {
+        answering_reading_ = false;
         result.replies = answer(words);
+        result.reading = answering_reading_;
     }
     return result;
 }
@@ -183,7 +196,7 @@ std::string KestoV4Receiver::respond(std::string_view line, std::string_view rep
     std::string bytes = result.echo.value_or("");
     for (const std::string& reply : result.replies) {
         bytes += reply;
-        bytes += reply_end;
+        if (!result.reading) bytes += reply_end;
     }
     return bytes;
 }
@@ -199,7 +212,7 @@ KestoV4Simulator::KestoV4Simulator(Options options)
 KestoV4Simulator::~KestoV4Simulator() { stop(); }
 
 bool KestoV4Simulator::send_reading(std::size_t axis, double millimetres) {
-    return send(receiver_.reading_line(axis, millimetres));
+    return send_raw(receiver_.reading_bytes(axis, millimetres));
 }
 
 std::size_t KestoV4Simulator::stream_readings(std::size_t axis, std::size_t count) {
@@ -215,6 +228,10 @@ std::vector<std::string> KestoV4Simulator::on_line(std::string_view line) {
     KestoV4Receiver::Answer result = receiver_.on_line(line);
     // The echo goes out before the replies, as the receiver sends it.
     if (result.echo) (void)send_raw(*result.echo);
+    if (result.reading) {
+        for (const std::string& reading : result.replies) (void)send_raw(reading);
+        return {};
+    }
     return std::move(result.replies);
 }
 
@@ -297,7 +314,8 @@ std::vector<std::string> KestoV4Receiver::answer(const std::vector<std::string_v
             const auto axis = axis_of(argument);
             if (!axis) return {};
             if (!readings_[*axis]) return {"Axis " + axis_number(*axis) + " has not reported"};
-            return {format_reading(s, *axis, *readings_[*axis])};
+            answering_reading_ = true;
+            return {format_reading(s, *axis, *readings_[*axis]) + std::string(terminator_bytes(s))};
         }
     }
     return answer_axis_line(words);

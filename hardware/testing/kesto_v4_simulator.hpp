@@ -30,7 +30,9 @@ public:
 
     struct Answer {
         std::optional<std::string> echo;  // the echoed line, LF included
-        std::vector<std::string> replies;  // without line ends
+        std::vector<std::string> replies;  // without line ends, unless `reading`
+        // The replies are readings, each already ended in the terminator the settings hold.
+        bool reading = false;
     };
 
     // The settings a receiver has after a factory default.
@@ -57,8 +59,10 @@ public:
     void override_reply(std::string word, std::vector<std::string> replies);
     void clear_override(const std::string& word);
 
-    // A reading line of `axis` as the current output settings lay it out.
+    // A reading line of `axis` as the current output settings lay it out, without its terminator.
     [[nodiscard]] std::string reading_line(std::size_t axis, double millimetres) const;
+    // The same with the terminator of the current settings.
+    [[nodiscard]] std::string reading_bytes(std::size_t axis, double millimetres) const;
 
     [[nodiscard]] std::size_t factory_default_count() const;
 
@@ -67,6 +71,7 @@ private:
     std::vector<std::string> answer_axis_line(const std::vector<std::string_view>& words);
 
     mutable std::mutex mutex_;
+    bool answering_reading_ = false;  // set by answer() for a reading
     std::string firmware_version_;
     Settings settings_;
     std::optional<AxisStatus> axis_status_;

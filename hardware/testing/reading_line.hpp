@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +22,13 @@ namespace qorv_hardware::testing {
     const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
                                          decimals);
     return ec == std::errc{} ? std::string(text.data(), end) : std::string("0");
+}
+
+// The bytes a receiver ends its readings with, by the index of its terminator setting (the three
+// models share the order): CR LF, CR, LF CR, CR CR, ";", "*".
+[[nodiscard]] inline std::string_view reading_terminator_bytes(std::uint8_t setting_index) {
+    static constexpr std::array<std::string_view, 6> bytes{"\r\n", "\r", "\n\r", "\r\r", ";", "*"};
+    return setting_index < bytes.size() ? bytes[setting_index] : bytes[0];
 }
 
 // The axis as the device names it: 1-based.

@@ -270,8 +270,9 @@ TEST(DravikV3Poll, NothingIsWrittenWhileTheMultiplexerKeepsSending) {
     for (int i = 0; i < 25; ++i) burst += std::to_string(i) + ".5,MM,2\r\n";
     bench.port.queue_chunk(burst);
 
+    // Each LF behind a CR is a blank line of its own, except the last, which goes with its line.
     int readings = 0;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 49; ++i) {
         auto result = device.poll();
         ASSERT_TRUE(result.has_value());
         if (result->has_value()) {
@@ -285,25 +286,28 @@ TEST(DravikV3Poll, NothingIsWrittenWhileTheMultiplexerKeepsSending) {
     EXPECT_EQ(device.command_queue().size(), 3u);
 }
 
-TEST(DravikV3Poll, APartialLineWaitsAndCountsNoIdlePoll) {
+TEST(DravikV3Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
     Bench bench;
     DravikV3Device device = bench.connected();
-    bench.port.queue_chunk("Axis 2 Sensitiv");
-    for (int i = 0; i < 15; ++i) {
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value());
-        EXPECT_FALSE(result->has_value());
-    }
+    bench.port.queue_passes({"Axis 2 Sensitiv", "ity is 2.\n"});
+    auto waiting = device.poll();
+    ASSERT_TRUE(waiting.has_value());
+    EXPECT_FALSE(waiting->has_value());
     EXPECT_EQ(device.line_buffer().view(), "Axis 2 Sensitiv");
-    EXPECT_EQ(device.idle_poll_count(), 0u);
-    EXPECT_TRUE(bench.port.writes().empty());
-
-    bench.port.queue_chunk("ity is 2.\n");
     auto completed = device.poll();
     ASSERT_TRUE(completed.has_value());
     EXPECT_EQ(*completed, axis_message(1, DravikV3AxisMessage::EncoderSensitivityModeSet{
                                              DravikV3EncoderSensitivityMode::Sense2}));
     EXPECT_EQ(device.settings().per_axis_settings[1].encoder_sensitivity_mode, DravikV3EncoderSensitivityMode::Sense2);
+
+    bench.port.queue_chunk("Axis 2 Sensitiv");
+    ASSERT_TRUE(device.poll().has_value());
+    auto alone = device.poll();
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(*alone, DravikV3Message{DravikV3Message::Unrecognized{"Axis 2 Sensitiv"}});
+    EXPECT_TRUE(device.line_buffer().empty());
+    EXPECT_EQ(device.idle_poll_count(), 0u);
+    EXPECT_TRUE(bench.port.writes().empty());
 }
 
 TEST(DravikV3Poll, FailuresLeaveTheDeviceUsable) {
@@ -446,8 +450,7 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
             EXPECT_EQ(device.settings(), settings);
         }
         // The line is gone either way; only what followed its end is left.
-        const std::string_view bytes = c.bytes;
-        EXPECT_EQ(device.line_buffer().view(), bytes.substr(bytes.find_first_of("\r\n") + 1));
+        EXPECT_TRUE(device.line_buffer().empty());
         EXPECT_TRUE(bench.port.writes().empty());
     }
 }

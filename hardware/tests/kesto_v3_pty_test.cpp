@@ -113,8 +113,9 @@ TEST(KestoV3PtyTest, ASettingGoesOutBehindTheReadingRequestsAndIsConfirmed) {
     EXPECT_EQ(messages.size(), 3U);
     EXPECT_EQ(bench.simulator.receiver().settings().transmitters[4]->units_reported, KestoV3UnitsReported::DroDefined);
     const auto received = bench.simulator.received_lines();
-    ASSERT_FALSE(received.empty());
-    EXPECT_EQ(received.back(), "r 1\nr 2\nr 3\nr 4\nr 5\nr 6\nr 7\nr 8\nU 5 2");
+    ASSERT_GE(received.size(), 9U);
+    EXPECT_EQ(std::vector<std::string>(received.end() - 9, received.end()),
+              (std::vector<std::string>{"r 1", "r 2", "r 3", "r 4", "r 5", "r 6", "r 7", "r 8", "U 5 2"}));
 }
 
 TEST(KestoV3PtyTest, LearningReportsAndReadingsArePassedOn) {

@@ -320,8 +320,9 @@ TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
     for (int i = 0; i < 30; ++i) burst += std::to_string(i) + ".5,MM,1\r\n";
     bench.port.queue_chunk(burst);
 
+    // Each LF behind a CR is a blank line of its own, except the last, which goes with its line.
     int readings = 0;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 59; ++i) {
         auto result = device.poll();
         ASSERT_TRUE(result.has_value());
         if (result->has_value()) {
@@ -333,26 +334,36 @@ TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
     EXPECT_TRUE(bench.port.writes().empty());
     EXPECT_EQ(device.idle_poll_count(), 0u);
     EXPECT_EQ(device.command_queue().size(), 8u);
+    ASSERT_TRUE(device.poll().has_value());
+    EXPECT_EQ(device.idle_poll_count(), 1u);
 }
 
-TEST(KestoV4Poll, APartialLineWaitsAndCountsNoIdlePoll) {
+TEST(KestoV4Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
     Bench bench;
     KestoV4Device device = bench.connected();
-    bench.port.queue_chunk("Axis 1 reports posi");
-    for (int i = 0; i < 20; ++i) {
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value());
-        EXPECT_FALSE(result->has_value());
-    }
+    // Cut over two polls: the line is completed, nothing is written meanwhile.
+    bench.port.queue_passes({"Axis 1 reports posi", "tion in Inches\n"});
+    auto waiting = device.poll();
+    ASSERT_TRUE(waiting.has_value());
+    EXPECT_FALSE(waiting->has_value());
     EXPECT_EQ(device.line_buffer().view(), "Axis 1 reports posi");
-    EXPECT_TRUE(bench.port.writes().empty());
-    EXPECT_EQ(device.idle_poll_count(), 0u);
-
-    bench.port.queue_chunk("tion in Inches\n");
     auto completed = device.poll();
     ASSERT_TRUE(completed.has_value());
     ASSERT_TRUE(completed->has_value());
     EXPECT_EQ(device.settings().per_axis_settings[0].units_reported, KestoV4UnitsReported::Inches);
+
+    // No byte for a whole poll: the bytes are a line of their own, and the reply behind is clean.
+    bench.port.queue_chunk("Axis 1 reports posi");
+    ASSERT_TRUE(device.poll().has_value());
+    auto alone = device.poll();
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(*alone, KestoV4Message{KestoV4Message::Unrecognized{"Axis 1 reports posi"}});
+    bench.port.queue_chunk("Echo Mode = on.\r\n");
+    auto reply = device.poll();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, KestoV4Message{KestoV4Message::SerialEchoModeSet{KestoV4SerialEchoMode::Enabled}});
+    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_EQ(device.idle_poll_count(), 0u);
 }
 
 TEST(KestoV4Poll, AFailedWriteLosesTheLineAndKeepsTheCount) {
@@ -495,9 +506,8 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
             EXPECT_EQ(device.settings(), settings);
             EXPECT_EQ(device.last_axis_status(), status_before);
         }
-        // The line is gone either way; nothing of it is left but what followed its end.
-        const std::string_view bytes = c.bytes;
-        EXPECT_EQ(device.line_buffer().view(), bytes.substr(bytes.find_first_of("\r\n") + 1));
+        // The line is gone either way, and the blanks left behind its end went with it.
+        EXPECT_TRUE(device.line_buffer().empty());
         EXPECT_TRUE(bench.port.writes().empty());
     }
 }

@@ -55,12 +55,12 @@ TEST(LineBufferTest, TakesLinesFromTheFrontThroughTheirTerminator) {
     buffer.append("one\r\ntwo");
     EXPECT_EQ(buffer.first_line(LF), "one\r\n");
     EXPECT_EQ(buffer.first_line(CR), "one\r");
-    EXPECT_EQ(buffer.first_line_any_end(), "one\r");
+    EXPECT_EQ(buffer.first_own_line(), "one\r");
     buffer.consume(4);
     EXPECT_EQ(buffer.view(), "\ntwo");
     buffer.consume(1);
     EXPECT_EQ(buffer.first_line(LF), std::nullopt);
-    EXPECT_EQ(buffer.first_line_any_end(), std::nullopt);
+    EXPECT_EQ(buffer.first_own_line(), std::nullopt);
     buffer.consume(100);
     EXPECT_TRUE(buffer.empty());
 }
@@ -148,9 +148,8 @@ TEST(SendAndAwaitReply, AReplyBehindUnrelatedLinesHasOnlyTheRemainingPasses) {
             EXPECT_EQ(seen.size(), static_cast<std::size_t>(REPLY_READ_ROUNDS));
             EXPECT_EQ(buffer.view(), "ANSWER ok\n");  // the reply waits for the next exchange
         }
-        EXPECT_EQ(port.timeouts_served(), std::min<std::size_t>(static_cast<std::size_t>(unrelated) + 1,
-                                                                REPLY_READ_ROUNDS))
-            << "one read pass per line examined";
+        // One line is examined per pass, but no pass waits for quiet while a line is complete.
+        EXPECT_EQ(port.timeouts_served(), 0u);
     }
 }
 
@@ -175,7 +174,8 @@ TEST(SendAndAwaitReply, APartialLineIsCompletedByLaterPasses) {
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(*reply, "split");
     EXPECT_EQ(seen, std::vector<std::string>{"ANSWER split"});  // CR before LF trimmed away
-    EXPECT_EQ(port.timeouts_served(), 3u);
+    // The passes without a line end wait for quiet; the one that completes the line does not.
+    EXPECT_EQ(port.timeouts_served(), 2u);
     EXPECT_EQ(buffer.view(), "trailing");
 }
 
@@ -187,7 +187,7 @@ TEST(SendAndAwaitReply, AParserErrorEndsAtOnceAndLeavesItsLine) {
     const auto reply = send_and_await_reply(port, buffer, "q\n", LF, RecordingParser{&seen});
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error(), DeviceError::parse("Invalid answer"));
-    EXPECT_EQ(port.timeouts_served(), 1u);
+    EXPECT_EQ(port.timeouts_served(), 0u);
     EXPECT_EQ(buffer.view(), "ANSWER!\nANSWER late\n");
 }
 

@@ -25,6 +25,7 @@ CommandResult<DeviceSettings> connect_device(state::AppState& state, DevicePort 
     auto& slot = state.device();
     slot.reset();
     slot.emplace(std::move(connected->connection));
+    state.wake_poll_loops();
     return std::move(connected->settings);
 }
 

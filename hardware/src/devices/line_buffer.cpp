@@ -23,7 +23,8 @@ std::string_view trim_end_blanks(std::string_view bytes) {
 std::string_view trim_blanks(std::string_view bytes) { return trim_end_blanks(trim_start_blanks(bytes)); }
 
 void LineBuffer::append(std::string_view bytes) {
-    const std::size_t last_end = bytes.find_last_of("\r\n");
+    appended_total_ += bytes.size();
+    const std::size_t last_end = bytes.find_last_of(line_ends_);
     if (last_end == std::string_view::npos) {
         unterminated_ += bytes.size();
     } else {
@@ -49,8 +50,8 @@ std::optional<std::string_view> LineBuffer::first_line(char terminator) const {
     return std::string_view(bytes_).substr(0, end + 1);
 }
 
-std::optional<std::string_view> LineBuffer::first_line_any_end() const {
-    const std::size_t end = bytes_.find_first_of("\r\n");
+std::optional<std::string_view> LineBuffer::first_own_line() const {
+    const std::size_t end = bytes_.find_first_of(line_ends_);
     if (end == std::string::npos) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "devices/query.hpp"
 
 #include <array>
+#include <optional>
 
 namespace qorv_hardware::devices {
 
@@ -47,7 +48,10 @@ std::expected<std::string, DeviceError> utf8_text(std::string_view bytes) {
     return std::string(bytes);
 }
 
-SerialError read_to_end(SerialPort& port, LineBuffer& buffer) {
+namespace {
+
+// One read pass; with `stop_at`, it also ends as soon as a read brings that byte.
+SerialError read_pass(SerialPort& port, LineBuffer& buffer, std::optional<char> stop_at) {
     const auto deadline = std::chrono::steady_clock::now() + READ_PASS_LIMIT;
     std::array<char, 4096> chunk{};
     for (;;) {
@@ -55,11 +59,26 @@ SerialError read_to_end(SerialPort& port, LineBuffer& buffer) {
         if (!got) {
             return std::move(got).error();
         }
-        buffer.append(std::string_view(chunk.data(), *got));
+        const std::string_view piece(chunk.data(), *got);
+        buffer.append(piece);
+        if (stop_at && piece.find(*stop_at) != std::string_view::npos) {
+            return timed_out("line complete");
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             return timed_out("read pass cut short by unbroken input");
         }
     }
+}
+
+}  // namespace
+
+SerialError read_to_end(SerialPort& port, LineBuffer& buffer) { return read_pass(port, buffer, std::nullopt); }
+
+SerialError read_until_line(SerialPort& port, LineBuffer& buffer, char terminator) {
+    if (buffer.view().find(terminator) != std::string_view::npos) {
+        return timed_out("line complete");
+    }
+    return read_pass(port, buffer, terminator);
 }
 
 namespace detail {

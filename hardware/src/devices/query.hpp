@@ -74,6 +74,11 @@ private:
 // before a failure stay appended.
 SerialError read_to_end(SerialPort& port, LineBuffer& buffer);
 
+// The read pass of an exchange that awaits a line: as read_to_end, but it also ends, with the
+// time-out kind, as soon as the buffer holds `terminator` (at once, without reading, when it
+// already does). An awaited reply then costs its own line time, not the quiet behind it.
+SerialError read_until_line(SerialPort& port, LineBuffer& buffer, char terminator);
+
 namespace detail {
 std::expected<void, DeviceError> write_and_flush(SerialPort& port, std::string_view bytes);
 DeviceError reply_rounds_spent();
@@ -93,7 +98,7 @@ auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view
         return std::unexpected(std::move(sent).error());
     }
     for (int pass = 0; pass < REPLY_READ_ROUNDS; ++pass) {
-        if (SerialError ended = read_to_end(port, buffer); !ended.is_timeout()) {
+        if (SerialError ended = read_until_line(port, buffer, terminator); !ended.is_timeout()) {
             return std::unexpected(DeviceError::io(std::move(ended)));
         }
         const auto line = buffer.first_line(terminator);

@@ -7,6 +7,7 @@
 
 #include "devices/kesto_v3/parsers.hpp"
 #include "devices/shared/connect_steps.hpp"
+#include "devices/shared/poll_step.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 
@@ -14,7 +15,7 @@ namespace detail {
 
 std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer) {
     for (int idle_passes = 0;;) {
-        if (SerialError ended = read_to_end(port, buffer); !ended.is_timeout()) {
+        if (SerialError ended = read_until_line(port, buffer, CR); !ended.is_timeout()) {
             return std::unexpected(DeviceError::io(std::move(ended)));
         }
         if (auto line = buffer.first_line(CR)) {
@@ -203,7 +204,7 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
 
 std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
                                                                       const PortOpener& opener) {
-    auto identified = shared::open_and_identify(port_name, baud_rate, opener, CR, KESTO_FIRMWARE_BANNER);
+    auto identified = shared::open_and_identify(port_name, baud_rate, opener, CR, KESTO_FIRMWARE_BANNER, CR_ONLY);
     if (!identified) return std::unexpected(std::move(identified).error());
     std::unique_ptr<SerialPort> port = std::move(identified->port);
     LineBuffer& buffer = identified->buffer;
@@ -273,27 +274,10 @@ std::expected<void, DeviceError> KestoV3Device::write_on_idle_line() {
 }
 
 std::expected<std::optional<KestoV3Message>, DeviceError> KestoV3Device::poll() {
-    if (!link_.is_open()) {
-        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
-    }
-    LineBuffer& buffer = link_.line_buffer();
-    if (SerialError ended = read_to_end(link_.port(), buffer); !ended.is_timeout()) {
-        return std::unexpected(DeviceError::io(std::move(ended)));
-    }
-    if (buffer.empty()) {
-        if (auto written = write_on_idle_line(); !written) {
-            return std::unexpected(std::move(written).error());
-        }
-        return std::nullopt;
-    }
-    const auto found = buffer.first_line(CR);
-    if (!found) {
-        // A line still arriving: it waits for its CR, and the line is not idle meanwhile.
-        return std::nullopt;
-    }
-    // The line leaves the buffer whatever it turns out to be.
-    const std::string line(*found);
-    buffer.consume(line.size());
+    auto taken = shared::next_poll_line(link_, shared::ReadErrors::Quiet, [this] { return write_on_idle_line(); });
+    if (!taken) return std::unexpected(std::move(taken).error());
+    if (!*taken) return std::nullopt;
+    const std::string& line = **taken;
 
     const std::string_view from_first = trim_start_blanks(line);
     if (from_first.empty() || is_dropped_line(from_first)) {

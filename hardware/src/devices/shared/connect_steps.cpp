@@ -4,12 +4,12 @@ namespace qorv_hardware::devices::shared {
 
 std::expected<IdentifiedPort, ConnectError> open_and_identify(const std::string& port_name, SerialBaudRate baud_rate,
                                                              const PortOpener& opener, char terminator,
-                                                             std::string_view banner) {
+                                                             std::string_view banner, std::string_view line_ends) {
     auto opened = opener(port_name, baud_rate);
     if (!opened) {
         return std::unexpected(ConnectError::connection_failed(port_name, std::move(opened).error(), baud_rate));
     }
-    IdentifiedPort identified{std::move(*opened), LineBuffer{}, std::string{}};
+    IdentifiedPort identified{std::move(*opened), LineBuffer{line_ends}, std::string{}};
     auto firmware_version = query_firmware_version(*identified.port, identified.buffer, terminator, banner);
     if (!firmware_version) {
         return std::unexpected(

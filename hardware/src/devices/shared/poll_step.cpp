@@ -19,14 +19,16 @@ PollPacing::Turn PollPacing::next_idle_poll() {
     return Turn::Nothing;
 }
 
-std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer) {
+std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer, ReadErrors read_errors) {
     SerialError ended = read_to_end(port, buffer);
     if (ended.is_timeout()) {
         return {};
     }
-    const std::string text = "Read error: " + ended.message + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (read_errors == ReadErrors::Print) {
+        const std::string text = "Read error: " + ended.message + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
     return std::unexpected(DeviceError::io(std::move(ended)));
 }
 
@@ -49,31 +51,44 @@ std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQue
     return {};
 }
 
-std::optional<std::string> take_line_any_end(LineBuffer& buffer) {
-    const auto line = buffer.first_line_any_end();
-    if (!line) {
+std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet) {
+    std::string taken;
+    if (const auto line = buffer.first_own_line()) {
+        taken = *line;
+    } else if (quiet) {
+        taken = buffer.view();
+    } else {
         return std::nullopt;
     }
-    std::string taken(*line);
     buffer.consume(taken.size());
+    if (trim_start_blanks(buffer.view()).empty()) {
+        buffer.consume(buffer.size());
+    }
     return taken;
 }
 
-std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
-                                                                    bool status_query_allowed) {
+std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, ReadErrors read_errors,
+                                                                    const IdleWrite& idle_write) {
     if (!link.is_open()) {
         return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
     }
     LineBuffer& buffer = link.line_buffer();
-    if (auto read = read_for_poll(link.port(), buffer); !read) {
+    const std::uint64_t before = buffer.appended_total();
+    if (auto read = read_for_poll(link.port(), buffer, read_errors); !read) {
         return std::unexpected(std::move(read).error());
     }
     if (buffer.empty()) {
-        auto written = write_on_idle_poll(link.port(), link.command_queue(), pacing, status_query_allowed);
-        if (!written) return std::unexpected(std::move(written).error());
+        if (auto written = idle_write(); !written) return std::unexpected(std::move(written).error());
         return std::nullopt;
     }
-    return take_line_any_end(buffer);
+    return take_poll_line(buffer, buffer.appended_total() == before);
+}
+
+std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
+                                                                    bool status_query_allowed) {
+    return next_poll_line(link, ReadErrors::Print, [&] {
+        return write_on_idle_poll(link.port(), link.command_queue(), pacing, status_query_allowed);
+    });
 }
 
 }  // namespace qorv_hardware::devices::shared

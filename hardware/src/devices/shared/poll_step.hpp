@@ -1,11 +1,12 @@
 #pragma once
 
-// Pieces of the polling step that the Kesto V4 and the Dravik V3 share: the read that opens a
-// poll, the pacing of what an idle poll may write, and taking one line from the buffer.
-// What a line means stays in each model.
+// Pieces of the polling step that the three models share: the read that opens a poll, taking
+// one line from the buffer, and (Kesto V4 and Dravik V3) the pacing of what an idle poll may
+// write. What a line means stays in each model.
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,10 +39,14 @@ private:
     std::uint64_t idle_poll_count_ = 0;
 };
 
+// Whether a failed read is also printed ("Read error: " + its text) on standard output, as the
+// Kesto V4 and Dravik V3 polls do.
+enum class ReadErrors : std::uint8_t { Print, Quiet };
+
 // The read that opens every poll: appends what has arrived. The time-out is the normal end of
-// the read; any other failure prints "Read error: " + its text on standard output and is
-// returned as DeviceError::Io.
-[[nodiscard]] std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer);
+// the read; any other failure is returned as DeviceError::Io (and printed when asked).
+[[nodiscard]] std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer,
+                                                             ReadErrors read_errors);
 
 // What an idle poll writes: counts the poll, then writes and flushes the front queued line or,
 // when `status_query_allowed`, the status query, as the pacing says. A line taken from the queue
@@ -49,14 +54,25 @@ private:
 [[nodiscard]] std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQueue& queue,
                                                                   PollPacing& pacing, bool status_query_allowed);
 
-// Takes the line at the front of the buffer through its first CR or LF, or nothing while no
-// line end has arrived (the partial line stays).
-[[nodiscard]] std::optional<std::string> take_line_any_end(LineBuffer& buffer);
+// Takes the line at the front of the buffer through the first of the model's line ends. Blanks
+// that are all that is left behind it go with it, so a line end of two bytes (CR LF, LF CR,
+// CR CR) or trailing blanks never hold the line busy. Without a line end, the bytes are taken
+// as a line of their own when `quiet` (no byte came for a whole poll: a receiver sends a line in
+// one go, and one that ends its lines in ";" or "*" ends none for us); otherwise they wait.
+[[nodiscard]] std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet);
 
-// The part of a poll before the line is looked at: a closed link is DeviceError::Io of the
-// disconnected kind; otherwise the read, then on an empty buffer the idle-poll write, else the
-// line taken through its first CR or LF. Gives the line to interpret, or nothing this poll (an
-// idle poll, or a partial line that waits for its terminator).
+// What the idle poll of a model writes; called only when the read left the buffer empty.
+using IdleWrite = std::function<std::expected<void, DeviceError>()>;
+
+// The part of every poll before the line is looked at: a closed link is DeviceError::Io of the
+// disconnected kind; otherwise the read, then on an empty buffer `idle_write`, else the line
+// take_poll_line gives. Gives the line to interpret, or nothing this poll (an idle poll, or a
+// partial line that is still arriving).
+[[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
+                                                                                   ReadErrors read_errors,
+                                                                                   const IdleWrite& idle_write);
+
+// The same for the Kesto V4 and the Dravik V3: read errors printed, the shared idle pacing.
 [[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
                                                                                    PollPacing& pacing,
                                                                                    bool status_query_allowed);
