@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -147,6 +149,22 @@ void PtyHarness::set_baud_rate(devices::SerialBaudRate rate) {
     options_.baud_rate = rate;
 }
 
+void PtyHarness::set_paced(bool paced) { paced_ = paced; }
+
+void PtyHarness::reset_byte_counts() {
+    bytes_received_ = 0;
+    bytes_sent_ = 0;
+}
+
+std::chrono::nanoseconds PtyHarness::byte_time() const {
+    devices::SerialBaudRate rate{};
+    {
+        const std::lock_guard lock(mutex_);
+        rate = options_.baud_rate;
+    }
+    return std::chrono::nanoseconds(10'000'000'000LL / static_cast<long long>(devices::baud_rate_value(rate)));
+}
+
 bool PtyHarness::send(std::string_view line) {
     LineEnd end{};
     {
@@ -191,14 +209,30 @@ std::vector<std::string> PtyHarness::on_line(std::string_view line) {
 }
 
 bool PtyHarness::write_master(std::string_view bytes) {
+    const bool paced = paced_;
+    const std::chrono::nanoseconds per_byte = paced ? byte_time() : std::chrono::nanoseconds{0};
     const std::lock_guard lock(write_mutex_);
-    while (!bytes.empty()) {
+    bytes_sent_ += bytes.size();
+    // Paced: byte i is out at start + (i + 1) byte times; what is due is written in one go, so
+    // the sleeps' own lateness does not add up.
+    const auto start = std::max(std::chrono::steady_clock::now(), sent_until_);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
         if (master_fd_ < 0) {
             return false;
         }
-        const ssize_t written = ::write(master_fd_, bytes.data(), bytes.size());
+        std::size_t due = bytes.size();
+        if (paced) {
+            const auto now = std::chrono::steady_clock::now();
+            due = std::min(bytes.size(), static_cast<std::size_t>((now - start) / per_byte));
+            if (due <= done) {
+                std::this_thread::sleep_until(start + per_byte * static_cast<long long>(done + 1));
+                continue;
+            }
+        }
+        const ssize_t written = ::write(master_fd_, bytes.data() + done, due - done);
         if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
+            done += static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0 && errno == EINTR) {
@@ -211,6 +245,9 @@ bool PtyHarness::write_master(std::string_view bytes) {
         if (::poll(&entry, 1, 1000) <= 0 || (entry.revents & POLLOUT) == 0) {
             return false;
         }
+    }
+    if (paced) {
+        sent_until_ = start + per_byte * static_cast<long long>(bytes.size());
     }
     return true;
 }
@@ -284,6 +321,13 @@ void PtyHarness::run() {
             continue;
         }
         pending.append(chunk, static_cast<std::size_t>(got));
+        bytes_received_ += static_cast<std::size_t>(got);
+        const bool paced = paced_;
+        if (paced) {
+            // The program wrote these at once; on a line they would arrive one byte time apart.
+            received_until_ = std::max(std::chrono::steady_clock::now(), received_until_) +
+                              byte_time() * static_cast<long long>(got);
+        }
         std::string endings;
         {
             const std::lock_guard lock(mutex_);
@@ -295,6 +339,9 @@ void PtyHarness::run() {
             const std::string line = pending.substr(0, end);
             current_ending_ = pending[end];
             pending.erase(0, end + 1);
+            if (paced) {
+                std::this_thread::sleep_until(received_until_);
+            }
             handle_line(line);
         }
     }

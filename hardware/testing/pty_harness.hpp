@@ -68,6 +68,15 @@ public:
     void set_reply_delay(std::chrono::milliseconds delay);
     void set_reply_end(LineEnd end);
     void set_baud_rate(devices::SerialBaudRate rate);
+    // Paces the bytes both ways as a serial line at the harness's baud rate would (10 bits a
+    // byte): a received line is handled only once its last byte would have arrived, and output
+    // leaves byte by byte at the line's speed (send() returns when the last byte is out).
+    void set_paced(bool paced);
+
+    // Bytes received from the program and sent to it, since the start or the last reset.
+    [[nodiscard]] std::size_t bytes_received() const { return bytes_received_; }
+    [[nodiscard]] std::size_t bytes_sent() const { return bytes_sent_; }
+    void reset_byte_counts();
 
     // Unsolicited output: `line` plus the reply end, or bytes exactly as given. Returns false
     // when the bytes could not be written (unplugged, or nobody reads and the pty is full).
@@ -110,6 +119,13 @@ private:
     std::size_t answered_ = 0;
 
     char current_ending_{};  // only touched on the harness thread
+    std::chrono::steady_clock::time_point received_until_{};  // paced arrival of the last byte read
+
+    std::atomic<bool> paced_{false};
+    std::atomic<std::size_t> bytes_received_{0};
+    std::atomic<std::size_t> bytes_sent_{0};
+    std::chrono::steady_clock::time_point sent_until_{};  // under write_mutex_
+    [[nodiscard]] std::chrono::nanoseconds byte_time() const;
 
     std::mutex write_mutex_;
     std::atomic<bool> stopping_{false};
