@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -288,6 +290,30 @@ TEST_F(PollLineEnds, ASettingQueuedDuringABurstOfReadingsGoesOutOnceTheBurstIsWo
             EXPECT_EQ(tally.readings, 0);
             EXPECT_GE(tally.errors + tally.others, 1);
         }
+    });
+}
+
+TEST_F(PollLineEnds, AnOverLongLineIsDroppedWholeAndTheReplyBehindItComesThrough) {
+    for_each_case([](const Model& model, const Terminator& terminator) {
+        auto rig = model.make();
+        rig->connect(terminator.setting);
+        rig->go_quiet();
+        // A 70,505-byte line and the confirmation behind it, one random piece per poll.
+        const std::string bytes = std::string(70'505, 'x') + "\r\n" + model.echo_off_answer;
+        std::mt19937 random(terminator.setting);
+        std::uniform_int_distribution<std::size_t> length(1, 4096);
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t n = std::min(length(random), bytes.size() - at);
+            pieces.push_back(bytes.substr(at, n));
+            at += n;
+        }
+        rig->port.queue_passes(pieces);
+        std::vector<Outcome> seen;
+        for (std::size_t i = 0; i < pieces.size() + 5; ++i) {
+            if (const Outcome outcome = rig->poll(); outcome != Outcome::Nothing) seen.push_back(outcome);
+        }
+        EXPECT_EQ(seen, std::vector<Outcome>{Outcome::EchoOffConfirmed});
     });
 }
 

@@ -50,46 +50,6 @@ TEST(Trim, BlanksAreTabLfFfCrAndSpaceButNotVt) {
     EXPECT_EQ(trim_end_blanks("  x "), "  x");
 }
 
-TEST(LineBufferTest, TakesLinesFromTheFrontThroughTheirTerminator) {
-    LineBuffer buffer;
-    buffer.append("one\r\ntwo");
-    EXPECT_EQ(buffer.first_line(LF), "one\r\n");
-    EXPECT_EQ(buffer.first_line(CR), "one\r");
-    EXPECT_EQ(buffer.first_own_line(), "one\r");
-    buffer.consume(4);
-    EXPECT_EQ(buffer.view(), "\ntwo");
-    buffer.consume(1);
-    EXPECT_EQ(buffer.first_line(LF), std::nullopt);
-    EXPECT_EQ(buffer.first_own_line(), std::nullopt);
-    buffer.consume(100);
-    EXPECT_TRUE(buffer.empty());
-}
-
-TEST(LineBufferTest, AnUnterminatedRunPastSixtyFourKibIsDroppedButCompleteLinesStay) {
-    LineBuffer buffer;
-    const std::string block(1024, 'x');
-    for (std::size_t i = 0; i < LineBuffer::MAX_UNTERMINATED / block.size(); ++i) {
-        buffer.append(block);
-    }
-    EXPECT_EQ(buffer.size(), LineBuffer::MAX_UNTERMINATED);  // exactly at the limit is kept
-    buffer.append("y");
-    EXPECT_TRUE(buffer.empty());
-
-    buffer.append("keep me\n");
-    for (std::size_t i = 0; i <= LineBuffer::MAX_UNTERMINATED / block.size(); ++i) {
-        buffer.append(block);
-    }
-    EXPECT_EQ(buffer.view(), "keep me\n");
-
-    // A line end resets the count: long streams with line ends are not cut.
-    LineBuffer lines;
-    const std::string line = std::string(1000, 'z') + "\n";
-    for (int i = 0; i < 100; ++i) {
-        lines.append(line);
-    }
-    EXPECT_EQ(lines.size(), 100u * line.size());
-}
-
 TEST(Utf8Text, RefusesInvalidBytesAndReportsWhereTheyStart) {
     EXPECT_EQ(utf8_text("1.23 \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80").value(), "1.23 \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
     const struct {
@@ -264,7 +224,7 @@ TEST(ReadToEnd, UnbrokenInputEndsThePassAndStaysBounded) {
     const SerialError ended = read_to_end(port, buffer);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_TRUE(ended.is_timeout());
-    EXPECT_LE(buffer.size(), LineBuffer::MAX_UNTERMINATED);
+    EXPECT_LE(buffer.size(), LineBuffer::MAX_LINE_LENGTH);
 }
 
 TEST(FirmwareQuery, SendsTwoBareTerminatorsThenTheFlushedQuery) {

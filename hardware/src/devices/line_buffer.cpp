@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 namespace qorv_hardware::devices {
 
 std::string_view trim_start_blanks(std::string_view bytes) {
@@ -24,44 +26,103 @@ std::string_view trim_blanks(std::string_view bytes) { return trim_end_blanks(tr
 
 void LineBuffer::append(std::string_view bytes) {
     appended_total_ += bytes.size();
-    const std::size_t last_end = bytes.find_last_of(line_ends_);
-    if (last_end == std::string_view::npos) {
-        unterminated_ += bytes.size();
-    } else {
-        unterminated_ = bytes.size() - last_end - 1;
-    }
-    bytes_.append(bytes);
-    if (unterminated_ > MAX_UNTERMINATED) {
-        bytes_.resize(bytes_.size() - unterminated_);
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find_first_of(line_ends_);
+        if (dropping_long_line_) {
+            if (end == std::string_view::npos) {
+                return;
+            }
+            dropping_long_line_ = false;  // its line end goes with it
+            bytes.remove_prefix(end + 1);
+            continue;
+        }
+        const std::size_t run = end == std::string_view::npos ? bytes.size() : end;
+        if (unterminated_ + run > MAX_LINE_LENGTH) {
+            bytes_.resize(bytes_.size() - unterminated_);
+            unterminated_ = 0;
+            dropping_long_line_ = true;
+            ++long_lines_dropped_;
+            spdlog::warn("qorv_hardware::devices: dropped a line from the device longer than {} bytes",
+                         MAX_LINE_LENGTH);
+            continue;
+        }
+        if (end == std::string_view::npos) {
+            bytes_.append(bytes);
+            unterminated_ += bytes.size();
+            break;
+        }
+        bytes_.append(bytes.substr(0, end + 1));
         unterminated_ = 0;
+        bytes.remove_prefix(end + 1);
+    }
+    keep_waiting_lines_within_budget();
+}
+
+void LineBuffer::keep_waiting_lines_within_budget() {
+    const std::size_t waiting = size() - unterminated_;
+    if (waiting <= WAITING_LINES_BUDGET) {
+        return;
+    }
+    // The oldest whole lines go, as few as make the rest fit; the last waiting byte is a line
+    // end, so one is always found.
+    const std::size_t must_go = waiting - WAITING_LINES_BUDGET;
+    const std::size_t cut = view().find_first_of(line_ends_, must_go - 1) + 1;
+    drop_front(cut);
+    waiting_bytes_dropped_ += cut;
+    if (!overflowing_) {
+        overflowing_ = true;
+        ++overflows_;
+        spdlog::warn(
+            "qorv_hardware::devices: the device sends lines faster than they are taken; dropping the oldest "
+            "waiting lines to keep {} bytes",
+            WAITING_LINES_BUDGET);
+    }
+}
+
+void LineBuffer::drop_front(std::size_t count) {
+    head_ += count;
+    if (head_ == bytes_.size()) {
+        bytes_.clear();
+        head_ = 0;
+    } else if (head_ >= 4096 && head_ * 2 >= bytes_.size()) {
+        bytes_.erase(0, head_);
+        head_ = 0;
     }
 }
 
 void LineBuffer::clear() {
     bytes_.clear();
+    head_ = 0;
     unterminated_ = 0;
+    dropping_long_line_ = false;
+    overflowing_ = false;
 }
 
 std::optional<std::string_view> LineBuffer::first_line(char terminator) const {
-    const std::size_t end = bytes_.find(terminator);
-    if (end == std::string::npos) {
+    const std::string_view held = view();
+    const std::size_t end = held.find(terminator);
+    if (end == std::string_view::npos) {
         return std::nullopt;
     }
-    return std::string_view(bytes_).substr(0, end + 1);
+    return held.substr(0, end + 1);
 }
 
 std::optional<std::string_view> LineBuffer::first_own_line() const {
-    const std::size_t end = bytes_.find_first_of(line_ends_);
-    if (end == std::string::npos) {
+    const std::string_view held = view();
+    const std::size_t end = held.find_first_of(line_ends_);
+    if (end == std::string_view::npos) {
         return std::nullopt;
     }
-    return std::string_view(bytes_).substr(0, end + 1);
+    return held.substr(0, end + 1);
 }
 
 void LineBuffer::consume(std::size_t count) {
-    count = std::min(count, bytes_.size());
-    bytes_.erase(0, count);
-    unterminated_ = std::min(unterminated_, bytes_.size());
+    count = std::min(count, size());
+    drop_front(count);
+    unterminated_ = std::min(unterminated_, size());
+    if (size() == unterminated_) {
+        overflowing_ = false;  // every waiting line has been taken
+    }
 }
 
 }  // namespace qorv_hardware::devices

@@ -28,14 +28,18 @@ inline constexpr std::string_view CR_ONLY = "\r";
 
 // Bytes read from a port and not consumed yet. Reads append at the end; lines are taken from
 // the front only, through their terminator, and the rest stays for the next exchange or poll.
-// The buffer knows the model's own line ends (`line_ends`); the polls cut lines at them.
+// The buffer knows the model's own line ends (`line_ends`); its limits count lines by them.
 //
-// A device that never ends a line must not grow the buffer without bound: once the bytes behind
-// the last line end exceed MAX_UNTERMINATED, those bytes are dropped (with no line end in the
-// buffer at all, that empties it). Complete lines in front are kept.
+// Memory stays bounded whatever a device sends:
+// - a line longer than MAX_LINE_LENGTH (terminator not counted) is dropped whole, through its
+//   line end, however the reads cut it: nothing of it is ever passed on as a line;
+// - complete lines waiting to be taken are held to WAITING_LINES_BUDGET bytes: past it the
+//   oldest are dropped, with one warning in the log for each overflow (an overflow ends once
+//   every waiting line has been taken).
 class LineBuffer {
 public:
-    static constexpr std::size_t MAX_UNTERMINATED = 64 * 1024;
+    static constexpr std::size_t MAX_LINE_LENGTH = 64 * 1024;
+    static constexpr std::size_t WAITING_LINES_BUDGET = 256 * 1024;
 
     LineBuffer() = default;
     explicit LineBuffer(std::string_view line_ends) : line_ends_(line_ends) {}
@@ -45,9 +49,13 @@ public:
     [[nodiscard]] std::uint64_t appended_total() const { return appended_total_; }
     [[nodiscard]] std::string_view line_ends() const { return line_ends_; }
 
-    [[nodiscard]] std::string_view view() const { return bytes_; }
-    [[nodiscard]] bool empty() const { return bytes_.empty(); }
-    [[nodiscard]] std::size_t size() const { return bytes_.size(); }
+    // The device has paused (no byte for a whole poll): an over-long line being dropped ends
+    // here, and the next byte starts a new line.
+    void line_paused() { dropping_long_line_ = false; }
+
+    [[nodiscard]] std::string_view view() const { return std::string_view(bytes_).substr(head_); }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] std::size_t size() const { return bytes_.size() - head_; }
     void clear();
 
     // The bytes from the front through the first `terminator`, or nothing when there is none.
@@ -59,11 +67,26 @@ public:
     // Removes `count` bytes from the front (at most what is there).
     void consume(std::size_t count);
 
+    // What the limits have dropped so far.
+    [[nodiscard]] std::size_t long_lines_dropped() const { return long_lines_dropped_; }
+    [[nodiscard]] std::uint64_t waiting_bytes_dropped() const { return waiting_bytes_dropped_; }
+    [[nodiscard]] std::size_t overflows() const { return overflows_; }
+
 private:
+    void keep_waiting_lines_within_budget();
+    // Drops `count` bytes from the front; the storage is moved up only now and then.
+    void drop_front(std::size_t count);
+
     std::string_view line_ends_ = CR_OR_LF;
     std::string bytes_;
+    std::size_t head_{};          // bytes before it are gone
     std::size_t unterminated_{};  // bytes behind the last line end
     std::uint64_t appended_total_{};
+    bool dropping_long_line_ = false;  // the rest of an over-long line is being dropped
+    bool overflowing_ = false;
+    std::size_t long_lines_dropped_{};
+    std::uint64_t waiting_bytes_dropped_{};
+    std::size_t overflows_{};
 };
 
 }  // namespace qorv_hardware::devices

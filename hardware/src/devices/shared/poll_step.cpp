@@ -77,11 +77,15 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
     if (auto read = read_for_poll(link.port(), buffer, read_errors); !read) {
         return std::unexpected(std::move(read).error());
     }
+    const bool quiet = buffer.appended_total() == before;
+    if (quiet) {
+        buffer.line_paused();
+    }
     if (buffer.empty()) {
         if (auto written = idle_write(); !written) return std::unexpected(std::move(written).error());
         return std::nullopt;
     }
-    return take_poll_line(buffer, buffer.appended_total() == before);
+    return take_poll_line(buffer, quiet);
 }
 
 std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
