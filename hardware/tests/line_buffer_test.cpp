@@ -94,6 +94,11 @@ TEST(LineBufferTest, TakesLinesFromTheFrontThroughTheirTerminator) {
     EXPECT_EQ(buffer.first_own_line(), std::nullopt);
     buffer.consume(100);
     EXPECT_TRUE(buffer.empty());
+    EXPECT_TRUE(buffer.only_blanks());
+    buffer.append("x\r\n \t\f");
+    EXPECT_FALSE(buffer.only_blanks());
+    buffer.consume(2);
+    EXPECT_TRUE(buffer.only_blanks());
 
     LineBuffer cr_only(CR_ONLY);
     cr_only.append("a\nb\rc");

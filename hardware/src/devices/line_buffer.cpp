@@ -6,6 +6,14 @@
 
 namespace qorv_hardware::devices {
 
+namespace {
+
+std::size_t count_non_blanks(std::string_view bytes) {
+    return static_cast<std::size_t>(std::ranges::count_if(bytes, [](char byte) { return !is_blank(byte); }));
+}
+
+}  // namespace
+
 std::string_view trim_start_blanks(std::string_view bytes) {
     std::size_t start = 0;
     while (start < bytes.size() && is_blank(bytes[start])) {
@@ -38,7 +46,7 @@ void LineBuffer::append(std::string_view bytes) {
         }
         const std::size_t run = end == std::string_view::npos ? bytes.size() : end;
         if (unterminated_ + run > MAX_LINE_LENGTH) {
-            bytes_.resize(bytes_.size() - unterminated_);
+            drop_back(unterminated_);
             unterminated_ = 0;
             dropping_long_line_ = true;
             ++long_lines_dropped_;
@@ -47,11 +55,11 @@ void LineBuffer::append(std::string_view bytes) {
             continue;
         }
         if (end == std::string_view::npos) {
-            bytes_.append(bytes);
+            keep(bytes);
             unterminated_ += bytes.size();
             break;
         }
-        bytes_.append(bytes.substr(0, end + 1));
+        keep(bytes.substr(0, end + 1));
         unterminated_ = 0;
         bytes.remove_prefix(end + 1);
     }
@@ -79,7 +87,18 @@ void LineBuffer::keep_waiting_lines_within_budget() {
     }
 }
 
+void LineBuffer::keep(std::string_view bytes) {
+    bytes_.append(bytes);
+    non_blanks_ += count_non_blanks(bytes);
+}
+
+void LineBuffer::drop_back(std::size_t count) {
+    non_blanks_ -= count_non_blanks(std::string_view(bytes_).substr(bytes_.size() - count));
+    bytes_.resize(bytes_.size() - count);
+}
+
 void LineBuffer::drop_front(std::size_t count) {
+    non_blanks_ -= count_non_blanks(std::string_view(bytes_).substr(head_, count));
     head_ += count;
     if (head_ == bytes_.size()) {
         bytes_.clear();
@@ -93,6 +112,7 @@ void LineBuffer::drop_front(std::size_t count) {
 void LineBuffer::clear() {
     bytes_.clear();
     head_ = 0;
+    non_blanks_ = 0;
     unterminated_ = 0;
     dropping_long_line_ = false;
     overflowing_ = false;

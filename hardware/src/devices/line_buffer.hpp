@@ -56,6 +56,8 @@ public:
     [[nodiscard]] std::string_view view() const { return std::string_view(bytes_).substr(head_); }
     [[nodiscard]] bool empty() const { return size() == 0; }
     [[nodiscard]] std::size_t size() const { return bytes_.size() - head_; }
+    // Whether every byte held is a blank (also when none is): kept count, not scanned.
+    [[nodiscard]] bool only_blanks() const { return non_blanks_ == 0; }
     void clear();
 
     // The bytes from the front through the first `terminator`, or nothing when there is none.
@@ -76,11 +78,14 @@ private:
     void keep_waiting_lines_within_budget();
     // Drops `count` bytes from the front; the storage is moved up only now and then.
     void drop_front(std::size_t count);
+    void keep(std::string_view bytes);
+    void drop_back(std::size_t count);
 
     std::string_view line_ends_ = CR_OR_LF;
     std::string bytes_;
     std::size_t head_{};          // bytes before it are gone
     std::size_t unterminated_{};  // bytes behind the last line end
+    std::size_t non_blanks_{};    // bytes held that are not blanks
     std::uint64_t appended_total_{};
     bool dropping_long_line_ = false;  // the rest of an over-long line is being dropped
     bool overflowing_ = false;

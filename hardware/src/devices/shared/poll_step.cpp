@@ -61,7 +61,7 @@ std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet) {
         return std::nullopt;
     }
     buffer.consume(taken.size());
-    if (trim_start_blanks(buffer.view()).empty()) {
+    if (buffer.only_blanks()) {
         buffer.consume(buffer.size());
     }
     return taken;
