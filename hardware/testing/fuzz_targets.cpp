@@ -221,7 +221,7 @@ PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces)
         const auto& message = **polled;
         if (const auto* unrecognized = std::get_if<typename Model::Message::Unrecognized>(&message.value)) {
             if (unrecognized->message.empty() || input.find(unrecognized->message) == std::string_view::npos) {
-                run.failure = "unrecognized text is not a piece of the input: " + escaped(unrecognized->message);
+                run.failure = "unrecognized text is not a piece of the input: " + escaped(unrecognized->message.substr(0, 300));
                 return run;
             }
         }
@@ -254,8 +254,8 @@ std::optional<std::string> check_poll(std::string_view input, std::uint64_t cut_
         std::string report = "the cuts gave different outcomes (" + std::to_string(whole.outcomes.size()) + " in one piece, " +
                              std::to_string(cut.outcomes.size()) + " cut)";
         const auto [w, c] = std::ranges::mismatch(whole.outcomes, cut.outcomes);
-        if (w != whole.outcomes.end()) report += "; first in one piece: " + escaped(*w);
-        if (c != cut.outcomes.end()) report += "; first cut: " + escaped(*c);
+        if (w != whole.outcomes.end()) report += "; first in one piece: " + escaped(w->substr(0, 300));
+        if (c != cut.outcomes.end()) report += "; first cut: " + escaped(c->substr(0, 300));
         return report;
     }
     return std::nullopt;
