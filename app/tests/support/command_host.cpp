@@ -9,6 +9,11 @@ namespace app_test {
 
 using app_lib::ipc::CommandReply;
 
+nlohmann::json arguments_from_text(std::string_view text) {
+    auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    return parsed.is_discarded() ? nlohmann::json() : parsed;
+}
+
 CommandHost::CommandHost() : CommandHost(Options{}) {}
 
 CommandHost::CommandHost(Options options) {
@@ -34,7 +39,8 @@ CommandHost::~CommandHost() {
 std::future<CommandReply> CommandHost::call_async(std::string_view command, std::string args_json) {
     auto promise = std::make_shared<std::promise<CommandReply>>();
     auto future = promise->get_future();
-    handler_(command, std::move(args_json), [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
+    handler_(command, arguments_from_text(args_json),
+             [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
     return future;
 }
 
