@@ -10,6 +10,7 @@
 // session tells apart the documents of one window, so a late answer meant for a page that was
 // since reloaded is not taken by its successor.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -35,23 +36,24 @@ struct IpcRequest {
 
 struct IpcRefusal {
     std::string reason;
-    // Where to send the refusal; absent when the message is not ours to answer (wrong token,
-    // unreadable envelope): such a message is dropped without a word.
+    // Where to send the refusal; absent when the message is not ours to answer (wrong token, or
+    // unreadable before its session and id): such a message is dropped without a word.
     std::optional<std::pair<std::string, std::uint64_t>> reply_to;
 };
 
+// Nesting levels the arguments may have, their own object counted: deeper ones only cost stack.
+inline constexpr std::size_t kMaxArgsDepth = 64;
+
 // Reads one message, the whole of `text` (a NUL byte is not its end; anything after the one
-// JSON value is refused). A message whose arguments cannot be read is still answered when its
-// token, session and id came before them, as the injected script writes them:
+// JSON value is refused with "the message from the page is not valid JSON"). A message whose
+// arguments cannot be read is still answered when its token, session and id came before them,
+// as the injected script writes them:
 //   lone surrogate ("\ud800")  -> "the arguments of command {cmd} are not valid JSON: a string
 //                                  holds a lone UTF-16 surrogate"
 //   other unreadable text     -> "the arguments of command {cmd} are not valid JSON"
 //   more than kMaxArgsDepth levels -> "the arguments of command {cmd} are nested too deeply"
 //   not an object             -> "the arguments of command {cmd} are not a JSON object"
 std::expected<IpcRequest, IpcRefusal> parse_request(std::string_view text, std::string_view token);
-
-// Nesting levels the arguments may have, their own object counted: deeper ones only cost stack.
-inline constexpr std::size_t kMaxArgsDepth = 64;
 
 // Whether `text` is exactly one JSON value and nothing else (no NUL, no trailing bytes).
 bool is_json_text(std::string_view text);
