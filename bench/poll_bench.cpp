@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "commands/registry.hpp"
 #include "device_connection.hpp"
@@ -171,7 +172,8 @@ public:
     app_lib::ipc::CommandReply call(std::string_view command, std::string args) {
         std::promise<app_lib::ipc::CommandReply> promise;
         auto answer = promise.get_future();
-        handler_(command, std::move(args), [&promise](app_lib::ipc::CommandReply reply) { promise.set_value(reply); });
+        handler_(command, nlohmann::json::parse(args),
+                 [&promise](app_lib::ipc::CommandReply reply) { promise.set_value(reply); });
         if (answer.wait_for(30s) != std::future_status::ready) return {false, "no answer"};
         return answer.get();
     }
