@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -18,9 +19,11 @@ using qorv_hardware::testing::FuzzTarget;
 
 constexpr std::uint64_t SEED = 20261216;
 
+// Inputs per target: a few seconds each under the sanitizers; hardware_fuzz runs on for longer.
 struct Budget {
     std::string_view target;
     int inputs;
+    friend void PrintTo(const Budget& budget, std::ostream* out) { *out << budget.target; }
 };
 
 class RandomInput : public ::testing::TestWithParam<Budget> {
@@ -48,8 +51,8 @@ TEST_P(RandomInput, HoldsUpUnderSeededRandomInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, RandomInput,
-                         ::testing::Values(Budget{"parsers", 20000}, Budget{"kesto_v4_poll", 600},
-                                           Budget{"dravik_v3_poll", 600}, Budget{"kesto_v3_poll", 600}),
+                         ::testing::Values(Budget{"parsers", 2000}, Budget{"kesto_v4_poll", 100},
+                                           Budget{"dravik_v3_poll", 100}, Budget{"kesto_v3_poll", 100}),
                          [](const auto& param_info) { return std::string(param_info.param.target); });
 
 }  // namespace
