@@ -18,7 +18,8 @@ export default defineConfig({
     chunkSizeWarningLimit: 1024,
   },
   test: {
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
+    setupFiles: ["src/test/dom-setup.ts"],
   },
 });
