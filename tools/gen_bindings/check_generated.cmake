@@ -1,3 +1,5 @@
+cmake_minimum_required(VERSION 3.25)
+
 # Regenerates the bindings and fixtures into OUT_DIR and fails on any difference with the
 # committed files. Run by CTest; see CMakeLists.txt for the variables.
 
