@@ -80,8 +80,9 @@ export function PerAxisSelect<V extends string>({
   );
 }
 
-// Beside the select, not on it: a disabled select takes no pointer, its neighbour does.
-function NotReportedWarning({ targetIdx }: { targetIdx: TargetIndex }) {
+// The not-reported warning with its tooltip; also beside the panels' multiplier fields. It stands
+// beside the field, not on it: a disabled field takes no pointer, its neighbour does.
+export function NotReportedWarning({ targetIdx }: { targetIdx: TargetIndex }) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
