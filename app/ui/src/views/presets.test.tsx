@@ -136,7 +136,7 @@ describe("Tarvexon Software", () => {
         SOFTWARE_WIRE[model]![2]![0],
         [{ reject: "Not connected to device" }],
       );
-      for (const [cmd] of SOFTWARE_WIRE[model]!.slice(0, 2)) shell.answerAlways(cmd, null);
+      for (const [cmd] of SOFTWARE_WIRE[model]!.slice(0, 2)) shell.script(cmd, [{ resolve: null }]);
 
       await preset(list, "Tarvexon Software").apply();
 
