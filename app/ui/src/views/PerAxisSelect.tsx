@@ -80,8 +80,9 @@ export function PerAxisSelect<V extends string>({
   );
 }
 
-// Beside the select, not on it: a disabled select takes no pointer, its neighbour does.
-function NotReportedWarning({ targetIdx }: { targetIdx: TargetIndex }) {
+// Beside the control, not on it: a disabled control takes no pointer, its neighbour does. The
+// panels' multiplier fields show the same warning.
+export function NotReportedWarning({ targetIdx }: { targetIdx: TargetIndex }) {
   return (
     <Tooltip>
       <TooltipTrigger asChild>
