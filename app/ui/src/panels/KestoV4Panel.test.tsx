@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { act, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { KestoV4AxisFlags } from "@/store/deviceStore";
 import { renderPage } from "@/views/testing/dom";
 import { KestoV4Panel } from "./KestoV4Panel";
-import { deviceSays, kestoV4Settings, kestoV4View, showDevice, shownDevice } from "./testing/devices";
+import { deviceSays, kestoV4Settings, kestoV4View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
 import { choose, combobox, field, iconName, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";
 
 const NOT_REPORTED: KestoV4AxisFlags = { reported: false, connected: false, ok: false, lowBattery: false };
@@ -19,14 +19,7 @@ function showKestoV4(statuses: KestoV4AxisFlags[] = Array.from({ length: 8 }, ()
   return renderPage(<KestoV4Panel />);
 }
 
-beforeEach(() => {
-  vi.spyOn(console, "debug").mockImplementation(() => {});
-});
-
-afterEach(() => {
-  vi.restoreAllMocks();
-  showDevice(null);
-});
+panelTestHooks();
 
 describe("KestoV4Panel device settings", () => {
   it.each([

@@ -1,6 +1,7 @@
 // Connected-device views for the panel tests: settings spelled out as the system sends them, with
 // the all-false flags of a newly shown device. Each call returns fresh objects.
 import type { DeviceMessage, DravikV3Settings, KestoV3Settings, KestoV4Settings } from "@/bindings";
+import { afterEach, beforeEach, vi } from "vitest";
 import { onDeviceMessage } from "@/store/deviceMessages";
 import {
   pendingDefaults,
@@ -90,4 +91,16 @@ export function shownDevice<T extends ConnectedDeviceView["type"]>(type: T): Ext
 // Delivers one device message as the system's event would.
 export function deviceSays(message: DeviceMessage): void {
   onDeviceMessage({ event: "device-message-received", payload: { message } });
+}
+
+// Each panel test starts with no device shown and quiet debug lines (the message listener logs
+// every message), and ends with mocks restored.
+export function panelTestHooks(): void {
+  beforeEach(() => {
+    vi.spyOn(console, "debug").mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.restoreAllMocks();
+    showDevice(null);
+  });
 }
