@@ -21,6 +21,8 @@ interface ChoiceSelectProps<V extends string> {
   mixed?: boolean;
   // Called for every choice made in the list, also of the value already shown.
   onPick: (value: string) => void;
+  // The trigger's width, 13rem unless given.
+  triggerClassName?: string;
 }
 
 const mixedLook = "text-yellow-600";
@@ -39,6 +41,7 @@ export function ChoiceSelect<V extends string>({
   after,
   mixed = false,
   onPick,
+  triggerClassName = "w-52",
 }: ChoiceSelectProps<V>) {
   const lastTypedAt = useRef(Number.NEGATIVE_INFINITY);
   const showMixed = mixed && value === MIXED;
@@ -74,7 +77,7 @@ export function ChoiceSelect<V extends string>({
   return (
     <div className="flex items-center gap-2">
       <Select value={value} onValueChange={onPick} disabled={pending || held}>
-        <SelectTrigger id={id} className="w-52">
+        <SelectTrigger id={id} className={triggerClassName}>
           <SelectValue>{shown}</SelectValue>
         </SelectTrigger>
         <SelectContent onKeyDown={trackTypeahead}>

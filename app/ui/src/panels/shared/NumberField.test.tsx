@@ -1,7 +1,9 @@
 // @vitest-environment jsdom
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
+import { TooltipProvider } from "@/components/ui/tooltip";
+import { renderPage } from "@/views/testing/dom";
 import { formatInteger, formatMultiplier, NumberField, parseDecimal, parseInteger } from "./NumberField";
 
 function renderField(value: number | "mixed", kind: "decimal" | "integer" = "decimal") {
@@ -10,7 +12,7 @@ function renderField(value: number | "mixed", kind: "decimal" | "integer" = "dec
     kind === "decimal"
       ? { format: formatMultiplier, parse: parseDecimal, step: "0.00001" }
       : { format: formatInteger, parse: parseInteger, min: "0", max: "127" };
-  const view = render(<NumberField id="field" label="Field" value={value} onSend={onSend} {...props} />);
+  const view = renderPage(<NumberField id="field" label="Field" value={value} onSend={onSend} {...props} />);
   const input = screen.getByLabelText("Field") as HTMLInputElement;
   return { onSend, input, view, props };
 }
@@ -68,7 +70,11 @@ describe("NumberField", () => {
 
   it("shows a confirmed value once the stored setting changes", () => {
     const { input, view, props, onSend } = renderField(9, "integer");
-    view.rerender(<NumberField id="field" label="Field" value={93} onSend={onSend} {...props} />);
+    view.rerender(
+      <TooltipProvider>
+        <NumberField id="field" label="Field" value={93} onSend={onSend} {...props} />
+      </TooltipProvider>,
+    );
     expect(input.value).toBe("93");
   });
 
