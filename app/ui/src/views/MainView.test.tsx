@@ -147,11 +147,25 @@ describe("connection header", () => {
     expect(useDeviceStore.getState()._pollingRequested).toBe(false);
   });
 
+  it.each([
+    [0, "Dravik v3"],
+    [1, "Kesto v3"],
+    [2, "Kesto v4"],
+  ])("shows the model's panel below the header (port %i, %s)", (index) => {
+    useDeviceStore.setState({ connectedDevice: viewOf(PORTS[index]!) });
+    renderPage(<MainView />);
+    const header = screen.getByText(/^Connected to: /).closest("[data-slot=card]")!;
+    const presets = screen.getByRole("heading", { name: "Presets" }).closest("[data-slot=card]")!;
+    // The header first, then the panel, which opens with its presets card.
+    expect(header.compareDocumentPosition(presets) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+
   it("stands alone for a model the page has no panel for", () => {
     const view = { ...viewOf(PORTS[2]!), type: "kestoV9" } as unknown as ConnectedDeviceView;
     useDeviceStore.setState({ connectedDevice: view });
     const { container } = renderPage(<MainView />);
     expect(screen.getByText("Connected to: kestoV9 @COM3:b115200 (fw: 2.10)")).toBeTruthy();
     expect(container.querySelectorAll("[data-slot=card]")).toHaveLength(1);
+    expect(screen.queryByText("Presets")).toBeNull();
   });
 });
