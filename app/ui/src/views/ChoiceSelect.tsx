@@ -3,7 +3,6 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@
 import { MIXED, type ChoiceTable } from "@/panels/shared/choices";
 import { Spinner } from "./Spinner";
 
-
 // The list's type-ahead search forgets what was typed after this long without a key.
 const TYPEAHEAD_RESET_MS = 1000;
 
