@@ -21,5 +21,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
     setupFiles: ["src/test/dom-setup.ts"],
+    // Component tests drive the select and tooltip by simulated pointer and keys; on a machine
+    // shared with the C++ build, one such test can take longer than the default 5 s.
+    testTimeout: 20_000,
   },
 });
