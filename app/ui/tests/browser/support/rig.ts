@@ -122,7 +122,8 @@ export interface PageCall {
   at: number; // the page's Date.now() when it called (the page clock's time when it is installed)
 }
 
-type Interceptor = (args: unknown) => Promise<Answer> | Answer | undefined;
+// Answers a call in the host's place; `passOn` asks the host (for an answer held back or changed).
+type Interceptor = (args: unknown, passOn: () => Promise<Answer>) => Promise<Answer | undefined> | Answer | undefined;
 
 export class Rig {
   readonly calls: PageCall[] = [];
@@ -138,8 +139,9 @@ export class Rig {
     await this.page.exposeFunction("__qorvRigCall", async (cmd: string, argsText: string, at: number) => {
       const args = JSON.parse(argsText) as unknown;
       this.calls.push({ cmd, args, at });
-      const intercepted = await this.interceptors.get(cmd)?.(args);
-      return JSON.stringify(intercepted ?? (await this.host.call(cmd, args)));
+      const passOn = () => this.host.call(cmd, args);
+      const intercepted = await this.interceptors.get(cmd)?.(args, passOn);
+      return JSON.stringify(intercepted ?? (await passOn()));
     });
     await this.page.addInitScript(installRigBridge);
     this.host.onEvent((event) => {
@@ -159,6 +161,12 @@ export class Rig {
     this.interceptors.set(cmd, fn);
   }
 
+  // Waits until the page has made `count` calls of `cmd` (in real time; the page clock may stand).
+  async waitForCalls(cmd: string, count: number, timeoutMs = 10_000): Promise<PageCall[]> {
+    await expect.poll(() => this.callsOf(cmd).length, { timeout: timeoutMs }).toBeGreaterThanOrEqual(count);
+    return this.callsOf(cmd);
+  }
+
   callsOf(cmd: string): PageCall[] {
     return this.calls.filter((c) => c.cmd === cmd);
   }
@@ -167,6 +175,36 @@ export class Rig {
   async delivered() {
     await this.deliveries;
   }
+}
+
+// Stops the page's clock: from here on its timers fire only as the test advances it. The clock
+// must have been installed before the page loaded.
+export async function pauseClock(page: Page): Promise<number> {
+  // The target must still lie ahead when the call arrives; on a busy machine try again later.
+  for (let attempt = 1; ; attempt += 1) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await page.clock.pauseAt(now + 50 * attempt);
+      return now + 50 * attempt;
+    } catch (error) {
+      if (attempt >= 5 || !String(error).includes("past")) throw error;
+    }
+  }
+}
+
+// Polls `done` in real time until it holds (true) or the time is up (false).
+export async function holdsWithin(done: () => boolean, timeoutMs: number): Promise<boolean> {
+  const until = Date.now() + timeoutMs;
+  while (!done()) {
+    if (Date.now() > until) return false;
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  return true;
+}
+
+// The page's clock time.
+export function pageNow(page: Page): Promise<number> {
+  return page.evaluate(() => Date.now());
 }
 
 type Fixtures = {
