@@ -1,8 +1,8 @@
 // The Chromium tier's fixtures: the real page against the real core.
 //
-//   import { test, expect } from "./support/rig";
+//   import { expect, pauseClock, test } from "./support/rig";
 //
-//   test.use({ pollPauseMs: 5 });              // only where a test needs a quicker polling task
+//   test.use({ pollPauseMs: 10 });             // only where a test needs a quicker polling task
 //   test("a change reaches the device", async ({ host, rig, page }) => {
 //     const device = await host.sim.start({ model: "kestoV4", baud: 9600 });
 //     await page.clock.install();                // optional, before open()
@@ -14,16 +14,20 @@
 //   });
 //
 // Fixtures:
-// - `host`: a fresh test host process (app/tests/host) for the test: host.sim.start(...) gives a
-//   simulated device with its controls (reading, status, bytes, confirm, unplug, received, ...);
-//   host.invoke/call reach the core directly; host.events holds every event with its exact text.
+// - `host`: a fresh test host process (app/tests/host) for the test. host.sim.start(spec) gives
+//   a simulated device on a pty with its controls (reading, status, line, bytes, confirm,
+//   override, silent, replyEnd, unplug, received, waitForLine, ...); host.invoke/call reach the
+//   core directly; host.events holds every event with its exact text; host.waitForEvent waits.
 // - `rig`: rig.open(kind) installs window.__qorvIpc into the page (every call goes to the host,
-//   every host event to the page's listeners, as the window's bridge does) and loads the page;
-//   rig.calls lists the page's calls with the page's clock time; rig.intercept(cmd, fn) answers a
-//   command in place of the host; rig.delivered() waits until the host's events so far reached
-//   the page.
+//   every host event to the page's listeners, with the answers of the window's own bridge) and
+//   loads the page. rig.calls lists the page's calls with the page clock's time;
+//   rig.waitForCalls(cmd, n) waits for them; rig.intercept(cmd, (args, passOn) => ...) answers
+//   or holds a command in the host's place; rig.delivered() waits until the host's events so far
+//   reached the page.
 // - `context` serves the built pages from two local origins through routes (no listener) and
 //   fails the test if the page asks for anything else.
+// - pauseClock(page) stops an installed page clock (timers then fire only on page.clock.runFor);
+//   pageNow(page) reads it.
 
 import { test as base, expect, type BrowserContext, type Page } from "@playwright/test";
 import { readFile } from "node:fs/promises";
