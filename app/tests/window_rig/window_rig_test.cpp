@@ -179,6 +179,32 @@ TEST_F(RealWindow, AConnectionThatFailsSixTimesShowsOneConnectionError) {
     device().receiver().clear_override("e");
 }
 
+TEST_F(RealWindow, TheDefaultPresetResetsTheDeviceBeforeThePortClosesAndThePageReconnects) {
+    const std::string header = "Connected to: Kesto v4 @" + device().slave_path() + ":b9600 (fw: 4.2)";
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Kesto v4')"));
+    ASSERT_TRUE(page.click(Target::role("button", "Connect")));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes(" + json(header).dump() + ")"));
+    const auto resets_before = device().receiver().factory_default_count();
+    const auto lines_before = device().received_lines().size();
+
+    ASSERT_TRUE(page.click(Target::role("heading", "DEFAULT")));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Connecting')")) << "no reconnect shown";
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes(" + json(header).dump() + ")"))
+        << "the page did not reconnect";
+
+    // The device took the reset (its code was right) once, and before the reconnect's firmware query.
+    EXPECT_EQ(device().receiver().factory_default_count(), resets_before + 1);
+    const auto lines = device().received_lines();
+    const std::vector<std::string> since(lines.begin() + static_cast<std::ptrdiff_t>(lines_before), lines.end());
+    const auto reset = std::ranges::find_if(since, [](const std::string& line) { return line.starts_with("DEFAULT "); });
+    ASSERT_NE(reset, since.end());
+    EXPECT_NE(std::ranges::find(reset, since.end(), std::string("v")), since.end());
+    EXPECT_EQ(std::ranges::find(since.begin(), reset, std::string("v")), reset);
+
+    ASSERT_TRUE(page.click(Target::role("button", "Disconnect")));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Select Device')"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
