@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
             out.write(answer(id, false, request.error()));
             continue;
         }
-        host->handler()(request->cmd, std::move(request->args_json),
+        host->handler()(request->cmd, std::move(request->args),
                         [&out, id](app_lib::ipc::CommandReply reply) { out.write(command_answer(id, reply)); });
     }
 

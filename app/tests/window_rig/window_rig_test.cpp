@@ -17,6 +17,7 @@
 
 #include "config/app_config.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_probe.hpp"
 #include "state.hpp"
 #include "support/command_host.hpp"
 #include "support/virtual_display.hpp"
@@ -48,7 +49,8 @@ protected:
         ASSERT_TRUE(opened) << opened.error();
         window_ = opened->release();
         host_->forward_events(window_->event_emitter());
-        ASSERT_TRUE(app_lib::shell::iterate_until([] { return window_->finished_loads() >= 1; }, WindowDriver::PATIENCE));
+        const app_lib::shell::WindowProbe probe(*window_);
+        ASSERT_TRUE(app_lib::shell::iterate_until([&] { return probe.finished_loads() >= 1; }, WindowDriver::PATIENCE));
     }
 
     static void TearDownTestSuite() {
