@@ -289,12 +289,34 @@ describe("messages the listener drops", () => {
     expect(useDeviceStore.getState()).toBe(state);
   });
 
-  it("a transmitter message for an empty Kesto V3 slot changes nothing, not even its raised flags", () => {
-    const payload = fixture<DeviceMessageReceived>("kestoV3.transmitterMessage.unitsReportedSet.json");
-    (payload.message as { axis: number }).axis = 2;
-    const before = shownDevice("kestoV3");
-    expect(before.settings).toHaveProperty(["transmitters", 2], null);
-    useDeviceStore.setState({ connectedDevice: before });
+  // Slots 2 and 3 of the Kesto V3 file hold no transmitter; slot 0 does.
+  it.each([
+    ["kestoV3.transmitterMessage.unitsReportedSet", 2],
+    ["kestoV3.transmitterMessage.longScaleUsageSet", 3],
+    ["kestoV3.transmitterMessage.transmitterAssociated", 0],
+    ["kestoV3.transmitterMessage.transmitterAssociated", 3],
+  ] as const)("%s for slot %i changes nothing, not even raised flags", (name, slot) => {
+    const payload = fixture<DeviceMessageReceived>(`${name}.json`);
+    (payload.message as { axis: number }).axis = slot;
+    useDeviceStore.setState({ connectedDevice: shownDevice("kestoV3") });
+    const state = useDeviceStore.getState();
+
+    deliver(payload);
+
+    expect(useDeviceStore.getState()).toBe(state);
+  });
+
+  // The system never sends these; the page must not grow its lists or write outside them.
+  it.each([
+    ["kestoV4.kestoV4AxisMessage.unitsReportedSet", "kestoV4", 8],
+    ["kestoV4.axisReading", "kestoV4", 8],
+    ["dravikV3.dravikV3AxisMessage.unitsReportedSet", "dravikV3", 3],
+    ["dravikV3.axisReading", "dravikV3", -1],
+    ["kestoV3.transmitterMessage.unitsReportedSet", "kestoV3", 8],
+  ] as const)("%s on a %s for index %i, outside its lists, changes nothing", (name, model, index) => {
+    const payload = fixture<DeviceMessageReceived>(`${name}.json`);
+    (payload.message as { axis: number }).axis = index;
+    useDeviceStore.setState({ connectedDevice: shownDevice(model) });
     const state = useDeviceStore.getState();
 
     deliver(payload);

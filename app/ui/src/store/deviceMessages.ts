@@ -19,9 +19,12 @@ import {
   useDeviceStore,
   type ConnectedDeviceView,
   type DravikV3AxisFlags,
+  type DravikV3AxisPending,
   type DravikV3SettingsPending,
   type KestoV3SettingsPending,
+  type KestoV3TransmitterPending,
   type KestoV4AxisFlags,
+  type KestoV4AxisPending,
   type KestoV4SettingsPending,
 } from "./deviceStore";
 
@@ -163,10 +166,6 @@ function markReported<A extends { reported: boolean }>(axisStatuses: A[], axis: 
 function bit(mask: number, index: number): boolean {
   return ((mask >> index) & 1) === 1;
 }
-
-type DravikV3AxisPending = DravikV3SettingsPending["perAxisSettings"][number];
-type KestoV3TransmitterPending = KestoV3SettingsPending["transmitters"][number];
-type KestoV4AxisPending = KestoV4SettingsPending["perAxisSettings"][number];
 
 export function reduceDravikV3AxisMessage(
   message: DravikV3AxisMessage,

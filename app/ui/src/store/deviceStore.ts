@@ -33,6 +33,11 @@ export type DravikV3SettingsPending = PendingOf<DravikV3Settings, "perAxisSettin
 export type KestoV3SettingsPending = PendingOf<KestoV3Settings, "transmitters">;
 export type KestoV4SettingsPending = PendingOf<KestoV4Settings, "perAxisSettings">;
 
+// The flags of one axis or transmitter slot.
+export type DravikV3AxisPending = DravikV3SettingsPending["perAxisSettings"][number];
+export type KestoV3TransmitterPending = KestoV3SettingsPending["transmitters"][number];
+export type KestoV4AxisPending = KestoV4SettingsPending["perAxisSettings"][number];
+
 export interface DravikV3AxisFlags {
   reported: boolean;
   connected: boolean;

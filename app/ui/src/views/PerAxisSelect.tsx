@@ -80,8 +80,8 @@ export function PerAxisSelect<V extends string>({
   );
 }
 
-// Beside the control, not on it: a disabled control takes no pointer, its neighbour does. The
-// panels' multiplier fields show the same warning.
+// The not-reported warning with its tooltip; also beside the panels' multiplier fields. It stands
+// beside the field, not on it: a disabled field takes no pointer, its neighbour does.
 export function NotReportedWarning({ targetIdx }: { targetIdx: TargetIndex }) {
   return (
     <Tooltip>

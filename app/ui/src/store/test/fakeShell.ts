@@ -50,8 +50,8 @@ export class FakeShell {
     return this;
   }
 
-  // Answers the given command from a list, one entry per call: a value resolves, an Error-free
-  // rejection is written as { reject: text }. Calls past the end of the list stay open.
+  // Answers the command from a list, one entry per call, in order: { resolve: value } or
+  // { reject: error text }. Calls past the end of the list stay open.
   script(cmd: string, answers: Array<{ resolve: unknown } | { reject: unknown }>): void {
     const queue = [...answers];
     this.autoAnswers.set(cmd, () => {
@@ -59,10 +59,6 @@ export class FakeShell {
       if (next === undefined) return new Promise(() => {});
       return "resolve" in next ? Promise.resolve(next.resolve) : Promise.reject(next.reject);
     });
-  }
-
-  answerAlways(cmd: string, value: unknown): void {
-    this.autoAnswers.set(cmd, () => Promise.resolve(value));
   }
 
   callsOf(cmd: string): ShellCall[] {
