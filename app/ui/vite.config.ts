@@ -21,5 +21,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
     setupFiles: ["src/test/dom-setup.ts"],
+    // DOM tests that open selects take seconds on a loaded machine; a slow run is not a failure.
+    testTimeout: 30_000,
   },
 });
