@@ -2,6 +2,7 @@
 // page restores it at load): their layout at the window's width and below the 48rem breakpoint,
 // the number fields in a real browser, and screenshots for a human look.
 import type { Page } from "@playwright/test";
+import { dravikV3Settings, kestoV3Settings, kestoV4Settings } from "../../src/panels/testing/settings";
 import { APP_ORIGIN, expect, test } from "./support/rig";
 
 type Model = "kestoV4" | "dravikV3" | "kestoV3";
@@ -12,52 +13,19 @@ const PORTS: Record<Model, object> = {
   kestoV3: { type: "kestoV3", comPort: "/dev/ttyUSB2", baudRate: "b57600", fwVersion: "V3.4a" },
 };
 
-const KESTO_V4_AXIS = {
-  unitsReported: "mm",
-  scaleDirection: "default",
-  longScaleMode: "disabled",
-  outputPorts: "serialAndKeyboard",
-  linearMultiplier: 1,
-  displayResolution: "dp3",
-  keyboardDelimiters: ["tab", "none", "enter"],
-};
-const DRAVIK_V3_AXIS = {
-  unitsReported: "mm",
-  scaleDirection: "default",
-  longScaleMode: "disabled",
-  linearMultiplier: 1,
-  displayResolution: "dp3",
-  encoderSensitivityMode: "sense1",
-};
-const KESTO_V3_TRANSMITTER = { unitsReported: "mm", scaleDirection: "default", longScaleUsage: "disabled" };
+function withUnits<T extends { perAxisSettings: object[] }>(settings: T, axis: number, unitsReported: string): T {
+  settings.perAxisSettings[axis] = { ...settings.perAxisSettings[axis], unitsReported };
+  return settings;
+}
 
+// Axis 4 reports inches, so "All Axes" shows Mixed; the third Dravik V3 axis differs in its
+// multiplier.
+const dravik = dravikV3Settings();
+(dravik.perAxisSettings[2] as { linearMultiplier: number }).linearMultiplier = 1.25;
 const SETTINGS: Record<Model, object> = {
-  kestoV4: {
-    serialEcho: "enabled",
-    serialOutputMode: "positionUnitsTx",
-    keyboardOutputMode: "position",
-    serialDelimiterChar: "tab",
-    serialRecordMarker: "disabled",
-    serialTerminatorChar: "crLf",
-    perAxisSettings: Array.from({ length: 8 }, (_, axis) => ({ ...KESTO_V4_AXIS, unitsReported: axis === 3 ? "inches" : "mm" })),
-  },
-  dravikV3: {
-    serialEcho: "disabled",
-    serialOutputMode: "position",
-    serialDelimiterChar: "comma",
-    serialRecordMarker: "enabled",
-    serialTerminatorChar: "cr",
-    perAxisSettings: [DRAVIK_V3_AXIS, DRAVIK_V3_AXIS, { ...DRAVIK_V3_AXIS, linearMultiplier: 1.25 }],
-  },
-  kestoV3: {
-    outputMode: "positionUnits",
-    delimiterChar: 9,
-    echoMode: "enabled",
-    recordMarkerMode: "disabled",
-    terminatorChar: "crLf",
-    rfChannelSelection: 3,
-    transmitters: [KESTO_V3_TRANSMITTER, null, null, KESTO_V3_TRANSMITTER, null, null, null, null],
-  },
+  kestoV4: withUnits(kestoV4Settings(), 3, "inches"),
+  dravikV3: dravik,
+  kestoV3: { ...kestoV3Settings([0, 3]), rfChannelSelection: 3 },
 };
 
 // The stand-in shell: it holds the device, answers every setter with null and records the calls;
