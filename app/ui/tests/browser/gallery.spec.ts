@@ -1,9 +1,10 @@
+// @ts-nocheck -- ported from the former hand-written runner, plain JavaScript in the page.
 // The component gallery: each basic component's structure and looks, the bridge seam of
 // src/lib/ipc.ts against a stand-in bridge, the font subsets and the notification area.
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { check, checkColours, checkEqual, installPageHelpers, installStandInBridge, near, resolveColor, styleOf, watchPage } from "./support/frame";
-import { PAGES_ORIGIN, test } from "./support/rig";
+import { PAGES_ORIGIN, pauseClock, test } from "./support/rig";
 
 const BUTTON_VARIANTS = [
   ["default", { "background-color": "var(--primary)", color: "var(--primary-foreground)", "border-top-color": "transparent" }],
@@ -193,20 +194,6 @@ async function checkSelects(page: Page, outDir: string) {
   await checkColours(page, "select scroll button", '[data-slot="select-scroll-down-button"]', { "background-color": "var(--popover)" });
   await page.keyboard.press("Escape");
   await page.waitForSelector('[data-slot="select-content"]', { state: "detached" });
-}
-
-// Stops the page's timers: from here on they fire only as the test advances the clock.
-async function pauseClock(page: Page) {
-  // The target must still lie ahead when the call arrives; on a busy machine try again later.
-  for (let attempt = 1; ; attempt += 1) {
-    const now = await page.evaluate(() => Date.now());
-    try {
-      await page.clock.pauseAt(now + 50 * attempt);
-      return;
-    } catch (error) {
-      if (attempt >= 5 || !String(error).includes("past")) throw error;
-    }
-  }
 }
 
 async function checkTooltip(page: Page, outDir: string) {

@@ -1,3 +1,4 @@
+// @ts-nocheck -- ported from the former hand-written runner, plain JavaScript in the page.
 // The built page: its files, its document, its theme and its notification area.
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";

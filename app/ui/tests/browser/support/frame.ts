@@ -1,3 +1,4 @@
+// @ts-nocheck -- ported from the former hand-written runner, plain JavaScript in the page.
 // Helpers of the page-frame and gallery tests: soft checks (every check is reported, the test
 // fails if any did), computed styles after transitions, colours compared by value, and the
 // stand-in bridge those tests use in place of the core.

@@ -1,8 +1,8 @@
 // The Chromium tier's fixtures: the real page against the real core.
 //
-//   import { test, expect } from "./support/rig";
+//   import { expect, pauseClock, test } from "./support/rig";
 //
-//   test.use({ pollPauseMs: 5 });              // only where a test needs a quicker polling task
+//   test.use({ pollPauseMs: 10 });             // only where a test needs a quicker polling task
 //   test("a change reaches the device", async ({ host, rig, page }) => {
 //     const device = await host.sim.start({ model: "kestoV4", baud: 9600 });
 //     await page.clock.install();                // optional, before open()
@@ -14,16 +14,20 @@
 //   });
 //
 // Fixtures:
-// - `host`: a fresh test host process (app/tests/host) for the test: host.sim.start(...) gives a
-//   simulated device with its controls (reading, status, bytes, confirm, unplug, received, ...);
-//   host.invoke/call reach the core directly; host.events holds every event with its exact text.
+// - `host`: a fresh test host process (app/tests/host) for the test. host.sim.start(spec) gives
+//   a simulated device on a pty with its controls (reading, status, line, bytes, confirm,
+//   override, silent, replyEnd, unplug, received, waitForLine, ...); host.invoke/call reach the
+//   core directly; host.events holds every event with its exact text; host.waitForEvent waits.
 // - `rig`: rig.open(kind) installs window.__qorvIpc into the page (every call goes to the host,
-//   every host event to the page's listeners, as the window's bridge does) and loads the page;
-//   rig.calls lists the page's calls with the page's clock time; rig.intercept(cmd, fn) answers a
-//   command in place of the host; rig.delivered() waits until the host's events so far reached
-//   the page.
+//   every host event to the page's listeners, with the answers of the window's own bridge) and
+//   loads the page. rig.calls lists the page's calls with the page clock's time;
+//   rig.waitForCalls(cmd, n) waits for them; rig.intercept(cmd, (args, passOn) => ...) answers
+//   or holds a command in the host's place; rig.delivered() waits until the host's events so far
+//   reached the page.
 // - `context` serves the built pages from two local origins through routes (no listener) and
 //   fails the test if the page asks for anything else.
+// - pauseClock(page) stops an installed page clock (timers then fire only on page.clock.runFor);
+//   pageNow(page) reads it.
 
 import { test as base, expect, type BrowserContext, type Page } from "@playwright/test";
 import { readFile } from "node:fs/promises";
@@ -122,7 +126,8 @@ export interface PageCall {
   at: number; // the page's Date.now() when it called (the page clock's time when it is installed)
 }
 
-type Interceptor = (args: unknown) => Promise<Answer> | Answer | undefined;
+// Answers a call in the host's place; `passOn` asks the host (for an answer held back or changed).
+type Interceptor = (args: unknown, passOn: () => Promise<Answer>) => Promise<Answer | undefined> | Answer | undefined;
 
 export class Rig {
   readonly calls: PageCall[] = [];
@@ -138,8 +143,9 @@ export class Rig {
     await this.page.exposeFunction("__qorvRigCall", async (cmd: string, argsText: string, at: number) => {
       const args = JSON.parse(argsText) as unknown;
       this.calls.push({ cmd, args, at });
-      const intercepted = await this.interceptors.get(cmd)?.(args);
-      return JSON.stringify(intercepted ?? (await this.host.call(cmd, args)));
+      const passOn = () => this.host.call(cmd, args);
+      const intercepted = await this.interceptors.get(cmd)?.(args, passOn);
+      return JSON.stringify(intercepted ?? (await passOn()));
     });
     await this.page.addInitScript(installRigBridge);
     this.host.onEvent((event) => {
@@ -159,6 +165,12 @@ export class Rig {
     this.interceptors.set(cmd, fn);
   }
 
+  // Waits until the page has made `count` calls of `cmd` (in real time; the page clock may stand).
+  async waitForCalls(cmd: string, count: number, timeoutMs = 10_000): Promise<PageCall[]> {
+    await expect.poll(() => this.callsOf(cmd).length, { timeout: timeoutMs }).toBeGreaterThanOrEqual(count);
+    return this.callsOf(cmd);
+  }
+
   callsOf(cmd: string): PageCall[] {
     return this.calls.filter((c) => c.cmd === cmd);
   }
@@ -167,6 +179,36 @@ export class Rig {
   async delivered() {
     await this.deliveries;
   }
+}
+
+// Stops the page's clock: from here on its timers fire only as the test advances it. The clock
+// must have been installed before the page loaded.
+export async function pauseClock(page: Page): Promise<number> {
+  // The target must still lie ahead when the call arrives; on a busy machine try again later.
+  for (let attempt = 1; ; attempt += 1) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await page.clock.pauseAt(now + 50 * attempt);
+      return now + 50 * attempt;
+    } catch (error) {
+      if (attempt >= 5 || !String(error).includes("past")) throw error;
+    }
+  }
+}
+
+// Polls `done` in real time until it holds (true) or the time is up (false).
+export async function holdsWithin(done: () => boolean, timeoutMs: number): Promise<boolean> {
+  const until = Date.now() + timeoutMs;
+  while (!done()) {
+    if (Date.now() > until) return false;
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  return true;
+}
+
+// The page's clock time.
+export function pageNow(page: Page): Promise<number> {
+  return page.evaluate(() => Date.now());
 }
 
 type Fixtures = {
