@@ -21,8 +21,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
     setupFiles: ["src/test/dom-setup.ts"],
-    // Component tests drive the select and tooltip by simulated pointer and keys; on a machine
-    // shared with the C++ build, one such test can take longer than the default 5 s.
-    testTimeout: 20_000,
+    // DOM tests that open selects take seconds on a loaded machine; a slow run is not a failure.
+    testTimeout: 30_000,
   },
 });

@@ -26,13 +26,14 @@ interface TabStripProps {
 }
 
 // The underlined tab row of the axis and transmitter cards. Each tab's 2px line overlaps the
-// strip's 1px base line.
+// strip's 1px base line; the base line is an inset shadow so that a strip that scrolls sideways
+// does not clip the overlap.
 export function TabStrip({ tabs, selected, onSelect, className }: TabStripProps) {
   return (
     <div
       role="tablist"
       data-slot="tab-strip"
-      className={cn("flex border-b border-gray-200", className)}
+      className={cn("flex shadow-[inset_0_-1px_0_oklch(92.8%_0.006_264.531)]", className)}
     >
       {tabs.map((tab) => {
         const button = (
@@ -44,7 +45,7 @@ export function TabStrip({ tabs, selected, onSelect, className }: TabStripProps)
             disabled={tab.disabled}
             onClick={() => onSelect(tab.key)}
             className={cn(
-              "-mb-px flex shrink-0 flex-col items-center gap-1 border-b-2 px-3 py-2 text-sm font-medium whitespace-nowrap transition-colors disabled:cursor-not-allowed disabled:opacity-50",
+              "flex shrink-0 flex-col items-center gap-1 border-b-2 px-3 py-2 text-sm font-medium whitespace-nowrap transition-colors disabled:cursor-not-allowed disabled:opacity-50",
               tab.key === selected
                 ? "border-blue-500 text-blue-600"
                 : "border-transparent text-gray-500 enabled:hover:border-gray-300 enabled:hover:text-gray-700",

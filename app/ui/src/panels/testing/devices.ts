@@ -1,6 +1,6 @@
 // Connected-device views for the panel tests: settings spelled out as the system sends them, with
 // the all-false flags of a newly shown device. Each call returns fresh objects.
-import type { DeviceMessage, DravikV3Settings, KestoV3Settings, KestoV4Settings } from "@/bindings";
+import type { DeviceMessage } from "@/bindings";
 import { afterEach, beforeEach, vi } from "vitest";
 import { onDeviceMessage } from "@/store/deviceMessages";
 import {
@@ -11,59 +11,9 @@ import {
   type KestoV3DeviceView,
   type KestoV4DeviceView,
 } from "@/store/deviceStore";
+import { dravikV3Settings, kestoV3Settings, kestoV4Settings } from "./settings";
 
-export function kestoV4Settings(): KestoV4Settings {
-  return {
-    serialEcho: "enabled",
-    serialOutputMode: "positionUnitsTx",
-    keyboardOutputMode: "position",
-    serialDelimiterChar: "tab",
-    serialRecordMarker: "disabled",
-    serialTerminatorChar: "crLf",
-    perAxisSettings: Array.from({ length: 8 }, () => ({
-      unitsReported: "mm",
-      scaleDirection: "default",
-      longScaleMode: "disabled",
-      outputPorts: "serialAndKeyboard",
-      linearMultiplier: 1,
-      displayResolution: "dp3",
-      keyboardDelimiters: ["tab", "none", "enter"],
-    })),
-  };
-}
-
-export function dravikV3Settings(): DravikV3Settings {
-  return {
-    serialEcho: "disabled",
-    serialOutputMode: "position",
-    serialDelimiterChar: "comma",
-    serialRecordMarker: "enabled",
-    serialTerminatorChar: "cr",
-    perAxisSettings: Array.from({ length: 3 }, () => ({
-      unitsReported: "mm",
-      scaleDirection: "default",
-      longScaleMode: "disabled",
-      linearMultiplier: 1,
-      displayResolution: "dp3",
-      encoderSensitivityMode: "sense1",
-    })),
-  };
-}
-
-// Transmitters learned in the given slots, all reporting millimetres.
-export function kestoV3Settings(learned: number[] = [0, 3]): KestoV3Settings {
-  return {
-    outputMode: "positionUnits",
-    delimiterChar: 9,
-    echoMode: "enabled",
-    recordMarkerMode: "disabled",
-    terminatorChar: "crLf",
-    rfChannelSelection: 1,
-    transmitters: Array.from({ length: 8 }, (_, slot) =>
-      learned.includes(slot) ? { unitsReported: "mm", scaleDirection: "default", longScaleUsage: "disabled" } : null,
-    ),
-  };
-}
+export { dravikV3Settings, kestoV3Settings, kestoV4Settings };
 
 export function kestoV4View(settings = kestoV4Settings()): KestoV4DeviceView {
   return { ...pendingDefaults("kestoV4"), comPort: "COM3", baudRate: "b115200", fwVersion: "2.10", settings };
