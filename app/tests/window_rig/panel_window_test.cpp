@@ -16,20 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/app_config.hpp"
-#include "shell/shell.hpp"
-#include "state.hpp"
-#include "support/command_host.hpp"
 #include "support/virtual_display.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/fake_port_lister.hpp"
 #include "testing/kesto_v3_simulator.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 #include "window_rig/window_driver.hpp"
+#include "window_rig/window_session.hpp"
 
 namespace {
 
-using app_lib::shell::MainWindow;
 using app_test::Target;
 using app_test::WindowDriver;
 using nlohmann::json;
@@ -84,23 +80,13 @@ protected:
         lister->add_pty(*kesto_v4_);
         lister->add_pty(*dravik_v3_);
         lister->add_pty(*kesto_v3_);
-        app_test::CommandHost::Options options;
-        options.port_lister = lister;
-        options.poll_pause = app_lib::state::POLL_PAUSE;  // the program's own pace
-        host_ = new app_test::CommandHost(options);
-        context_ = new app_config::AppContext(app_config::build_app_context(app_config::page_assets()));
-        auto opened = MainWindow::open(*context_, host_->handler());
+        auto opened = app_test::WindowSession::open(lister);
         ASSERT_TRUE(opened) << opened.error();
-        window_ = opened->release();
-        host_->forward_events(window_->event_emitter());
-        ASSERT_TRUE(app_lib::shell::iterate_until([] { return window_->finished_loads() >= 1; }, WindowDriver::PATIENCE));
+        session_ = std::move(*opened);
     }
 
     static void TearDownTestSuite() {
-        if (host_ != nullptr) host_->forward_events({});
-        delete window_;
-        delete host_;  // its device closes while the simulators still listen
-        delete context_;
+        session_.reset();  // its devices close while the simulators still listen
         delete kesto_v3_;
         delete dravik_v3_;
         delete kesto_v4_;
@@ -148,11 +134,9 @@ protected:
     static inline KestoV4Simulator* kesto_v4_ = nullptr;
     static inline DravikV3Simulator* dravik_v3_ = nullptr;
     static inline KestoV3Simulator* kesto_v3_ = nullptr;
-    static inline app_test::CommandHost* host_ = nullptr;
-    static inline app_config::AppContext* context_ = nullptr;
-    static inline MainWindow* window_ = nullptr;
+    static inline std::unique_ptr<app_test::WindowSession> session_;
 
-    WindowDriver page{window_};
+    WindowDriver page{session_ ? session_->window() : nullptr};
 };
 
 const Lines SERIAL_PRESET{"E 1", "O 3", "D 0", "M 0", "T 0"};
