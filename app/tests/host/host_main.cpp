@@ -34,6 +34,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "host/simulated_device.hpp"
+#include "json/writer.hpp"
 #include "logging.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "state.hpp"
@@ -78,7 +79,7 @@ std::string answer(const json& id, bool ok, std::string_view value_or_error) {
         line += value_or_error;
     } else {
         line += "false,\"error\":";
-        line += app_lib::shell::json_string(value_or_error);
+        qorv_hardware::json::append_quoted(line, value_or_error);
     }
     line += '}';
     return line;
@@ -139,8 +140,11 @@ int main(int argc, char** argv) {
     options.poll_pause = pause;
     auto host = std::make_unique<app_test::CommandHost>(options);
     host->forward_events([&out](std::string_view event, std::string payload) {
-        out.write("{\"event\":" + app_lib::shell::json_string(event) +
-                  ",\"payload\":" + app_lib::shell::json_string(payload) + "}");
+        std::string line = "{\"event\":";
+        qorv_hardware::json::append_quoted(line, event);
+        line += ",\"payload\":";
+        qorv_hardware::json::append_quoted(line, payload);
+        out.write(std::move(line) + "}");
     });
     out.write("{\"ready\":true,\"pollPauseMs\":" +
               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(pause).count()) + "}");
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
             out.write(answer(id, false, request.error()));
             continue;
         }
-        host->handler()(request->cmd, std::move(request->args_json),
+        host->handler()(request->cmd, std::move(request->args),
                         [&out, id](app_lib::ipc::CommandReply reply) { out.write(command_answer(id, reply)); });
     }
 

@@ -108,9 +108,9 @@ std::string Target::describe() const {
 }
 
 std::expected<json, std::string> WindowDriver::evaluate(std::string_view body) {
-    if (window_ == nullptr) return std::unexpected(std::string("there is no window"));
+    if (probe_ == nullptr) return std::unexpected(std::string("there is no window"));
     std::optional<app_lib::shell::ScriptResult> result;
-    window_->run_script(body, [&](app_lib::shell::ScriptResult r) { result = std::move(r); });
+    probe_->run_script(body, [&](app_lib::shell::ScriptResult r) { result = std::move(r); });
     if (!app_lib::shell::iterate_until([&] { return result.has_value(); }, PATIENCE)) {
         return std::unexpected(std::string("the script did not finish"));
     }

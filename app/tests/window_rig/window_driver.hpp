@@ -17,12 +17,14 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "shell/shell.hpp"
+#include "shell/window_probe.hpp"
 
 namespace app_test {
 
@@ -48,7 +50,8 @@ public:
     static constexpr std::chrono::milliseconds PATIENCE{60'000};
 
     // No window (its opening failed): every call fails the test.
-    explicit WindowDriver(app_lib::shell::MainWindow* window) : window_(window) {}
+    explicit WindowDriver(app_lib::shell::MainWindow* window)
+        : probe_(window ? std::make_unique<app_lib::shell::WindowProbe>(*window) : nullptr) {}
 
     // Runs `body` as the body of an async function in the page; its awaited value as JSON, or
     // the page's error text.
@@ -73,7 +76,7 @@ public:
 private:
     bool call_on(const Target& target, std::string_view action, const nlohmann::json& argument);
 
-    app_lib::shell::MainWindow* window_;
+    std::unique_ptr<app_lib::shell::WindowProbe> probe_;
     nlohmann::json last_;  // the page's answer to the last action
 };
 

@@ -17,6 +17,7 @@
 
 #include "config/app_config.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_probe.hpp"
 #include "state.hpp"
 #include "support/command_host.hpp"
 #include "support/virtual_display.hpp"

@@ -15,6 +15,7 @@
 #include "config/app_config.hpp"
 #include "devices/serial_port.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_probe.hpp"
 #include "state.hpp"
 #include "support/command_host.hpp"
 #include "window_rig/window_driver.hpp"
@@ -30,8 +31,8 @@ public:
         if (!opened) return std::unexpected(opened.error());
         session->window_ = std::move(*opened);
         session->host_.forward_events(session->window_->event_emitter());
-        if (!app_lib::shell::iterate_until([&] { return session->window_->finished_loads() >= 1; },
-                                           WindowDriver::PATIENCE)) {
+        const app_lib::shell::WindowProbe probe(*session->window_);
+        if (!app_lib::shell::iterate_until([&] { return probe.finished_loads() >= 1; }, WindowDriver::PATIENCE)) {
             return std::unexpected(std::string("the page never finished loading"));
         }
         return session;

@@ -26,6 +26,17 @@ test("a device emits a status, a reading and exact bytes on demand", async ({ ho
   expect(reading.payload).toEqual({ message: { deviceType: "kestoV4", type: "axisReading", axis: 2, position: 12.5 } });
 });
 
+test("an echoing device with LF line ends connects, and a stream of readings arrives whole", async ({ host }) => {
+  const device = await host.sim.start({ model: "kestoV4", baud: 38400, echo: true, replyEnd: "lf" });
+  const [port] = await host.invoke<DevicePort[]>("get_available_ports");
+  const settings = await host.invoke<{ settings: { serialEcho: string } }>("connect_device", { port });
+  expect(settings.settings.serialEcho).toBe("enabled");
+  expect(await device.stream(4, 20)).toEqual({ sent: 20 });
+  await expect
+    .poll(() => host.events.filter((e) => (e.payload as { message: { type: string } }).message.type === "axisReading").length)
+    .toBe(20);
+});
+
 test("a device that stops confirming still takes the line", async ({ host }) => {
   const device = await connected(host, { model: "dravikV3", baud: 19200 });
   await device.confirm(false);

@@ -135,11 +135,24 @@ export class Host {
   private readonly pending = new Map<number, (answer: Answer) => void>();
   private readonly eventListeners = new Set<(event: HostEvent) => void>();
   private nextId = 1;
+  private endedWith: string | undefined;
   private readonly exited: Promise<number | null>;
   stderr = "";
 
   private constructor(private readonly child: ChildProcessWithoutNullStreams) {
-    this.exited = new Promise((resolve) => child.once("exit", (code) => resolve(code)));
+    this.exited = new Promise((resolve) =>
+      child.once("exit", (code, signal) => {
+        this.endedWith = `${code ?? signal}`;
+        // Calls still out can never be answered: they fail, naming the cause, instead of hanging.
+        for (const resolveCall of this.pending.values()) {
+          resolveCall({ ok: false, error: `the test host ended (${this.endedWith}) before answering` });
+        }
+        this.pending.clear();
+        resolve(code);
+      }),
+    );
+    // A host that has ended takes no more lines; the answer above already tells the caller.
+    child.stdin.on("error", () => undefined);
     child.stderr.setEncoding("utf8");
     child.stderr.on("data", (chunk: string) => {
       this.stderr += chunk;
@@ -178,6 +191,9 @@ export class Host {
   }
 
   private send(line: Record<string, unknown>): Promise<Answer> {
+    if (this.endedWith !== undefined) {
+      return Promise.resolve({ ok: false, error: `the test host ended (${this.endedWith}) before answering` });
+    }
     const id = this.nextId++;
     return new Promise((resolve) => {
       this.pending.set(id, resolve);
