@@ -166,13 +166,10 @@ const std::vector<Model>& models() {
 struct Terminator {
     std::uint8_t setting;
     const char* name;
-    // Whether a reading so ended still parses as one: ";" and "*" end no line for the program,
-    // so the reading comes through with the terminator glued to its last field.
-    bool reading_parses;
 };
 
 constexpr Terminator TERMINATORS[] = {
-    {0, "CR LF", true}, {1, "CR", true}, {2, "LF CR", true}, {3, "CR CR", true}, {4, "';'", false}, {5, "'*'", false},
+    {0, "CR LF"}, {1, "CR"}, {2, "LF CR"}, {3, "CR CR"}, {4, "';'"}, {5, "'*'"},
 };
 
 constexpr int POLL_LIMIT = 3000;
@@ -229,11 +226,8 @@ TEST_F(PollLineEnds, ReadingRequestsAndThenASettingReachTheDeviceAndItsConfirmat
         EXPECT_EQ(rig->port.writes(), expected);
         // Each request was answered by a reading, and the confirmation that came right behind
         // the last one is the last message.
-        const int answered = static_cast<int>(model.reading_requests.size());
-        EXPECT_EQ(tally.readings + tally.errors, answered);
-        if (terminator.reading_parses) {
-            EXPECT_EQ(tally.readings, answered);
-        }
+        EXPECT_EQ(tally.readings, static_cast<int>(model.reading_requests.size()));
+        EXPECT_EQ(tally.errors, 0);
         EXPECT_EQ(tally.confirmations, 1);
         EXPECT_TRUE(tally.confirmation_last);
         EXPECT_EQ(tally.others, 0);
@@ -250,13 +244,15 @@ TEST_F(PollLineEnds, APartialLineStandsAloneAfterAQuietPollAndTheReplyBehindItIs
         EXPECT_NE(rig->poll(), Outcome::Nothing);  // quiet for a whole poll: a line of its own
         rig->port.queue_chunk(model.echo_off_answer);
         EXPECT_EQ(rig->poll(), Outcome::EchoOffConfirmed);
-        // A reading cut the same way is taken whole, and its terminator does not hold the line.
+        // A reading is taken whole, and its terminator does not hold the line: ";" and "*" end no
+        // line, so such a reading is taken after a quiet poll.
         rig->port.queue_chunk(rig->reading_bytes(2.5));
-        const Outcome reading = rig->poll();
-        EXPECT_EQ(reading == Outcome::Nothing, !terminator.reading_parses);
-        if (reading == Outcome::Nothing) {
-            EXPECT_EQ(rig->poll(), Outcome::Error);
+        Outcome reading = rig->poll();
+        if (terminator.setting >= 4) {
+            EXPECT_EQ(reading, Outcome::Nothing);
+            reading = rig->poll();
         }
+        EXPECT_EQ(reading, Outcome::Reading);
         rig->port.queue_chunk(model.echo_off_answer);
         EXPECT_EQ(rig->poll(), Outcome::EchoOffConfirmed);
         EXPECT_TRUE(rig->port.writes().empty());
@@ -283,11 +279,10 @@ TEST_F(PollLineEnds, ASettingQueuedDuringABurstOfReadingsGoesOutOnceTheBurstIsWo
         ASSERT_FALSE(rig->port.writes().empty());
         EXPECT_EQ(rig->port.writes().front(), model.echo_off_line);
         EXPECT_EQ(tally.confirmations, 1);
-        if (terminator.reading_parses) {
+        if (terminator.setting < 4) {
             EXPECT_EQ(tally.readings, BURST);
         } else {
             // The burst is one run without a line end: it comes through as one line.
-            EXPECT_EQ(tally.readings, 0);
             EXPECT_GE(tally.errors + tally.others, 1);
         }
     });

@@ -159,7 +159,9 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
     if (is_echo(from_first)) return std::nullopt;
 
     const std::string_view trimmed = trim_end_blanks(from_first);
-    if (const auto fields = reading_fields(trimmed, settings_.serial_delimiter_char)) {
+    const std::string_view reading_line = shared::without_reading_terminator(
+        trimmed, static_cast<std::uint8_t>(settings_.serial_terminator_char));
+    if (const auto fields = reading_fields(reading_line, settings_.serial_delimiter_char)) {
         auto reading = reading_message(*fields);
         if (!reading) return std::unexpected(std::move(reading).error());
         return std::move(*reading);

@@ -131,10 +131,13 @@ bool is_dropped_line(std::string_view line) {
 }
 
 // What a received line (trimmed) means: a reading is tested first, split at `delimiter` (the
-// output mode is not consulted), then the reply parsers in a fixed order; a line nobody claims
-// is `unrecognized`.
-std::expected<KestoV3Message, DeviceError> interpret_line(std::string_view line, char delimiter) {
-    if (const auto reading = reading_fields(split_by_delimiter_char(line, delimiter))) {
+// output mode is not consulted; a ";" or "*" terminator of the reading is left out), then the
+// reply parsers in a fixed order; a line nobody claims is `unrecognized`.
+std::expected<KestoV3Message, DeviceError> interpret_line(std::string_view line, char delimiter,
+                                                          KestoV3TerminatorChar terminator) {
+    const std::string_view reading_line =
+        shared::without_reading_terminator(line, static_cast<std::uint8_t>(terminator));
+    if (const auto reading = reading_fields(split_by_delimiter_char(reading_line, delimiter))) {
         return reading_message(*reading);
     }
     return reply_message(line);
@@ -283,7 +286,8 @@ std::expected<std::optional<KestoV3Message>, DeviceError> KestoV3Device::poll() 
     if (from_first.empty() || is_dropped_line(from_first)) {
         return std::nullopt;
     }
-    auto message = interpret_line(trim_end_blanks(from_first), static_cast<char>(settings_.delimiter_char.value));
+    auto message = interpret_line(trim_end_blanks(from_first), static_cast<char>(settings_.delimiter_char.value),
+                                  settings_.terminator_char);
     if (!message) {
         return std::unexpected(std::move(message).error());
     }

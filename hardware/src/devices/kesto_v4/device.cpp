@@ -213,7 +213,9 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
     if (is_echo_or_notice(from_first)) return std::nullopt;
 
     const std::string_view trimmed = trim_end_blanks(from_first);
-    if (const auto fields = reading_fields(trimmed, settings_)) {
+    const std::string_view reading_line = shared::without_reading_terminator(
+        trimmed, static_cast<std::uint8_t>(settings_.serial_terminator_char));
+    if (const auto fields = reading_fields(reading_line, settings_)) {
         auto reading = reading_message(*fields);
         if (!reading) return std::unexpected(std::move(reading).error());
         return std::move(*reading);

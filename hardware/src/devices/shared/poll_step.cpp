@@ -67,6 +67,14 @@ std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet) {
     return taken;
 }
 
+std::string_view without_reading_terminator(std::string_view line, std::uint8_t terminator_index) {
+    const char terminator = terminator_index == 4 ? ';' : terminator_index == 5 ? '*' : '\0';
+    if (terminator != '\0' && line.ends_with(terminator)) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, ReadErrors read_errors,
                                                                     const IdleWrite& idle_write) {
     if (!link.is_open()) {

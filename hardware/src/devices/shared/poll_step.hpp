@@ -61,6 +61,11 @@ enum class ReadErrors : std::uint8_t { Print, Quiet };
 // one go, and one that ends its lines in ";" or "*" ends none for us); otherwise they wait.
 [[nodiscard]] std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet);
 
+// The reading fields of a trimmed line: a receiver set to end its readings in ";" or "*" (the
+// terminator settings of index 4 and 5, the same in the three models) sends no line end at all,
+// so the poll takes the reading whole, that byte included; the fields are read without it.
+[[nodiscard]] std::string_view without_reading_terminator(std::string_view line, std::uint8_t terminator_index);
+
 // What the idle poll of a model writes; called only when the read left the buffer empty.
 using IdleWrite = std::function<std::expected<void, DeviceError>()>;
 
