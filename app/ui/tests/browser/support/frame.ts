@@ -25,6 +25,8 @@ export function installStandInBridge() {
     invoke(cmd, args) {
       window.__qorvIpcCalls.push({ cmd, args });
       if (cmd === "kesto_v4_set_units_reported") return Promise.reject("Invalid axis index");
+      // As the real shell answers with no device on the machine: the scan finds nothing.
+      if (cmd === "get_available_ports") return Promise.resolve([]);
       return Promise.resolve(null);
     },
     listen(event, handler) {
