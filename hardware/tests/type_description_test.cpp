@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,28 @@ TEST(TypeDescription, IdentityTellsSameNamesInOtherModulesApartAndIsStable) {
     EXPECT_NE(units, other);
     EXPECT_EQ(a.size(), 2u);
     EXPECT_EQ(json::type_reference<sample::Units>(b), units);
+}
+
+// The same name and module described at two places (other lines and columns)
+// is the same type; its hash is FNV-1a of "name::module", worked out by hand.
+TEST(TypeDescription, IdentityDependsOnNameAndModuleOnlyNotOnThePlace) {
+    const json::TypeMeta here{"SampleUnits", "sample"};
+    const json::TypeMeta
+        elsewhere{"SampleUnits", "sample", "", std::source_location::current()};
+    const json::TypeMeta other_module{"SampleUnits", "elsewhere"};
+    ASSERT_NE(here.place.line(), elsewhere.place.line());
+    ASSERT_NE(json::place_text(here), json::place_text(elsewhere));
+
+    EXPECT_EQ(json::make_identity(here), json::make_identity(elsewhere));
+    EXPECT_EQ(json::hash_text(json::make_identity(here).hash), "ae57dbe537548f44");
+    EXPECT_EQ(json::hash_text(json::make_identity(other_module).hash), "dcfec4f3b6a5c39a");
+
+    // The hook's own place differs from both, and registering still finds one entry.
+    json::TypeCollection c;
+    const auto hooked = json::type_reference<sample::Units>(c);
+    EXPECT_EQ(hooked.identity, json::make_identity(here));
+    EXPECT_FALSE(c.reserve(json::make_identity(elsewhere)));
+    EXPECT_EQ(c.size(), 1u);
 }
 
 TEST(TypeDescription, UnresolvedListsDanglingReferencesAndUnfinishedReservations) {

@@ -191,8 +191,9 @@ std::vector<TypeIdentity> TypeCollection::unresolved() const {
 }
 
 TypeIdentity make_identity(const TypeMeta& meta) {
-    const std::string text =
-        fmt::format("{}::{}:{}:{}", meta.name, meta.module_path, meta.place.line(), meta.place.column());
+    // Name and module only: moving a description to another line or file must not change the
+    // identity, or everything generated from the collection would change with it.
+    const std::string text = fmt::format("{}::{}", meta.name, meta.module_path);
     return TypeIdentity{std::string(meta.name), fnv1a64(text)};
 }
 

@@ -42,7 +42,8 @@
 
 namespace qorv_hardware::json {
 
-// A named type's identity: its name and a 64-bit hash of "name::module:line:column".
+// A named type's identity: its name and a 64-bit hash of "name::module". Where the description
+// is written (the place) plays no part in it.
 struct TypeIdentity {
     std::string name;
     std::uint64_t hash = 0;

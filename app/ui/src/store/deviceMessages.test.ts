@@ -1,0 +1,392 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { DevicePort, DeviceMessageReceived, DeviceSettings } from "@/bindings";
+import { onDeviceMessage } from "./deviceMessages";
+import { pendingDefaults, useDeviceStore, type ConnectedDeviceView, type DeviceType } from "./deviceStore";
+import { fixture } from "./test/fixtures";
+
+// Every message below is a file the system's own encoders wrote (named model.type[.innerType]);
+// each lands on a device shown from the system's own settings and port files, with every pending
+// flag raised and one axis already reported, so that a lowered flag and a kept flag both show.
+
+type Path = ReadonlyArray<string | number>;
+type Change = readonly [path: Path, value: unknown];
+
+const INITIAL = useDeviceStore.getInitialState();
+
+function deepFreeze<T>(value: T): T {
+  if (value !== null && typeof value === "object") {
+    Object.values(value).forEach(deepFreeze);
+    Object.freeze(value);
+  }
+  return value;
+}
+
+function raiseAll(flags: unknown): unknown {
+  if (typeof flags === "boolean") return true;
+  if (Array.isArray(flags)) return flags.map(raiseAll);
+  return Object.fromEntries(Object.entries(flags as object).map(([key, value]) => [key, raiseAll(value)]));
+}
+
+const REPORTED_AXIS: Partial<Record<DeviceType, number>> = { dravikV3: 2, kestoV4: 6 };
+
+function shownDevice(model: DeviceType, { raised = true } = {}): ConnectedDeviceView {
+  const view = {
+    ...fixture<DevicePort>(`${model}.devicePort.json`),
+    ...fixture<DeviceSettings>(`${model}.deviceSettings.json`),
+    ...pendingDefaults(model),
+  } as Record<string, unknown>;
+  if (raised) view.settingsPending = raiseAll(view.settingsPending);
+  const axis = REPORTED_AXIS[model];
+  if (axis !== undefined) (view.axisStatuses as Array<{ reported: boolean }>)[axis]!.reported = true;
+  return deepFreeze(view) as ConnectedDeviceView;
+}
+
+function withChanges<T>(base: T, changes: readonly Change[]): T {
+  const copy = structuredClone(base) as Record<string | number, unknown>;
+  for (const [path, value] of changes) {
+    let at = copy;
+    for (const key of path.slice(0, -1)) at = at[key] as Record<string | number, unknown>;
+    at[path[path.length - 1]!] = value;
+  }
+  return copy as T;
+}
+
+// Everything the changes do not reach is the very same object as before.
+function expectSharedExcept(before: unknown, after: unknown, changes: readonly Change[], prefix: Path = []): void {
+  if (before === null || typeof before !== "object") return;
+  for (const key of Object.keys(before)) {
+    const here = [...prefix, Array.isArray(before) ? Number(key) : key];
+    const touched = changes.some(([path]) => here.every((step, i) => path[i] === step));
+    const b = (before as Record<string, unknown>)[key];
+    const a = (after as Record<string, unknown>)[key];
+    if (!touched) expect(a, here.join(".")).toBe(b);
+    else if (here.length < Math.max(...changes.map(([path]) => path.length))) expectSharedExcept(b, a, changes, here);
+  }
+}
+
+function deliver(payload: DeviceMessageReceived): void {
+  onDeviceMessage({ event: "device-message-received", payload });
+}
+
+let debug: ReturnType<typeof vi.spyOn>;
+let warn: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  useDeviceStore.setState(INITIAL, true);
+  debug = vi.spyOn(console, "debug").mockImplementation(() => {});
+  warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+const S = "settings";
+const P = "settingsPending";
+const A = "axisStatuses";
+
+const dravikV3Rows: Array<[string, Change[]]> = [
+  ["serialEchoModeSet", [[[S, "serialEcho"], "enabled"], [[P, "serialEcho"], false]]],
+  ["serialOutputModeSet", [[[S, "serialOutputMode"], "positionTx"], [[P, "serialOutputMode"], false]]],
+  ["serialDelimiterModeSet", [[[S, "serialDelimiterChar"], "space"], [[P, "serialDelimiterChar"], false]]],
+  ["serialRecordMarkerModeSet", [[[S, "serialRecordMarker"], "disabled"], [[P, "serialRecordMarker"], false]]],
+  ["serialTerminatorModeSet", [[[S, "serialTerminatorChar"], "lfCr"], [[P, "serialTerminatorChar"], false]]],
+  [
+    "dravikV3AxisMessage.unitsReportedSet",
+    [[[S, "perAxisSettings", 0, "unitsReported"], "inches"], [[P, "perAxisSettings", 0, "unitsReported"], false]],
+  ],
+  [
+    "dravikV3AxisMessage.scaleDirectionModeSet",
+    [[[S, "perAxisSettings", 1, "scaleDirection"], "reversed"], [[P, "perAxisSettings", 1, "scaleDirection"], false]],
+  ],
+  [
+    "dravikV3AxisMessage.longScaleUsageSet",
+    [[[S, "perAxisSettings", 2, "longScaleMode"], "enabled"], [[P, "perAxisSettings", 2, "longScaleMode"], false]],
+  ],
+  [
+    "dravikV3AxisMessage.linearMultiplierSet",
+    [[[S, "perAxisSettings", 1, "linearMultiplier"], 0.5], [[P, "perAxisSettings", 1, "linearMultiplier"], false]],
+  ],
+  [
+    "dravikV3AxisMessage.displayResolutionSet",
+    [[[S, "perAxisSettings", 0, "displayResolution"], "dp2"], [[P, "perAxisSettings", 0, "displayResolution"], false]],
+  ],
+  [
+    "dravikV3AxisMessage.encoderSensitivityModeSet",
+    [
+      [[S, "perAxisSettings", 2, "encoderSensitivityMode"], "sense3"],
+      [[P, "perAxisSettings", 2, "encoderSensitivityMode"], false],
+    ],
+  ],
+  ["axisReading", [[[A, 1, "reported"], true]]],
+  // 5: axes 1 and 3 connected; the reported flag of axis 3 stays.
+  [
+    "axisStatusUpdate",
+    [
+      [
+        [A],
+        [
+          { reported: false, connected: true },
+          { reported: false, connected: false },
+          { reported: true, connected: true },
+        ],
+      ],
+    ],
+  ],
+];
+
+const kestoV3Rows: Array<[string, Change[]]> = [
+  ["outputModeSet", [[[S, "outputMode"], "positionUnitsTxSignal"], [[P, "outputMode"], false]]],
+  ["delimiterSet", [[[S, "delimiterChar"], 44], [[P, "delimiterChar"], false]]],
+  ["echoSet", [[[S, "echoMode"], "disabled"], [[P, "echoMode"], false]]],
+  ["recordMarkerSet", [[[S, "recordMarkerMode"], "enabled"], [[P, "recordMarkerMode"], false]]],
+  ["terminatorCharSet", [[[S, "terminatorChar"], "asterisk"], [[P, "terminatorChar"], false]]],
+  ["rfChannelSet", [[[S, "rfChannelSelection"], 12], [[P, "rfChannelSelection"], false]]],
+  [
+    "transmitterMessage.unitsReportedSet",
+    [[[S, "transmitters", 0, "unitsReported"], "droDefined"], [[P, "transmitters", 0, "unitsReported"], false]],
+  ],
+  [
+    "transmitterMessage.scaleDirectionSet",
+    [[[S, "transmitters", 1, "scaleDirection"], "reversed"], [[P, "transmitters", 1, "scaleDirection"], false]],
+  ],
+  [
+    "transmitterMessage.longScaleUsageSet",
+    [[[S, "transmitters", 0, "longScaleUsage"], "disabled"], [[P, "transmitters", 0, "longScaleUsage"], false]],
+  ],
+  ["axisReading", []],
+  ["baudSet", []],
+  ["transmitterAssociationSet", []],
+  ["transmitterLearned", []],
+  ["transmitterMessage.transmitterAssociated", []],
+];
+
+const kestoV4Rows: Array<[string, Change[]]> = [
+  ["serialEchoModeSet", [[[S, "serialEcho"], "disabled"], [[P, "serialEcho"], false]]],
+  ["serialOutputModeSet", [[[S, "serialOutputMode"], "positionUnitsTx"], [[P, "serialOutputMode"], false]]],
+  ["keyboardOutputModeSet", [[[S, "keyboardOutputMode"], "positionUnits"], [[P, "keyboardOutputMode"], false]]],
+  ["serialDelimiterModeSet", [[[S, "serialDelimiterChar"], "comma"], [[P, "serialDelimiterChar"], false]]],
+  ["serialRecordMarkerModeSet", [[[S, "serialRecordMarker"], "enabled"], [[P, "serialRecordMarker"], false]]],
+  ["serialTerminatorModeSet", [[[S, "serialTerminatorChar"], "semicolon"], [[P, "serialTerminatorChar"], false]]],
+  [
+    "kestoV4AxisMessage.unitsReportedSet",
+    [[[S, "perAxisSettings", 1, "unitsReported"], "inches"], [[P, "perAxisSettings", 1, "unitsReported"], false]],
+  ],
+  [
+    "kestoV4AxisMessage.scaleDirectionModeSet",
+    [[[S, "perAxisSettings", 3, "scaleDirection"], "reversed"], [[P, "perAxisSettings", 3, "scaleDirection"], false]],
+  ],
+  [
+    "kestoV4AxisMessage.longScaleUsageSet",
+    [[[S, "perAxisSettings", 0, "longScaleMode"], "enabled"], [[P, "perAxisSettings", 0, "longScaleMode"], false]],
+  ],
+  [
+    "kestoV4AxisMessage.outputPortsSet",
+    [[[S, "perAxisSettings", 5, "outputPorts"], "keyboardOnly"], [[P, "perAxisSettings", 5, "outputPorts"], false]],
+  ],
+  [
+    "kestoV4AxisMessage.linearMultiplierSet",
+    [[[S, "perAxisSettings", 2, "linearMultiplier"], 1.25], [[P, "perAxisSettings", 2, "linearMultiplier"], false]],
+  ],
+  [
+    "kestoV4AxisMessage.displayResolutionSet",
+    [[[S, "perAxisSettings", 7, "displayResolution"], "dp4"], [[P, "perAxisSettings", 7, "displayResolution"], false]],
+  ],
+  [
+    "kestoV4AxisMessage.keyboardDelimitersSet",
+    [
+      [[S, "perAxisSettings", 4, "keyboardDelimiters"], ["tab", "enter", "none"]],
+      [[P, "perAxisSettings", 4, "keyboardDelimiters"], false],
+    ],
+  ],
+  ["axisReading", [[[A, 2, "reported"], true]]],
+  // okByte 5, lowBatteryByte 4, connectedByte 7; axis 7 keeps its reported flag.
+  [
+    "axisStatusUpdated",
+    [
+      [
+        [A],
+        [
+          { reported: false, connected: true, ok: true, lowBattery: false },
+          { reported: false, connected: true, ok: false, lowBattery: false },
+          { reported: false, connected: true, ok: true, lowBattery: true },
+          { reported: false, connected: false, ok: false, lowBattery: false },
+          { reported: false, connected: false, ok: false, lowBattery: false },
+          { reported: false, connected: false, ok: false, lowBattery: false },
+          { reported: true, connected: false, ok: false, lowBattery: false },
+          { reported: false, connected: false, ok: false, lowBattery: false },
+        ],
+      ],
+    ],
+  ],
+];
+
+describe.each([
+  ["dravikV3", dravikV3Rows],
+  ["kestoV3", kestoV3Rows],
+  ["kestoV4", kestoV4Rows],
+] as const)("%s messages", (model, rows) => {
+  it.each(rows)(`${model}.%s`, (name, changes) => {
+    const payload = fixture<DeviceMessageReceived>(`${model}.${name}.json`);
+    const before = shownDevice(model);
+    useDeviceStore.setState({ connectedDevice: before });
+    const state = useDeviceStore.getState();
+
+    deliver(payload);
+
+    expect(debug).toHaveBeenCalledWith("Received message from device:", payload.message);
+    expect(warn).not.toHaveBeenCalled();
+    const after = useDeviceStore.getState().connectedDevice;
+    if (changes.length === 0) {
+      // Nothing changed, so nothing is replaced and no subscriber is told.
+      expect(useDeviceStore.getState()).toBe(state);
+      return;
+    }
+    expect(after).toEqual(withChanges(before, changes));
+    expectSharedExcept(before, after, changes);
+  });
+
+  it("logs an unrecognized line with its text and changes nothing", () => {
+    const payload = fixture<DeviceMessageReceived>(`${model}.unrecognized.json`);
+    useDeviceStore.setState({ connectedDevice: shownDevice(model) });
+    const state = useDeviceStore.getState();
+
+    deliver(payload);
+
+    expect(warn.mock.calls).toEqual([
+      ["Received unrecognized message from device:", (payload.message as { message: string }).message],
+    ]);
+    expect(useDeviceStore.getState()).toBe(state);
+  });
+});
+
+describe("messages the listener drops", () => {
+  it.each(["kestoV4.unrecognized", "kestoV4.serialEchoModeSet", "dravikV3.axisReading"])(
+    "%s while no device is shown: only the debug line",
+    (name) => {
+      const payload = fixture<DeviceMessageReceived>(`${name}.json`);
+      const state = useDeviceStore.getState();
+
+      deliver(payload);
+
+      expect(debug.mock.calls).toEqual([["Received message from device:", payload.message]]);
+      expect(warn).not.toHaveBeenCalled();
+      expect(useDeviceStore.getState()).toBe(state);
+    },
+  );
+
+  it.each([
+    ["kestoV4.kestoV4AxisMessage.unitsReportedSet", "dravikV3"],
+    ["dravikV3.serialEchoModeSet", "kestoV4"],
+    ["kestoV3.echoSet", "dravikV3"],
+  ] as const)("%s while a %s is shown", (name, shown) => {
+    useDeviceStore.setState({ connectedDevice: shownDevice(shown) });
+    const state = useDeviceStore.getState();
+
+    deliver(fixture<DeviceMessageReceived>(`${name}.json`));
+
+    expect(warn).not.toHaveBeenCalled();
+    expect(useDeviceStore.getState()).toBe(state);
+  });
+
+  // Slots 2 and 3 of the Kesto V3 file hold no transmitter; slot 0 does.
+  it.each([
+    ["kestoV3.transmitterMessage.unitsReportedSet", 2],
+    ["kestoV3.transmitterMessage.longScaleUsageSet", 3],
+    ["kestoV3.transmitterMessage.transmitterAssociated", 0],
+    ["kestoV3.transmitterMessage.transmitterAssociated", 3],
+  ] as const)("%s for slot %i changes nothing, not even raised flags", (name, slot) => {
+    const payload = fixture<DeviceMessageReceived>(`${name}.json`);
+    (payload.message as { axis: number }).axis = slot;
+    useDeviceStore.setState({ connectedDevice: shownDevice("kestoV3") });
+    const state = useDeviceStore.getState();
+
+    deliver(payload);
+
+    expect(useDeviceStore.getState()).toBe(state);
+  });
+
+  // The system never sends these; the page must not grow its lists or write outside them.
+  it.each([
+    ["kestoV4.kestoV4AxisMessage.unitsReportedSet", "kestoV4", 8],
+    ["kestoV4.axisReading", "kestoV4", 8],
+    ["dravikV3.dravikV3AxisMessage.unitsReportedSet", "dravikV3", 3],
+    ["dravikV3.axisReading", "dravikV3", -1],
+    ["kestoV3.transmitterMessage.unitsReportedSet", "kestoV3", 8],
+  ] as const)("%s on a %s for index %i, outside its lists, changes nothing", (name, model, index) => {
+    const payload = fixture<DeviceMessageReceived>(`${name}.json`);
+    (payload.message as { axis: number }).axis = index;
+    useDeviceStore.setState({ connectedDevice: shownDevice(model) });
+    const state = useDeviceStore.getState();
+
+    deliver(payload);
+
+    expect(useDeviceStore.getState()).toBe(state);
+  });
+});
+
+describe("flags over several messages", () => {
+  it("a confirmation with nothing pending sets the value and leaves the flag down", () => {
+    useDeviceStore.setState({ connectedDevice: shownDevice("kestoV4", { raised: false }) });
+
+    deliver(fixture<DeviceMessageReceived>("kestoV4.serialEchoModeSet.json"));
+
+    const view = useDeviceStore.getState().connectedDevice;
+    expect(view?.settings).toHaveProperty("serialEcho", "disabled");
+    expect(view?.settingsPending).toHaveProperty("serialEcho", false);
+  });
+
+  it("a second reading of a reported axis changes nothing further", () => {
+    useDeviceStore.setState({ connectedDevice: shownDevice("dravikV3") });
+    deliver(fixture<DeviceMessageReceived>("dravikV3.axisReading.json"));
+    const afterFirst = useDeviceStore.getState();
+    expect(afterFirst.connectedDevice).toHaveProperty(["axisStatuses", 1, "reported"], true);
+
+    deliver(fixture<DeviceMessageReceived>("dravikV3.axisReading.json"));
+
+    expect(useDeviceStore.getState()).toBe(afterFirst);
+  });
+
+  it("a Dravik V3 status ignores the bits above its three axes", () => {
+    const payload = fixture<DeviceMessageReceived>("dravikV3.axisStatusUpdate.json");
+    (payload.message as { axis_status: number }).axis_status = 255;
+    useDeviceStore.setState({ connectedDevice: shownDevice("dravikV3") });
+
+    deliver(payload);
+
+    expect(useDeviceStore.getState().connectedDevice).toHaveProperty(A, [
+      { reported: false, connected: true },
+      { reported: false, connected: true },
+      { reported: true, connected: true },
+    ]);
+  });
+});
+
+describe("message types the page does not know", () => {
+  it.each([
+    ["dravikV3", { deviceType: "dravikV3", type: "bogus" }, 'Unsupported message type: {"deviceType":"dravikV3","type":"bogus"}'],
+    [
+      "dravikV3",
+      { deviceType: "dravikV3", type: "dravikV3AxisMessage", axis: 0, message: { type: "bogus" } },
+      'Unsupported message type: {"type":"bogus"}',
+    ],
+    ["kestoV3", { deviceType: "kestoV3", type: "bogus" }, 'Unhandled message: {"deviceType":"kestoV3","type":"bogus"}'],
+    [
+      "kestoV3",
+      { deviceType: "kestoV3", type: "transmitterMessage", axis: 1, message: { type: "bogus" } },
+      'Unhandled message {"type":"bogus"}',
+    ],
+    ["kestoV4", { deviceType: "kestoV4", type: "bogus" }, 'Unhandled message {"deviceType":"kestoV4","type":"bogus"}'],
+    [
+      "kestoV4",
+      { deviceType: "kestoV4", type: "kestoV4AxisMessage", axis: 7, message: { type: "bogus" } },
+      'Unhandled message {"type":"bogus"}',
+    ],
+  ] as const)("a %s shown, %o raises its error and leaves the store", (model, message, text) => {
+    useDeviceStore.setState({ connectedDevice: shownDevice(model) });
+    const state = useDeviceStore.getState();
+
+    expect(() => deliver({ message } as unknown as DeviceMessageReceived)).toThrow(new Error(text));
+    expect(useDeviceStore.getState()).toBe(state);
+  });
+});

@@ -1,0 +1,291 @@
+import { createElement, Fragment } from "react";
+import { create } from "zustand";
+import {
+  commandBindings,
+  type DevicePort,
+  type DeviceSettings,
+  type DravikV3Settings,
+  type KestoV3Settings,
+  type KestoV4Settings,
+} from "@/bindings";
+import { notify } from "@/lib/notify";
+
+// Further attempts after a failed connect; they follow at once, with no pause.
+export const CONNECT_RETRIES = 5;
+// Wait between the disconnect and the new connect of a reconnect (the device resets meanwhile).
+export const RECONNECT_DELAY_MS = 1000;
+// Pause after a port scan has ended before the next one starts.
+export const PORT_POLL_INTERVAL_MS = 1000;
+// How often the poll loop looks again while no scan is requested.
+export const PORT_POLL_IDLE_INTERVAL_MS = 3000;
+
+export type DeviceType = DevicePort["type"];
+
+type ElementOf<L> = L extends readonly (infer E)[] ? E : never;
+// One boolean per key of a settings object, named like the setting.
+type Flags<T> = { [K in keyof T]: boolean };
+// Device-wide flags plus one flag object per entry of the settings list under ListKey.
+type PendingOf<S, ListKey extends keyof S> = Flags<Omit<S, ListKey>> & {
+  [K in ListKey]: Flags<NonNullable<ElementOf<S[K]>>>[];
+};
+
+export type DravikV3SettingsPending = PendingOf<DravikV3Settings, "perAxisSettings">;
+export type KestoV3SettingsPending = PendingOf<KestoV3Settings, "transmitters">;
+export type KestoV4SettingsPending = PendingOf<KestoV4Settings, "perAxisSettings">;
+
+// The flags of one axis or transmitter slot.
+export type DravikV3AxisPending = DravikV3SettingsPending["perAxisSettings"][number];
+export type KestoV3TransmitterPending = KestoV3SettingsPending["transmitters"][number];
+export type KestoV4AxisPending = KestoV4SettingsPending["perAxisSettings"][number];
+
+export interface DravikV3AxisFlags {
+  reported: boolean;
+  connected: boolean;
+}
+
+export interface KestoV4AxisFlags {
+  reported: boolean;
+  connected: boolean;
+  ok: boolean;
+  lowBattery: boolean;
+}
+
+type PortOf<T extends DeviceType> = Extract<DevicePort, { type: T }>;
+
+export type DravikV3DeviceView = PortOf<"dravikV3"> & {
+  settings: DravikV3Settings;
+  settingsPending: DravikV3SettingsPending;
+  axisStatuses: DravikV3AxisFlags[];
+};
+export type KestoV3DeviceView = PortOf<"kestoV3"> & {
+  settings: KestoV3Settings;
+  settingsPending: KestoV3SettingsPending;
+};
+export type KestoV4DeviceView = PortOf<"kestoV4"> & {
+  settings: KestoV4Settings;
+  settingsPending: KestoV4SettingsPending;
+  axisStatuses: KestoV4AxisFlags[];
+};
+
+// The page's object for the shown device: its port, the settings the system answered, and the
+// page's own pending flags and axis flags.
+export type ConnectedDeviceView = DravikV3DeviceView | KestoV3DeviceView | KestoV4DeviceView;
+
+export type PendingDefaults<T extends DeviceType> = Omit<
+  Extract<ConnectedDeviceView, { type: T }>,
+  "comPort" | "baudRate" | "fwVersion" | "settings"
+>;
+
+function times<T>(count: number, make: () => T): T[] {
+  return Array.from({ length: count }, make);
+}
+
+// What differs between the models: their label and the shape of their fresh flags.
+const MODELS: { [T in DeviceType]: { label: string; defaults: () => PendingDefaults<T> } } = {
+  dravikV3: {
+    label: "Dravik v3",
+    defaults: () => ({
+      type: "dravikV3",
+      settingsPending: {
+        serialEcho: false,
+        serialOutputMode: false,
+        serialDelimiterChar: false,
+        serialRecordMarker: false,
+        serialTerminatorChar: false,
+        perAxisSettings: times(3, () => ({
+          unitsReported: false,
+          scaleDirection: false,
+          longScaleMode: false,
+          linearMultiplier: false,
+          displayResolution: false,
+          encoderSensitivityMode: false,
+        })),
+      },
+      axisStatuses: times(3, () => ({ reported: false, connected: false })),
+    }),
+  },
+  kestoV3: {
+    label: "Kesto v3",
+    defaults: () => ({
+      type: "kestoV3",
+      settingsPending: {
+        outputMode: false,
+        delimiterChar: false,
+        echoMode: false,
+        recordMarkerMode: false,
+        terminatorChar: false,
+        rfChannelSelection: false,
+        transmitters: times(8, () => ({
+          unitsReported: false,
+          scaleDirection: false,
+          longScaleUsage: false,
+        })),
+      },
+    }),
+  },
+  kestoV4: {
+    label: "Kesto v4",
+    defaults: () => ({
+      type: "kestoV4",
+      settingsPending: {
+        serialEcho: false,
+        serialOutputMode: false,
+        serialDelimiterChar: false,
+        serialRecordMarker: false,
+        serialTerminatorChar: false,
+        keyboardOutputMode: false,
+        perAxisSettings: times(8, () => ({
+          unitsReported: false,
+          scaleDirection: false,
+          longScaleMode: false,
+          outputPorts: false,
+          linearMultiplier: false,
+          displayResolution: false,
+          keyboardDelimiters: false,
+        })),
+      },
+      axisStatuses: times(8, () => ({ reported: false, connected: false, ok: false, lowBattery: false })),
+    }),
+  },
+};
+
+// Own keys only: a type text such as "constructor" must not find the object's prototype.
+function isDeviceType(type: string): type is DeviceType {
+  return Object.hasOwn(MODELS, type);
+}
+
+// The all-false pending flags (and axis flags) of a newly shown device; fresh objects every call.
+export function pendingDefaults<T extends DeviceType>(type: T): PendingDefaults<T> {
+  if (!isDeviceType(type)) {
+    throw new Error(`Unsupported device type: ${String(type)}`);
+  }
+  return (MODELS[type].defaults as () => PendingDefaults<T>)();
+}
+
+// A model the page does not know is named by its type text.
+export function deviceModelLabel(device: { type: string }): string {
+  return isDeviceType(device.type) ? MODELS[device.type].label : device.type;
+}
+
+export function deviceLongLabel(device: DevicePort | ConnectedDeviceView): string {
+  return `${deviceModelLabel(device)} @${device.comPort}:${device.baudRate} (fw: ${device.fwVersion})`;
+}
+
+// The port's keys, then the system's settings answer, then fresh flags: later keys win, so a
+// previous view passed as the port loses its old settings and flags.
+function newView(port: DevicePort | ConnectedDeviceView, settings: DeviceSettings): ConnectedDeviceView {
+  return { ...port, ...settings, ...pendingDefaults(port.type) } as ConnectedDeviceView;
+}
+
+// Commands reject with their error text; anything else is shown as text all the same.
+function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+export interface DeviceStoreState {
+  availablePorts: DevicePort[];
+  connectedDevice: ConnectedDeviceView | null;
+  connectingTo: DevicePort | ConnectedDeviceView | null;
+  _pollingRequested: boolean;
+  connect: (port: DevicePort | ConnectedDeviceView, retries?: number | null) => Promise<void>;
+  disconnect: (reconnect?: boolean) => Promise<void>;
+  requestPollingStart: () => void;
+  requestPollingStop: () => void;
+}
+
+export const useDeviceStore = create<DeviceStoreState>()((set, get) => ({
+  availablePorts: [],
+  connectedDevice: null,
+  connectingTo: null,
+  _pollingRequested: false,
+
+  connect: async (port, retries) => {
+    const retriesLeft = retries ?? CONNECT_RETRIES;
+    set({ connectingTo: port, _pollingRequested: false });
+    let settings: DeviceSettings;
+    try {
+      settings = await commandBindings.connectDevice(port);
+    } catch (error) {
+      if (retriesLeft > 0) {
+        // Only the last failure is shown; the store stays in "connecting" between attempts.
+        await get().connect(port, retriesLeft - 1);
+        return;
+      }
+      set({ connectingTo: null, connectedDevice: null, _pollingRequested: true });
+      notify("Connection Error", errorText(error));
+      return;
+    }
+    set({ connectedDevice: newView(port, settings), connectingTo: null, availablePorts: [] });
+  },
+
+  disconnect: async (reconnect = false) => {
+    const previous = get().connectedDevice;
+    if (previous === null) return;
+    try {
+      await commandBindings.disconnectDevice();
+    } catch (error) {
+      // The page lets go of the device all the same; the update below clears it.
+      notify("Error while disconnecting", errorText(error));
+    }
+    if (!reconnect) {
+      set({ connectingTo: null, connectedDevice: null });
+      return;
+    }
+    notify("Reconnecting...", `Attempting to reconnect to the device ${deviceLongLabel(previous)}...`);
+    set({ connectingTo: previous, connectedDevice: null, _pollingRequested: false });
+    setTimeout(() => void get().connect(previous), RECONNECT_DELAY_MS);
+  },
+
+  requestPollingStart: () => {
+    if (get().connectingTo === null) set({ _pollingRequested: true });
+  },
+
+  requestPollingStop: () => set({ _pollingRequested: false }),
+}));
+
+function schedulePortPoll(delayMs: number): void {
+  setTimeout(() => void pollAvailablePorts(), delayMs);
+}
+
+// One run of the port poll loop; each run schedules the next, so at most one scan is outstanding.
+export async function pollAvailablePorts(): Promise<void> {
+  if (!useDeviceStore.getState()._pollingRequested) {
+    schedulePortPoll(PORT_POLL_IDLE_INTERVAL_MS);
+    return;
+  }
+  try {
+    const ports = await commandBindings.getAvailablePorts();
+    useDeviceStore.setState({ availablePorts: ports });
+  } catch (error) {
+    const text = errorText(error);
+    console.error(`Error occurred getting available ports: ${text}`);
+    notify(
+      "Device Ports Error",
+      createElement(Fragment, null, "Failed to retrieve available device ports:", createElement("br"), text),
+    );
+  }
+  schedulePortPoll(PORT_POLL_INTERVAL_MS);
+}
+
+export function startPortPolling(): void {
+  schedulePortPoll(PORT_POLL_INTERVAL_MS);
+}
+
+// Shows again the device that the system still holds after a reload, without reconnecting.
+export async function restoreConnection(): Promise<void> {
+  // Both requests go out before either answer is awaited.
+  const portAnswer = commandBindings.getConnectedPort();
+  const settingsAnswer = commandBindings.getCurrentSettings();
+  let port: DevicePort | null;
+  let settings: DeviceSettings | null;
+  try {
+    [port, settings] = await Promise.all([portAnswer, settingsAnswer]);
+  } catch {
+    // Nothing to restore: the page starts at the selection.
+    return;
+  }
+  if (port === null || settings === null || port.type !== settings.type) return;
+  useDeviceStore.setState({ connectedDevice: newView(port, settings) });
+}
