@@ -6,7 +6,7 @@
 # bin folder first on PATH. The CMake build looks there first too (QORV_NODE_DIR).
 
 # The project-local Node: the npm registry's prebuilt `node-linux-<arch>` package and an npm that
-# runs on it. Both must lie inside the "engines" range (a test checks that).
+# runs on it. The Node must lie inside the "engines" range (a test checks that).
 QORV_NODE_VERSION=24.24.0
 QORV_NPM_VERSION=11.21.3
 
