@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace app_lib::ipc {
 
 // The answer to one page call: on success `payload` is compact JSON (null for nothing); on
@@ -18,8 +20,10 @@ struct CommandReply {
 // May be called from any thread, exactly once per call.
 using ReplyFn = std::function<void(CommandReply)>;
 
-// Starts the named command with its JSON argument object (as text) and returns at once.
-using CommandHandler = std::function<void(std::string_view command, std::string args_json, ReplyFn reply)>;
+// Starts the named command with its argument object and returns at once. The arguments are the
+// value the shell parsed from the page's message (UTF-8 and nesting already checked); nobody
+// writes them out and parses them again.
+using CommandHandler = std::function<void(std::string_view command, nlohmann::json args, ReplyFn reply)>;
 
 // Pushes one event with its JSON payload (as text) to every listener of the page; thread-safe.
 using EventEmitter = std::function<void(std::string_view event, std::string payload_json)>;

@@ -66,6 +66,23 @@ private:
     asio::steady_timer timer_;
 };
 
+void log_skipped_port(const qorv_hardware::devices::PortInfo& port, std::string_view reason) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string name;
+    for (const char c : port.name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\') {
+            name += "\\x";
+            name += hex[byte >> 4];
+            name += hex[byte & 0x0f];
+        } else {
+            name += c;
+        }
+    }
+    logging::log(logging::Level::Warn, MODULE,
+                 "serial port \"" + name + "\" left out of the list: " + std::string(reason));
+}
+
 AppState::AppState() : AppState(Options{}) {}
 
 AppState::AppState(Options options)
@@ -74,7 +91,7 @@ AppState::AppState(Options options)
       device_(std::make_unique<std::optional<DeviceConnection>>()),
       scan_ports_(std::move(options.scan_ports)) {
     if (!scan_ports_) {
-        scan_ports_ = [] { return qorv_hardware::devices::detect_device_ports(); };
+        scan_ports_ = [] { return qorv_hardware::devices::detect_device_ports(log_skipped_port); };
     }
 }
 

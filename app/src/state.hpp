@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <asio/steady_timer.hpp>
@@ -22,6 +23,7 @@
 
 #include "device_message.hpp"
 #include "devices/errors.hpp"
+#include "devices/serial_port.hpp"
 #include "ipc.hpp"
 #include "messages.hpp"
 
@@ -32,6 +34,11 @@ class DeviceConnection;  // device_connection.hpp
 // Scans the PC's serial ports for devices; a failed port listing is the error.
 using PortScanner = std::function<
     std::expected<std::vector<qorv_hardware::messages::DevicePort>, qorv_hardware::devices::SerialError>()>;
+
+// Logs a listed port that the scan leaves out because the page could not name it: a warning,
+// the name's bytes outside printable ASCII shown as \xNN:
+//   serial port "/dev/tty\xff" left out of the list: its name is not UTF-8
+void log_skipped_port(const qorv_hardware::devices::PortInfo& port, std::string_view reason);
 
 // The pause between the end of one poll pass and the start of the next.
 inline constexpr std::chrono::milliseconds POLL_PAUSE{50};

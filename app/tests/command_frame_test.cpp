@@ -14,6 +14,7 @@
 #include "devices/kesto_v4/types.hpp"
 #include "logging.hpp"
 #include "state.hpp"
+#include "support/command_host.hpp"
 
 namespace {
 
@@ -110,7 +111,8 @@ protected:
     CommandReply call(std::string_view name, std::string args) {
         auto promise = std::make_shared<std::promise<CommandReply>>();
         auto future = promise->get_future();
-        handler(name, std::move(args), [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
+        handler(name, app_test::arguments_from_text(args),
+                [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
         if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             return {false, "no answer"};
         }
@@ -266,7 +268,7 @@ TEST_F(CommandFrameTest, CallsReachTheDeviceLockInDispatchOrder) {
     for (int n = 0; n < 40; ++n) {
         auto promise = std::make_shared<std::promise<CommandReply>>();
         answers.push_back(promise->get_future());
-        handler("ordered", "{\"n\":" + std::to_string(n) + "}",
+        handler("ordered", nlohmann::json{{"n", n}},
                 [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
     }
     for (auto& answer : answers) {

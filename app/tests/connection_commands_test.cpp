@@ -2,12 +2,14 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <asio/post.hpp>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
 #include <nlohmann/json.hpp>
 
 #include "device_settings.hpp"
@@ -293,6 +295,41 @@ TEST(ConnectionCommandsTest, AvailablePortsScanOutsideTheDeviceLock) {
     const CommandReply failed = host.call("get_available_ports");
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.payload, "listing the ports failed");
+}
+
+// One port whose name is not UTF-8 used to turn the whole answer into invalid JSON.
+TEST(ConnectionCommandsTest, APortThePageCouldNotNameIsLeftOutOfTheListWithALogLine) {
+    std::ostringstream log;
+    app_lib::logging::LoggingConfig config;
+    config.color = false;
+    config.sinks.push_back(std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
+    ASSERT_TRUE(app_lib::logging::install(std::move(config)));
+
+    KestoV4Simulator device(KestoV4Simulator::Options{.firmware_version = "4.2"});
+    auto lister = std::make_shared<qorv_hardware::testing::FakePortLister>();
+    lister->add({"/dev/tty\xff\xfe", qorv_hardware::devices::PortKind::Other, 0, 0});
+    lister->add_pty(device);
+    lister->add({std::string("/dev/tty\0S1", 11), qorv_hardware::devices::PortKind::Other, 0, 0});
+    CommandHost::Options options;
+    options.port_lister = lister;
+    // Every name reaches the one simulated device, so only the filter keeps the odd names out.
+    options.port_opener = [path = device.slave_path()](const std::string&, qorv_hardware::devices::SerialBaudRate rate) {
+        return qorv_hardware::devices::system_port_opener()(path, rate);
+    };
+    CommandHost host(options);
+
+    const CommandReply ports = host.call("get_available_ports");
+    ASSERT_TRUE(ports.ok) << ports.payload;
+    EXPECT_TRUE(nlohmann::json::accept(ports.payload)) << ports.payload;
+    EXPECT_EQ(ports.payload, "[" + connected_port_json("kestoV4", device.slave_path(), "4.2") + "]");
+    app_lib::logging::flush();
+    const std::string lines = log.str();
+    EXPECT_NE(lines.find(R"(serial port "/dev/tty\xff\xfe" left out of the list: its name is not UTF-8)"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find(R"(serial port "/dev/tty\x00S1" left out of the list: its name holds a NUL byte)"),
+              std::string::npos)
+        << lines;
 }
 
 }  // namespace

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/linear_multiplier.hpp"
+#include "commands/registry.hpp"
 #include "config/app_config.hpp"
 #include "shell/bridge_protocol.hpp"
+#include "state.hpp"
 
 namespace {
 
@@ -24,31 +31,12 @@ std::vector<json> script_arguments(const std::string& script) {
     return json::parse("[" + script.substr(open + 1, script.size() - open - 3) + "]");
 }
 
-TEST(ShellJsonString, EscapesWhatAScriptOrJsonReaderWouldMisread) {
-    struct Case {
-        std::string text;
-        std::string expected;
-    };
-    const std::vector<Case> cases{
-        {"plain", R"("plain")"},
-        {"quote \" and \\", R"("quote \" and \\")"},
-        {"line\nfeed\ttab\r", R"("line\nfeed\ttab\r")"},
-        {std::string("nul\0byte", 8), R"("nul\u0000byte")"},
-        {"\x1f", R"("\u001f")"},
-        {"sep \xe2\x80\xa8 \xe2\x80\xa9", R"("sep \u2028 \u2029")"},
-        {"</script>", R"("</script>")"},
-        {"caf\xc3\xa9 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xf0\x9f\x98\x80\""},
-        {"bad \xff end", R"("bad \ufffd end")"},
-        {"cut \xe2\x80", R"("cut \ufffd\ufffd")"},
-        {"overlong \xc0\xaf", R"("overlong \ufffd\ufffd")"},
-        {"surrogate \xed\xa0\x80", R"("surrogate \ufffd\ufffd\ufffd")"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(app_lib::shell::json_string(c.text), c.expected) << c.text;
-    }
+std::string envelope(std::string_view cmd, std::string_view args_text) {
+    return R"({"token":"0123456789abcdef0123456789abcdef","session":"s","id":1,"cmd":")" + std::string(cmd) +
+           R"(","kind":"invoke","args":)" + std::string(args_text) + "}";
 }
 
-TEST(ShellParseRequest, ReadsACallAndKeepsItsArgumentsAsCompactJson) {
+TEST(ShellParseRequest, ReadsACallAndKeepsItsArgumentsAsParsed) {
     const auto request = app_lib::shell::parse_request(
         R"({"token":"0123456789abcdef0123456789abcdef","session":"s1","id":7,"cmd":"kesto_v4_set_units_reported",
             "kind":"invoke","args":{"axis":3,"units":"mm","factor":1.0,"big":1e21,"text":"a\u2028\"b\"","nested":{"l":[-1,0.5,null,false]}}})",
@@ -57,9 +45,10 @@ TEST(ShellParseRequest, ReadsACallAndKeepsItsArgumentsAsCompactJson) {
     EXPECT_EQ(request->session, "s1");
     EXPECT_EQ(request->id, 7u);
     EXPECT_EQ(request->cmd, "kesto_v4_set_units_reported");
-    // A float stays a float for the command's readers; the text reads back to the same value.
-    EXPECT_NE(request->args_json.find("\"factor\":1.0"), std::string::npos) << request->args_json;
-    EXPECT_EQ(json::parse(request->args_json),
+    // A float stays a float for the command's readers, an integer an integer.
+    EXPECT_TRUE(request->args["factor"].is_number_float());
+    EXPECT_TRUE(request->args["axis"].is_number_unsigned());
+    EXPECT_EQ(request->args,
               json::parse(R"({"axis":3,"units":"mm","factor":1.0,"big":1e21,"text":"a\u2028\"b\"","nested":{"l":[-1,0.5,null,false]}})"));
 }
 
@@ -70,47 +59,160 @@ TEST(ShellParseRequest, MissingOrNullArgumentsBecomeAnEmptyObject) {
                 args + "}",
             kToken);
         ASSERT_TRUE(request) << args;
-        EXPECT_EQ(request->args_json, "{}");
+        EXPECT_EQ(request->args, json::object());
     }
 }
 
 TEST(ShellParseRequest, RefusesWhatIsNotAWellFormedCallFromThePage) {
     struct Case {
         std::string message;
-        bool answered;  // the page gets a refusal; otherwise the message is dropped
+        std::optional<std::string> answer;  // the refusal the page gets; none: the message is dropped
     };
     const std::string token = R"("token":"0123456789abcdef0123456789abcdef")";
+    // A value under "a" that gives the arguments `levels` levels, their own object counted.
+    const auto nested = [](std::size_t levels) {
+        return std::string(levels - 1, '[') + std::string(levels - 1, ']');
+    };
     const std::vector<Case> cases{
-        {"not json", false},
-        {"[1,2]", false},
-        {R"({"session":"s","id":1,"cmd":"x","kind":"invoke"})", false},
-        {R"({"token":"guess","session":"s","id":1,"cmd":"x","kind":"invoke"})", false},
-        {R"({"token":12,"session":"s","id":1,"cmd":"x","kind":"invoke"})", false},
-        {"{" + token + R"(,"id":1,"cmd":"x","kind":"invoke"})", false},
-        {"{" + token + R"(,"session":"s","id":-1,"cmd":"x","kind":"invoke"})", false},
-        {"{" + token + R"(,"session":"s","id":1.5,"cmd":"x","kind":"invoke"})", false},
-        {"{" + token + R"(,"session":"s","id":"1","cmd":"x","kind":"invoke"})", false},
-        {"{" + token + R"(,"session":"s","id":1,"cmd":"x","kind":"listen"})", true},
-        {"{" + token + R"(,"session":"s","id":1,"cmd":"x"})", true},
-        {"{" + token + R"(,"session":"s","id":1,"cmd":"","kind":"invoke"})", true},
-        {"{" + token + R"(,"session":"s","id":1,"cmd":5,"kind":"invoke"})", true},
-        {"{" + token + R"(,"session":"s","id":1,"cmd":"x","kind":"invoke","args":[1]})", true},
-        {"{" + token + R"(,"session":"s","id":1,"cmd":"x","kind":"invoke","args":"{}"})", true},
-        {"{" + token + R"(,"session":"s","id":1,"cmd":"x","kind":"invoke","args":{"a":)" + std::string(100, '[') +
-             std::string(100, ']') + "}}",
-         true},
+        {"not json", std::nullopt},
+        {"[1,2]", std::nullopt},
+        {R"({"session":"s","id":1,"cmd":"x","kind":"invoke"})", std::nullopt},
+        {R"({"token":"guess","session":"s","id":1,"cmd":"x","kind":"invoke"})", std::nullopt},
+        {R"({"token":12,"session":"s","id":1,"cmd":"x","kind":"invoke"})", std::nullopt},
+        {"{" + token + R"(,"id":1,"cmd":"x","kind":"invoke"})", std::nullopt},
+        {"{" + token + R"(,"session":"s","id":-1,"cmd":"x","kind":"invoke"})", std::nullopt},
+        {"{" + token + R"(,"session":"s","id":1.5,"cmd":"x","kind":"invoke"})", std::nullopt},
+        {"{" + token + R"(,"session":"s","id":"1","cmd":"x","kind":"invoke"})", std::nullopt},
+        // Unreadable before the session and id are known: nobody to answer.
+        {"{" + token + R"(,"session":"\ud800","id":1,"cmd":"x","kind":"invoke"})", std::nullopt},
+        {"{" + token + R"(,"session":"s","id":1,"cmd":"x","kind":"listen"})", "unknown message kind"},
+        {"{" + token + R"(,"session":"s","id":1,"cmd":"x"})", "unknown message kind"},
+        {"{" + token + R"(,"session":"s","id":1,"cmd":"","kind":"invoke"})", "message names no command"},
+        {"{" + token + R"(,"session":"s","id":1,"cmd":5,"kind":"invoke"})", "message names no command"},
+        {envelope("x", "[1]"), "the arguments of command x are not a JSON object"},
+        {envelope("x", R"("{}")"), "the arguments of command x are not a JSON object"},
+        // The arguments' own object is the first of the 64 levels they may have.
+        {envelope("x", R"({"a":)" + nested(65) + "}"), "the arguments of command x are nested too deeply"},
+        {envelope("x", R"({"a":)" + std::string(100, '[') + std::string(100, ']') + "}"),
+         "the arguments of command x are nested too deeply"},
+        // What JSON.stringify writes for a lone surrogate: unreadable, and still answered.
+        {envelope("x", R"({"t":"\ud800"})"),
+         "the arguments of command x are not valid JSON: a string holds a lone UTF-16 surrogate"},
+        {envelope("x", R"({"t":["a\udc00b"]})"),
+         "the arguments of command x are not valid JSON: a string holds a lone UTF-16 surrogate"},
+        {envelope("x", R"({"t":"\ud800\u0041"})"),
+         "the arguments of command x are not valid JSON: a string holds a lone UTF-16 surrogate"},
+        {envelope("x", "{\"t\":\"\xff\"}"), "the arguments of command x are not valid JSON"},
+        {envelope("x", R"({"t":)"), "the arguments of command x are not valid JSON"},
     };
     for (const auto& c : cases) {
         const auto request = app_lib::shell::parse_request(c.message, kToken);
         ASSERT_FALSE(request) << c.message;
         EXPECT_FALSE(request.error().reason.empty());
-        ASSERT_EQ(request.error().reply_to.has_value(), c.answered) << c.message;
-        if (c.answered) {
+        ASSERT_EQ(request.error().reply_to.has_value(), c.answer.has_value()) << c.message;
+        if (c.answer) {
+            EXPECT_EQ(request.error().reason, *c.answer) << c.message;
             EXPECT_EQ(*request.error().reply_to, (std::pair<std::string, std::uint64_t>{"s", 1}));
         }
     }
+    // The limit itself is read.
+    const auto deepest = app_lib::shell::parse_request(envelope("x", R"({"a":)" + nested(64) + "}"), kToken);
+    ASSERT_TRUE(deepest) << deepest.error().reason;
     // No token configured means nobody can call.
     EXPECT_FALSE(app_lib::shell::parse_request(R"({"token":"","session":"s","id":1,"cmd":"x","kind":"invoke"})", ""));
+}
+
+// The parser would take a NUL byte for the end of the text; the whole length is read instead.
+TEST(ShellJsonChecks, ReadTheWholeTextNulAndTrailingBytesIncluded) {
+    using namespace std::string_literals;
+    const std::string call = envelope("x", R"({"a":1})");
+    struct Case {
+        std::string message;
+        std::optional<std::string> refusal;  // none: the call is read
+    };
+    const std::vector<Case> cases{
+        {call, std::nullopt},
+        {call + " \n\t", std::nullopt},
+        {call + "\0"s, "the message from the page is not valid JSON"},
+        {call + "\0garbage"s, "the message from the page is not valid JSON"},
+        {call + " x", "the message from the page is not valid JSON"},
+        {call + "{}", "the message from the page is not valid JSON"},
+        {envelope("x", "{\"a\":\"x\0y\"}"s), "the arguments of command x are not valid JSON"},
+        {envelope("x", "{\"a\":1}\0"s), "the message from the page is not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        const auto request = app_lib::shell::parse_request(c.message, kToken);
+        ASSERT_EQ(request.has_value(), !c.refusal.has_value()) << json(c.message).dump();
+        if (c.refusal) {
+            EXPECT_EQ(request.error().reason, *c.refusal) << json(c.message).dump();
+            EXPECT_TRUE(request.error().reply_to.has_value());
+        }
+    }
+
+    const struct {
+        std::string text;
+        bool json_text;
+    } texts[] = {
+        {"null", true},         {"[1] \n", true},         {R"("a\u0000b")", true}, {"", false},
+        {"\0"s, false},         {"null\0"s, false},        {"{}\0{}"s, false},       {"\"a\0b\""s, false},
+        {"1 2", false},         {"{} x", false},          {"{", false},
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ(app_lib::shell::is_json_text(t.text), t.json_text) << json(t.text).dump();
+    }
+}
+
+// From the page's text to the command's body the arguments are parsed once: a float reaches the
+// multiplier check exactly as the page wrote it, not rewritten by a second writer on the way.
+TEST(ShellBridgeToCore, AFloatArgumentReachesTheCommandExactly) {
+    namespace commands = app_lib::commands;
+    struct Seen {
+        std::mutex mutex;
+        std::optional<double> multiplier;
+    };
+    auto seen = std::make_shared<Seen>();
+    std::vector<commands::CommandEntry> entries;
+    entries.push_back(commands::make_command(
+        {"probe_set_linear_multiplier", "app_lib::commands::probe"}, {commands::Param("multiplier")},
+        [seen](app_lib::state::AppState&, double multiplier) -> commands::CommandResult<void> {
+            std::scoped_lock lock(seen->mutex);
+            seen->multiplier = multiplier;
+            return commands::check_linear_multiplier(multiplier);
+        }));
+    app_lib::state::AppState state;
+    const auto handler = commands::make_command_handler(
+        std::make_shared<const commands::CommandRegistry>(std::move(entries)), state);
+
+    const struct {
+        std::string text;  // as the page writes it
+        double value;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"1.23456789012345", 1.23456789012345, std::nullopt},
+        {"0.1", 0.1, "Invalid multiplier: 0.1"},  // the bound itself, refused
+        {"0.10000000000000002", 0.10000000000000002, "Invalid multiplier: 0.10000000000000002"},
+        {"0.30000000000000004", 0.30000000000000004, std::nullopt},
+        {"4.99999", 4.99999, std::nullopt},
+        {"2", 2.0, std::nullopt},
+        {"1e0", 1.0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto request = app_lib::shell::parse_request(
+            envelope("probe_set_linear_multiplier", R"({"multiplier":)" + c.text + "}"), kToken);
+        ASSERT_TRUE(request) << request.error().reason;
+        auto answer = std::make_shared<std::promise<app_lib::ipc::CommandReply>>();
+        auto future = answer->get_future();
+        handler(request->cmd, std::move(request->args),
+                [answer](app_lib::ipc::CommandReply reply) { answer->set_value(std::move(reply)); });
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.text;
+        const auto reply = future.get();
+        std::scoped_lock lock(seen->mutex);
+        ASSERT_TRUE(seen->multiplier) << c.text;
+        EXPECT_EQ(*seen->multiplier, c.value) << c.text;
+        EXPECT_EQ(reply.ok, !c.refusal) << c.text << " -> " << reply.payload;
+        EXPECT_EQ(reply.payload, c.refusal.value_or("null")) << c.text;
+        seen->multiplier.reset();
+    }
 }
 
 TEST(ShellReplyScript, CarriesTheEnvelopeAsOneJsonString) {
@@ -127,6 +229,10 @@ TEST(ShellReplyScript, CarriesTheEnvelopeAsOneJsonString) {
          json::parse(R"({"ok":false,"error":"Connection failed: \"x\" </script>\n"})")},
         {{true, "{not json"}, json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
         {{true, R"("a"); alert(1); (")"}, json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
+        {{true, std::string("{}\0{\"x\":1}", 11)},
+         json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
+        {{true, "1 2"}, json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
+        {{false, "port \xff gone"}, json::parse(R"({"ok":false,"error":"port \ufffd gone"})")},
     };
     for (const auto& c : cases) {
         const std::string script = app_lib::shell::reply_script("sess\"ion", 42, c.reply);

@@ -19,7 +19,7 @@ namespace {
 app_lib::StartupHooks quiet_hooks() {
     app_lib::StartupHooks hooks;
     hooks.install_logging = [] { return std::expected<void, std::string>{}; };
-    hooks.dispatch = [](std::string_view, std::string, app_lib::ipc::ReplyFn reply) { reply({true, "null"}); };
+    hooks.dispatch = [](std::string_view, nlohmann::json, app_lib::ipc::ReplyFn reply) { reply({true, "null"}); };
     hooks.embedded_assets = [] { return app_config::EmbeddedAssetSet{}; };
     hooks.build_context = [](app_config::EmbeddedAssetSet assets) {
         return app_config::build_app_context(std::move(assets));

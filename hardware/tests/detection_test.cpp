@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -127,6 +128,50 @@ TEST(Detection, UsbPortsAreProbedOnlyWithAnAcceptedPairAndOthersAlways) {
     for (const InMemoryPort& port : opener.ports) {
         EXPECT_TRUE(port.closed());
     }
+}
+
+// The page sends a port's name back as a JSON string: one it could not write is never offered.
+TEST(Detection, PortsThePageCouldNotNameAreNeitherProbedNorListed) {
+    const std::string nul_name("/dev/tty\0USB0", 13);
+    const struct {
+        std::string name;
+        std::optional<std::string_view> reason;
+    } cases[] = {
+        {"/dev/ttyS0", std::nullopt},
+        {"/dev/tty\xc3\xa9", std::nullopt},  // UTF-8 beyond ASCII is a name like any other
+        {"/dev/tty\xff", "its name is not UTF-8"},
+        {"/dev/ttyUSB\xc3", "its name is not UTF-8"},
+        {"/dev/tty\xed\xa0\x80", "its name is not UTF-8"},
+        {nul_name, "its name holds a NUL byte"},
+    };
+    FakePortLister lister;
+    FakeOpener opener;
+    for (const auto& c : cases) {
+        EXPECT_EQ(unnameable_port_reason(c.name), c.reason) << c.name;
+        lister.add(usb(c.name, 0x10C4, 0xEA60));
+        opener.attached.emplace(c.name, device(DeviceModel::KestoV4, {SerialBaudRate::B9600}));
+    }
+    std::vector<std::pair<std::string, std::string>> skipped;
+    const auto found = detect_device_ports(lister, opener.opener(), [&](const PortInfo& port, std::string_view why) {
+        skipped.emplace_back(port.name, why);
+    });
+    ASSERT_TRUE(found.has_value());
+    std::vector<std::string> listed;
+    for (const DevicePort& port : *found) listed.push_back(port.com_port);
+    EXPECT_EQ(listed, (std::vector<std::string>{"/dev/ttyS0", "/dev/tty\xc3\xa9"}));
+    EXPECT_EQ(skipped, (std::vector<std::pair<std::string, std::string>>{
+                           {"/dev/tty\xff", "its name is not UTF-8"},
+                           {"/dev/ttyUSB\xc3", "its name is not UTF-8"},
+                           {"/dev/tty\xed\xa0\x80", "its name is not UTF-8"},
+                           {nul_name, "its name holds a NUL byte"},
+                       }));
+    for (const auto& c : cases) {
+        EXPECT_EQ(opener.rates_opened(c.name).empty(), c.reason.has_value()) << c.name;
+    }
+    // Without a listener they are left out all the same.
+    const auto quiet = detect_device_ports(lister, opener.opener());
+    ASSERT_TRUE(quiet.has_value());
+    EXPECT_EQ(quiet->size(), 2u);
 }
 
 TEST(Detection, EachModelIsFoundByItsOwnProbeAtItsRate) {

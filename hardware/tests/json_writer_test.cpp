@@ -82,6 +82,40 @@ TEST(JsonWriterString, Escapes) {
     }
 }
 
+// Port names and device lines come from outside and need not be UTF-8; the output must be.
+TEST(JsonWriterString, BytesThatAreNotUtf8AreReplacedOneByOne) {
+    const struct {
+        std::string input;
+        const char* text;
+    } cases[] = {
+        {"/dev/tty\xff", R"("/dev/tty\ufffd")"},
+        {"a\x80" "b", R"("a\ufffdb")"},                               // stray continuation byte
+        {"cut \xe2\x82", R"("cut \ufffd\ufffd")"},                    // sequence cut at the end
+        {"\xe2\x82x", R"("\ufffd\ufffdx")"},                         // cut by an ASCII byte
+        {"\xc0\xaf", R"("\ufffd\ufffd")"},                           // overlong "/"
+        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},                 // encoded surrogate
+        {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},       // above U+10FFFF
+        {"\xf8\x88\x80\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd\ufffd")"},  // five-byte form
+        {"ok \xf0\x9f\x98\x80 \xef\xbf\xbf", "\"ok \xf0\x9f\x98\x80 \xef\xbf\xbf\""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        json::Writer w(out);
+        w.string(c.input);
+        EXPECT_EQ(out, c.text) << c.input;
+        EXPECT_TRUE(json::is_utf8(out)) << out;
+        EXPECT_EQ(json::is_utf8(c.input), c.input.starts_with("ok")) << c.input;
+    }
+    // Keys go the same way.
+    std::string out;
+    json::Writer w(out);
+    w.begin_object();
+    w.key("k\xfe");
+    w.null();
+    w.end_object();
+    EXPECT_EQ(out, R"({"k\ufffd":null})");
+}
+
 TEST(JsonWriter, CompactNestingAndSeparators) {
     std::string out;
     json::Writer w(out);

@@ -8,14 +8,6 @@ namespace app_lib::commands {
 
 namespace json = qorv_hardware::json;
 
-CallArgs call_args_from_text(std::string_view text) {
-    auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        return nlohmann::json();
-    }
-    return parsed;
-}
-
 namespace {
 
 // A whole number that fits T, only when the parser kept it as an integer (no fraction, no

@@ -34,10 +34,6 @@ struct BytesPayload {
 };
 using CallArgs = std::variant<nlohmann::json, BytesPayload>;
 
-// Parses the shell's argument text. Text that is not JSON has no keys, so every argument of the
-// command counts as missing; nlohmann's messages never surface.
-CallArgs call_args_from_text(std::string_view text);
-
 std::expected<std::size_t, std::string> read_index(const nlohmann::json& value);
 std::expected<std::uint8_t, std::string> read_byte(const nlohmann::json& value);
 std::expected<double, std::string> read_number(const nlohmann::json& value);

@@ -57,7 +57,7 @@ bool dispatch_command(const CommandRegistry& registry, state::AppState& state, s
 }
 
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state) {
-    return [registry = std::move(registry), &state](std::string_view name, std::string args_json,
+    return [registry = std::move(registry), &state](std::string_view name, nlohmann::json args,
                                                     ipc::ReplyFn reply) {
         const CommandEntry* entry = registry->find(name);
         if (entry == nullptr) {
@@ -71,9 +71,9 @@ ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> 
             return;
         }
         // Commands without arguments never look at them.
-        const CallArgs args = entry->arguments.empty() ? CallArgs{nlohmann::json::object()}
-                                                       : call_args_from_text(args_json);
-        entry->run(state, args, std::move(reply));
+        const CallArgs call_args = entry->arguments.empty() ? CallArgs{nlohmann::json::object()}
+                                                            : CallArgs{std::move(args)};
+        entry->run(state, call_args, std::move(reply));
     };
 }
 

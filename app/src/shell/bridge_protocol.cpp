@@ -1,160 +1,105 @@
 #include "shell/bridge_protocol.hpp"
 
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "config/app_config.hpp"
+#include "json/writer.hpp"
 
 namespace app_lib::shell {
 
 namespace {
 
 using nlohmann::json;
+using qorv_hardware::json::Writer;
 
-// Deeper nesting than a command's arguments ever need would only cost stack while copying them.
-constexpr int kMaxArgsDepth = 64;
-
-// Length of the valid UTF-8 sequence at `i`, or 0.
-std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    if ((b0 & 0xe0) == 0xc0) {
-        len = 2, cp = b0 & 0x1f, min = 0x80;
-    } else if ((b0 & 0xf0) == 0xe0) {
-        len = 3, cp = b0 & 0x0f, min = 0x800;
-    } else if ((b0 & 0xf8) == 0xf0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xc0) != 0x80) {
-            return 0;
+// Builds the message as the parser reads it, so that what came before a fault is still known:
+// the injected script writes token, session, id, kind and cmd before the arguments. Refuses
+// nesting deeper than the arguments may have.
+class MessageReader {
+public:
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(json::number_integer_t value) { return put(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return put(value); }
+    bool number_float(json::number_float_t value, const json::string_t&) { return put(value); }
+    bool string(json::string_t& value) { return put(std::move(value)); }
+    bool binary(json::binary_t&) { return false; }  // JSON text has none
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(json::string_t& name) {
+        if (stack_.size() == 1) {
+            in_args_ = name == "args";
         }
-        cp = (cp << 6) | (b & 0x3f);
+        slot_ = &(*stack_.back())[std::move(name)];
+        return true;
     }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-        return 0;
-    }
-    return len;
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        const std::size_t len = utf8_sequence(text, i, cp);
-        if (len == 0) {
-            out += "\\ufffd";
-            ++i;
-            continue;
-        }
-        switch (cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (cp < 0x20 || cp == 0x2028 || cp == 0x2029) {
-                    out += "\\u";
-                    out += kHex[(cp >> 12) & 0xf];
-                    out += kHex[(cp >> 8) & 0xf];
-                    out += kHex[(cp >> 4) & 0xf];
-                    out += kHex[cp & 0xf];
-                } else {
-                    out.append(text.substr(i, len));
-                }
-        }
-        i += len;
-    }
-    out += '"';
-}
-
-template <typename T>
-void append_integer(std::string& out, T value) {
-    std::array<char, 24> buf{};
-    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    out.append(buf.data(), end);
-}
-
-// Shortest text that reads back as the same double; whole numbers keep ".0" so they stay
-// numbers with a fraction for whoever reads them next.
-void append_double(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    std::array<char, 32> buf{};
-    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    const std::string_view text(buf.data(), static_cast<std::size_t>(end - buf.data()));
-    out += text;
-    if (text.find_first_of(".e") == std::string_view::npos) {
-        out += ".0";
-    }
-}
-
-bool append_value(std::string& out, const json& value, int depth) {
-    if (depth > kMaxArgsDepth) {
+    bool parse_error(std::size_t, const std::string&, const json::exception& error) {
+        // The parser's own words never reach the page; only the kind of fault is kept.
+        lone_surrogate_ = std::string_view(error.what()).find("surrogate") != std::string_view::npos;
         return false;
     }
-    switch (value.type()) {
-        case json::value_t::null: out += "null"; return true;
-        case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return true;
-        case json::value_t::number_integer: append_integer(out, value.get<std::int64_t>()); return true;
-        case json::value_t::number_unsigned: append_integer(out, value.get<std::uint64_t>()); return true;
-        case json::value_t::number_float: append_double(out, value.get<double>()); return true;
-        case json::value_t::string: append_json_string(out, value.get_ref<const std::string&>()); return true;
-        case json::value_t::array: {
-            out += '[';
-            bool first = true;
-            for (const auto& item : value) {
-                if (!first) {
-                    out += ',';
-                }
-                first = false;
-                if (!append_value(out, item, depth + 1)) {
-                    return false;
-                }
-            }
-            out += ']';
-            return true;
+
+    json& message() { return root_; }
+    bool too_deep() const { return too_deep_; }
+    bool lone_surrogate() const { return lone_surrogate_; }
+    // Whether reading stopped inside the value of "args".
+    bool in_args() const { return in_args_; }
+
+private:
+    // The message object, then the arguments' own levels.
+    static constexpr std::size_t kMaxLevels = 1 + kMaxArgsDepth;
+
+    json* place(json value) {
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
         }
-        case json::value_t::object: {
-            out += '{';
-            bool first = true;
-            for (const auto& [key, item] : value.items()) {
-                if (!first) {
-                    out += ',';
-                }
-                first = false;
-                append_json_string(out, key);
-                out += ':';
-                if (!append_value(out, item, depth + 1)) {
-                    return false;
-                }
-            }
-            out += '}';
-            return true;
+        json& top = *stack_.back();
+        if (top.is_array()) {
+            top.push_back(std::move(value));
+            return &top.back();
         }
-        case json::value_t::binary:
-        case json::value_t::discarded: return false;
+        *slot_ = std::move(value);
+        return slot_;
     }
-    return false;
+    template <class V>
+    bool put(V&& value) {
+        place(json(std::forward<V>(value)));
+        if (stack_.size() == 1) {
+            in_args_ = false;
+        }
+        return true;
+    }
+    bool open(json::value_t type) {
+        if (stack_.size() >= kMaxLevels) {
+            too_deep_ = true;
+            return false;
+        }
+        stack_.push_back(place(json(type)));
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        if (stack_.size() == 1) {
+            in_args_ = false;
+        }
+        return true;
+    }
+
+    json root_;
+    std::vector<json*> stack_;
+    json* slot_ = nullptr;
+    bool in_args_ = false;
+    bool too_deep_ = false;
+    bool lone_surrogate_ = false;
+};
+
+const std::string* string_member(const json& object, std::string_view key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
 }
 
 std::string lower_ascii(std::string_view text) {
@@ -169,89 +114,101 @@ std::string lower_ascii(std::string_view text) {
 
 }  // namespace
 
-std::string json_string(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    append_json_string(out, text);
-    return out;
+bool is_json_text(std::string_view text) {
+    // The parser takes a NUL byte for the end of its input; the length is what counts here.
+    return text.find('\0') == std::string_view::npos && json::accept(text);
 }
 
 std::expected<IpcRequest, IpcRefusal> parse_request(std::string_view text, std::string_view token) {
-    const json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    MessageReader reader;
+    const bool whole = json::sax_parse(text.begin(), text.end(), &reader) && text.find('\0') == std::string_view::npos;
+    json& message = reader.message();
     if (!message.is_object()) {
         return std::unexpected(IpcRefusal{"message is not a JSON object", std::nullopt});
     }
-    const auto token_it = message.find("token");
-    if (token_it == message.end() || !token_it->is_string() || token.empty() ||
-        token_it->get_ref<const std::string&>() != token) {
+    const std::string* sent_token = string_member(message, "token");
+    if (sent_token == nullptr || token.empty() || *sent_token != token) {
         return std::unexpected(IpcRefusal{"message does not come from the program's page", std::nullopt});
     }
-    const auto session_it = message.find("session");
+    const std::string* session = string_member(message, "session");
     const auto id_it = message.find("id");
-    if (session_it == message.end() || !session_it->is_string() || id_it == message.end() ||
-        !id_it->is_number_integer() || (!id_it->is_number_unsigned() && id_it->get<std::int64_t>() < 0)) {
+    if (session == nullptr || id_it == message.end() || !id_it->is_number_integer() ||
+        (!id_it->is_number_unsigned() && id_it->get<std::int64_t>() < 0)) {
         return std::unexpected(IpcRefusal{"message has no session or call id", std::nullopt});
     }
     IpcRequest request;
-    request.session = session_it->get<std::string>();
+    request.session = *session;
     request.id = id_it->is_number_unsigned() ? id_it->get<std::uint64_t>()
                                              : static_cast<std::uint64_t>(id_it->get<std::int64_t>());
     auto refuse = [&](std::string reason) {
         return std::unexpected(IpcRefusal{std::move(reason), std::pair{request.session, request.id}});
     };
+    const std::string* cmd = string_member(message, "cmd");
+    const auto arguments_of = [&] { return "the arguments of command " + *cmd; };
 
-    const auto kind_it = message.find("kind");
-    if (kind_it == message.end() || !kind_it->is_string() || kind_it->get_ref<const std::string&>() != "invoke") {
+    if (!whole) {
+        if (cmd == nullptr || cmd->empty() || !(reader.in_args() || reader.too_deep())) {
+            return refuse("the message from the page is not valid JSON");
+        }
+        if (reader.too_deep()) {
+            return refuse(arguments_of() + " are nested too deeply");
+        }
+        if (reader.lone_surrogate()) {
+            return refuse(arguments_of() + " are not valid JSON: a string holds a lone UTF-16 surrogate");
+        }
+        return refuse(arguments_of() + " are not valid JSON");
+    }
+
+    const std::string* kind = string_member(message, "kind");
+    if (kind == nullptr || *kind != "invoke") {
         return refuse("unknown message kind");
     }
-    const auto cmd_it = message.find("cmd");
-    if (cmd_it == message.end() || !cmd_it->is_string() || cmd_it->get_ref<const std::string&>().empty()) {
+    if (cmd == nullptr || cmd->empty()) {
         return refuse("message names no command");
     }
-    request.cmd = cmd_it->get<std::string>();
+    request.cmd = *cmd;
 
     const auto args_it = message.find("args");
-    if (args_it == message.end() || args_it->is_null()) {
-        request.args_json = "{}";
-    } else if (!args_it->is_object()) {
-        return refuse("the arguments of command " + request.cmd + " are not a JSON object");
-    } else if (!append_value(request.args_json, *args_it, 0)) {
-        return refuse("the arguments of command " + request.cmd + " are nested too deeply");
+    if (args_it != message.end() && !args_it->is_null()) {
+        if (!args_it->is_object()) {
+            return refuse(arguments_of() + " are not a JSON object");
+        }
+        request.args = std::move(*args_it);
     }
     return request;
 }
 
 std::string reply_script(std::string_view session, std::uint64_t id, const ipc::CommandReply& reply) {
     std::string envelope;
-    if (reply.ok) {
-        const std::string_view value = reply.payload.empty() ? std::string_view("null") : reply.payload;
-        if (json::accept(value)) {
-            envelope = "{\"ok\":true,\"value\":";
-            envelope += value;
-            envelope += '}';
-        } else {
-            envelope = "{\"ok\":false,\"error\":\"the command answered with malformed JSON\"}";
-        }
+    Writer w(envelope);
+    w.begin_object();
+    w.key("ok");
+    const std::string_view value = reply.payload.empty() ? std::string_view("null") : reply.payload;
+    if (reply.ok && is_json_text(value)) {
+        w.boolean(true);
+        w.key("value");
+        w.raw(value);
     } else {
-        envelope = "{\"ok\":false,\"error\":";
-        append_json_string(envelope, reply.payload);
-        envelope += '}';
+        w.boolean(false);
+        w.key("error");
+        w.string(reply.ok ? std::string_view("the command answered with malformed JSON") : reply.payload);
     }
+    w.end_object();
+
     std::string script = "window.__qorvIpcInternal&&window.__qorvIpcInternal.reply(";
-    append_json_string(script, session);
-    script += ',';
-    append_integer(script, id);
-    script += ',';
-    append_json_string(script, envelope);
+    Writer arguments(script);
+    arguments.string(session);
+    arguments.unsigned_integer(id);
+    arguments.string(envelope);
     script += ");";
     return script;
 }
 
 std::string event_script(std::string_view event, std::string_view payload_json) {
     std::string script = "window.__qorvIpcInternal&&window.__qorvIpcInternal.event(";
-    append_json_string(script, event);
-    script += ',';
-    append_json_string(script, payload_json);
+    Writer arguments(script);
+    arguments.string(event);
+    arguments.string(payload_json);
     script += ");";
     return script;
 }

@@ -10,11 +10,14 @@
 // session tells apart the documents of one window, so a late answer meant for a page that was
 // since reloaded is not taken by its successor.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "ipc.hpp"
 
@@ -22,25 +25,38 @@ namespace app_lib::shell {
 
 inline constexpr std::string_view kMessageHandlerName = "qorv";
 
-// A JSON string literal of `text`. Invalid UTF-8 becomes U+FFFD; U+2028 and U+2029 are escaped
-// too, so the result is safe to put into a script as well.
-std::string json_string(std::string_view text);
-
 struct IpcRequest {
     std::string session;
     std::uint64_t id = 0;
     std::string cmd;
-    std::string args_json;  // compact JSON object, "{}" when the page sent no arguments
+    // The page's argument object, parsed once here and handed on as it is; an empty object
+    // when the page sent none.
+    nlohmann::json args = nlohmann::json::object();
 };
 
 struct IpcRefusal {
     std::string reason;
-    // Where to send the refusal; absent when the message is not ours to answer (wrong token,
-    // unreadable envelope): such a message is dropped without a word.
+    // Where to send the refusal; absent when the message is not ours to answer (wrong token, or
+    // unreadable before its session and id): such a message is dropped without a word.
     std::optional<std::pair<std::string, std::uint64_t>> reply_to;
 };
 
+// Nesting levels the arguments may have, their own object counted: deeper ones only cost stack.
+inline constexpr std::size_t kMaxArgsDepth = 64;
+
+// Reads one message, the whole of `text` (a NUL byte is not its end; anything after the one
+// JSON value is refused with "the message from the page is not valid JSON"). A message whose
+// arguments cannot be read is still answered when its token, session and id came before them,
+// as the injected script writes them:
+//   lone surrogate ("\ud800")  -> "the arguments of command {cmd} are not valid JSON: a string
+//                                  holds a lone UTF-16 surrogate"
+//   other unreadable text     -> "the arguments of command {cmd} are not valid JSON"
+//   more than kMaxArgsDepth levels -> "the arguments of command {cmd} are nested too deeply"
+//   not an object             -> "the arguments of command {cmd} are not a JSON object"
 std::expected<IpcRequest, IpcRefusal> parse_request(std::string_view text, std::string_view token);
+
+// Whether `text` is exactly one JSON value and nothing else (no NUL, no trailing bytes).
+bool is_json_text(std::string_view text);
 
 // The script that hands one answer to the page's pending call.
 std::string reply_script(std::string_view session, std::uint64_t id, const ipc::CommandReply& reply);

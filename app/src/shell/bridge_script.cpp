@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/writer.hpp"
 #include "shell/bridge_protocol.hpp"
 
 namespace app_lib::shell {
@@ -31,6 +32,7 @@ constexpr std::string_view kAfter = R"js(;
     const id = nextId++;
     let text;
     try {
+      // The arguments go last: the shell can still answer this call when they prove unreadable.
       text = JSON.stringify({ token, session, id, cmd: String(cmd), kind: "invoke",
                               args: args === undefined ? {} : args });
     } catch (e) {
@@ -108,7 +110,7 @@ constexpr std::string_view kAfter = R"js(;
 
 std::string bridge_script(std::string_view token) {
     std::string script(kBefore);
-    script += json_string(token);
+    script += qorv_hardware::json::quote(token);
     script += kAfter;
     return script;
 }

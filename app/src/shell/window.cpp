@@ -1,17 +1,16 @@
 // The main window: GTK window, web view, the asset scheme, the IPC bridge and the navigation
-// policy. Everything in this file runs on the main thread.
-
-#include <gtk/gtk.h>
-#include <webkit/webkit.h>
+// policy, and the program's event loop. Everything in this file runs on the main thread. What
+// only tests need of a window is in window_probe.cpp.
 
 #include <atomic>
 #include <random>
 #include <utility>
 
+#include "json/writer.hpp"
 #include "shell/asset_server.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/main_thread.hpp"
-#include "shell/shell.hpp"
+#include "shell/window_impl.hpp"
 #include "shell/x11_icon.hpp"
 
 namespace app_lib::shell {
@@ -63,138 +62,46 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void delete_assets(gpointer data) { delete static_cast<app_config::EmbeddedAssetSet*>(data); }
 
-}  // namespace
+// Hands one answer back on the main thread, at most once; an answer lost by the handler
+// becomes a refusal rather than a call that never ends.
+struct ReplyOnce {
+    std::weak_ptr<MainWindow::Impl> target;
+    std::string session;
+    std::uint64_t id = 0;
+    std::atomic<bool> done{false};
 
-struct MainWindow::Impl {
-    app_config::AppContext context;
-    ipc::CommandHandler handler;
-    std::string token = random_token();
-    std::weak_ptr<Impl> self;
-
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-    WebKitUserContentManager* content_manager = nullptr;
-    gulong message_signal = 0;
-    int loads = 0;
-    int refused_navigations = 0;
-    bool is_closed = false;
-    std::function<void()> closed_callback;
-
-    ~Impl() {
-        if (content_manager != nullptr) {
-            if (message_signal != 0) {
-                g_signal_handler_disconnect(content_manager, message_signal);
+    void deliver(ipc::CommandReply reply) {
+        if (done.exchange(true)) {
+            return;
+        }
+        post_to_main_thread([target = target, script = reply_script(session, id, reply)] {
+            if (auto impl = target.lock()) {
+                impl->evaluate(script);
             }
-            g_object_unref(content_manager);
-        }
+        });
     }
+    ~ReplyOnce() { deliver({false, "the command ended without an answer"}); }
+};
 
-    bool showing_own_page() const {
-        if (is_closed || view == nullptr) {
-            return false;
-        }
-        const char* uri = webkit_web_view_get_uri(view);
-        return uri != nullptr && is_app_origin(uri);
-    }
-
-    void evaluate(const std::string& script) {
-        if (!showing_own_page()) {
-            return;
-        }
-        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
-    }
-
-    // Hands one answer back on the main thread, at most once; an answer lost by the handler
-    // becomes a refusal rather than a call that never ends.
-    struct ReplyOnce {
-        std::weak_ptr<Impl> target;
-        std::string session;
-        std::uint64_t id = 0;
-        std::atomic<bool> done{false};
-
-        void deliver(ipc::CommandReply reply) {
-            if (done.exchange(true)) {
-                return;
-            }
-            post_to_main_thread([target = target, script = reply_script(session, id, reply)] {
-                if (auto impl = target.lock()) {
-                    impl->evaluate(script);
-                }
-            });
-        }
-        ~ReplyOnce() { deliver({false, "the command ended without an answer"}); }
-    };
-
-    ipc::ReplyFn reply_fn(std::string session, std::uint64_t id) {
-        auto once = std::make_shared<ReplyOnce>();
-        once->target = self;
-        once->session = std::move(session);
-        once->id = id;
-        return [once](ipc::CommandReply reply) { once->deliver(std::move(reply)); };
-    }
-
-    std::optional<std::string> builtin_answer(std::string_view cmd) const {
-        if (cmd == "plugin:app|name") {
-            return json_string(context.package.name);
-        }
-        if (cmd == "plugin:app|version") {
-            return json_string(context.config.identity.version);
-        }
-        if (cmd == "plugin:app|identifier") {
-            return json_string(context.config.identity.identifier);
-        }
-        return std::nullopt;
-    }
-
-    void on_message(JSCValue* value) {
-        // Only the main frame of the program's own page holds the token; the address check
-        // catches a document of another origin that got there all the same.
-        if (!showing_own_page() || !jsc_value_is_string(value)) {
-            return;
-        }
-        gchar* raw = jsc_value_to_string(value);
-        const std::string text = raw != nullptr ? raw : "";
-        g_free(raw);
-
-        auto request = parse_request(text, token);
-        if (!request) {
-            if (const auto& to = request.error().reply_to) {
-                evaluate(reply_script(to->first, to->second, {false, request.error().reason}));
-            }
-            return;
-        }
-        auto reply = reply_fn(request->session, request->id);
-        if (request->cmd.starts_with("plugin:")) {
-            const auto& label = context.main_window().label;
-            const auto answer = context.permissions.allows_builtin(label, request->cmd)
-                                    ? builtin_answer(request->cmd)
-                                    : std::nullopt;
-            if (answer) {
-                reply({true, *answer});
-            } else {
-                reply({false, request->cmd + " not allowed for window " + label});
-            }
-            return;
-        }
-        if (!handler) {
-            reply({false, "Command " + request->cmd + " not found"});
-            return;
-        }
-        try {
-            handler(request->cmd, std::move(request->args_json), std::move(reply));
-        } catch (...) {
-            // The handler's answer, if any, went out already; the guard answers otherwise.
-        }
-    }
-
+// The signal handlers of the window and its view; `data` is the window's Impl.
+struct Signals {
     static void message_received(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-        static_cast<Impl*>(data)->on_message(value);
+        if (!jsc_value_is_string(value)) {
+            return;
+        }
+        // As bytes with their length: the text may hold a NUL, which must not end it.
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        const auto* text = static_cast<const char*>(bytes != nullptr ? g_bytes_get_data(bytes, &size) : nullptr);
+        static_cast<MainWindow::Impl*>(data)->on_message(std::string_view(text != nullptr ? text : "", size));
+        if (bytes != nullptr) {
+            g_bytes_unref(bytes);
+        }
     }
 
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer data) {
-        auto* impl = static_cast<Impl*>(data);
+        auto* impl = static_cast<MainWindow::Impl*>(data);
         switch (type) {
             case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
                 auto* action = webkit_navigation_policy_decision_get_navigation_action(
@@ -225,17 +132,17 @@ struct MainWindow::Impl {
 
     static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         if (event == WEBKIT_LOAD_FINISHED) {
-            ++static_cast<Impl*>(data)->loads;
+            ++static_cast<MainWindow::Impl*>(data)->loads;
         }
     }
 
     static void realized(GtkWidget* widget, gpointer data) {
-        const auto& icon = static_cast<Impl*>(data)->context.default_window_icon;
+        const auto& icon = static_cast<MainWindow::Impl*>(data)->context.default_window_icon;
         publish_x11_icon(widget, icon.width, icon.height, icon.rgba);
     }
 
     static void destroyed(GtkWidget*, gpointer data) {
-        auto* impl = static_cast<Impl*>(data);
+        auto* impl = static_cast<MainWindow::Impl*>(data);
         // The view may outlive this object by references WebKit holds; it must not call back.
         if (impl->view != nullptr) {
             g_signal_handlers_disconnect_by_data(impl->view, impl);
@@ -252,6 +159,91 @@ struct MainWindow::Impl {
         }
     }
 };
+
+}  // namespace
+
+MainWindow::Impl::~Impl() {
+    if (content_manager != nullptr) {
+        if (message_signal != 0) {
+            g_signal_handler_disconnect(content_manager, message_signal);
+        }
+        g_object_unref(content_manager);
+    }
+}
+
+bool MainWindow::Impl::showing_own_page() const {
+    if (is_closed || view == nullptr) {
+        return false;
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && is_app_origin(uri);
+}
+
+void MainWindow::Impl::evaluate(const std::string& script) {
+    if (!showing_own_page()) {
+        return;
+    }
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+ipc::ReplyFn MainWindow::Impl::reply_fn(std::string session, std::uint64_t id) {
+    auto once = std::make_shared<ReplyOnce>();
+    once->target = self;
+    once->session = std::move(session);
+    once->id = id;
+    return [once](ipc::CommandReply reply) { once->deliver(std::move(reply)); };
+}
+
+std::optional<std::string> MainWindow::Impl::builtin_answer(std::string_view cmd) const {
+    using qorv_hardware::json::quote;
+    if (cmd == "plugin:app|name") {
+        return quote(context.package.name);
+    }
+    if (cmd == "plugin:app|version") {
+        return quote(context.config.identity.version);
+    }
+    if (cmd == "plugin:app|identifier") {
+        return quote(context.config.identity.identifier);
+    }
+    return std::nullopt;
+}
+
+void MainWindow::Impl::on_message(std::string_view text) {
+    // Only the main frame of the program's own page holds the token; the address check catches
+    // a document of another origin that got there all the same.
+    if (!showing_own_page()) {
+        return;
+    }
+    auto request = parse_request(text, token);
+    if (!request) {
+        if (const auto& to = request.error().reply_to) {
+            evaluate(reply_script(to->first, to->second, {false, request.error().reason}));
+        }
+        return;
+    }
+    auto reply = reply_fn(request->session, request->id);
+    if (request->cmd.starts_with("plugin:")) {
+        const auto& label = context.main_window().label;
+        const auto answer =
+            context.permissions.allows_builtin(label, request->cmd) ? builtin_answer(request->cmd) : std::nullopt;
+        if (answer) {
+            reply({true, *answer});
+        } else {
+            reply({false, request->cmd + " not allowed for window " + label});
+        }
+        return;
+    }
+    if (!handler) {
+        reply({false, "Command " + request->cmd + " not found"});
+        return;
+    }
+    try {
+        handler(request->cmd, std::move(request->args), std::move(reply));
+    } catch (...) {
+        // The handler's answer, if any, went out already; the guard answers otherwise.
+    }
+}
 
 std::expected<void, std::string> init_toolkit() {
     static const bool ok = [] {
@@ -273,6 +265,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
         return std::unexpected(std::string("the configuration lists no window"));
     }
     auto impl = std::make_shared<Impl>();
+    impl->token = random_token();
     impl->context = context;
     impl->handler = std::move(handler);
     impl->self = impl;
@@ -296,7 +289,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
     impl->content_manager = webkit_user_content_manager_new();
     const std::string signal = "script-message-received::" + std::string(kMessageHandlerName);
     impl->message_signal = g_signal_connect(impl->content_manager, signal.c_str(),
-                                            G_CALLBACK(Impl::message_received), impl.get());
+                                            G_CALLBACK(Signals::message_received), impl.get());
     webkit_user_content_manager_register_script_message_handler(impl->content_manager,
                                                                 std::string(kMessageHandlerName).c_str(), nullptr);
     const std::string own_pages = std::string(app_config::kAppOrigin) + "/*";
@@ -316,8 +309,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
     g_object_unref(session);
     g_object_unref(web_context);
     impl->view = WEBKIT_WEB_VIEW(g_object_ref_sink(view_widget));  // released when the window goes
-    g_signal_connect(view_widget, "decide-policy", G_CALLBACK(Impl::decide_policy), impl.get());
-    g_signal_connect(view_widget, "load-changed", G_CALLBACK(Impl::load_changed), impl.get());
+    g_signal_connect(view_widget, "decide-policy", G_CALLBACK(Signals::decide_policy), impl.get());
+    g_signal_connect(view_widget, "load-changed", G_CALLBACK(Signals::load_changed), impl.get());
     // GTK 4 takes a window's minimum size from its content.
     gtk_widget_set_size_request(view_widget, config.min_size.width, config.min_size.height);
 
@@ -327,8 +320,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
     gtk_window_set_default_size(window, config.initial_size.width, config.initial_size.height);
     gtk_window_set_resizable(window, config.resizable ? TRUE : FALSE);
     gtk_window_set_child(window, view_widget);
-    g_signal_connect(impl->window, "realize", G_CALLBACK(Impl::realized), impl.get());
-    g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::destroyed), impl.get());
+    g_signal_connect(impl->window, "realize", G_CALLBACK(Signals::realized), impl.get());
+    g_signal_connect(impl->window, "destroy", G_CALLBACK(Signals::destroyed), impl.get());
 
     const std::string page = std::string(app_config::kAppOrigin) + "/" + config.page;
     webkit_web_view_load_uri(impl->view, page.c_str());
@@ -350,141 +343,14 @@ ipc::EventEmitter MainWindow::event_emitter() const {
     };
 }
 
-std::string MainWindow::uri() const {
-    const char* uri = impl_->view != nullptr ? webkit_web_view_get_uri(impl_->view) : nullptr;
-    return uri != nullptr ? uri : "";
-}
-
-std::string MainWindow::title() const {
-    const char* title = impl_->window != nullptr ? gtk_window_get_title(GTK_WINDOW(impl_->window)) : nullptr;
-    return title != nullptr ? title : "";
-}
-
-app_config::LogicalSize MainWindow::default_size() const {
-    int width = 0;
-    int height = 0;
-    if (impl_->window != nullptr) {
-        gtk_window_get_default_size(GTK_WINDOW(impl_->window), &width, &height);
-    }
-    return {width, height};
-}
-
-app_config::LogicalSize MainWindow::min_size() const {
-    int width = 0;
-    int height = 0;
-    if (impl_->view != nullptr) {
-        gtk_widget_get_size_request(GTK_WIDGET(impl_->view), &width, &height);
-    }
-    return {width, height};
-}
-
-app_config::LogicalSize MainWindow::current_size() const {
-    if (impl_->window == nullptr) {
-        return {};
-    }
-    return {gtk_widget_get_width(impl_->window), gtk_widget_get_height(impl_->window)};
-}
-
-int MainWindow::finished_loads() const { return impl_->loads; }
-
-int MainWindow::refused_navigations() const { return impl_->refused_navigations; }
-
 bool MainWindow::closed() const { return impl_->is_closed; }
 
 void MainWindow::on_closed(std::function<void()> callback) { impl_->closed_callback = std::move(callback); }
-
-void MainWindow::navigate(std::string_view uri) {
-    if (impl_->view != nullptr) {
-        webkit_web_view_load_uri(impl_->view, std::string(uri).c_str());
-    }
-}
-
-namespace {
-
-struct ScriptCall {
-    std::function<void(ScriptResult)> done;
-};
-
-void script_finished(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (value == nullptr) {
-        std::string message = error != nullptr && error->message != nullptr ? error->message : "script failed";
-        g_clear_error(&error);
-        call->done(std::unexpected(std::move(message)));
-        return;
-    }
-    std::string text = "null";
-    if (!jsc_value_is_undefined(value)) {
-        gchar* json = jsc_value_to_json(value, 0);
-        if (json != nullptr) {
-            text = json;
-            g_free(json);
-        }
-    }
-    g_object_unref(value);
-    call->done(std::move(text));
-}
-
-}  // namespace
-
-void MainWindow::run_script(std::string_view body, std::function<void(ScriptResult)> done) {
-    if (impl_->view == nullptr) {
-        done(std::unexpected(std::string("the window is closed")));
-        return;
-    }
-    const std::string text(body);
-    webkit_web_view_call_async_javascript_function(impl_->view, text.c_str(), static_cast<gssize>(text.size()),
-                                                   nullptr, nullptr, nullptr, nullptr, script_finished,
-                                                   new ScriptCall{std::move(done)});
-}
-
-bool MainWindow::save_screenshot(const std::filesystem::path& png) const {
-    if (impl_->window == nullptr || !gtk_widget_get_realized(impl_->window)) {
-        return false;
-    }
-    const int width = gtk_widget_get_width(impl_->window);
-    const int height = gtk_widget_get_height(impl_->window);
-    GdkPaintable* paintable = gtk_widget_paintable_new(impl_->window);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    bool saved = false;
-    if (node != nullptr) {
-        GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(impl_->window));
-        const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0.0f, 0.0f, static_cast<float>(width),
-                                                          static_cast<float>(height));
-        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
-        saved = gdk_texture_save_to_png(texture, png.c_str()) != FALSE;
-        g_object_unref(texture);
-        gsk_render_node_unref(node);
-    }
-    g_object_unref(paintable);
-    return saved;
-}
-
-std::vector<unsigned long> MainWindow::published_icon() const {
-    return impl_->window != nullptr ? read_x11_icon(impl_->window) : std::vector<unsigned long>{};
-}
 
 void MainWindow::close() {
     if (impl_->window != nullptr) {
         gtk_window_destroy(GTK_WINDOW(impl_->window));
     }
-}
-
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    // A ticking source so a blocking iteration wakes up to look at the clock.
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    bool met = done();
-    while (!met && std::chrono::steady_clock::now() < deadline) {
-        g_main_context_iteration(nullptr, TRUE);
-        met = done();
-    }
-    g_source_remove(tick);
-    return met;
 }
 
 std::expected<int, std::string> run(const app_config::AppContext& context, ShellHandlers handlers) {

@@ -23,6 +23,7 @@
 
 #include "config/app_config.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_probe.hpp"
 
 namespace app_config {
 EmbeddedAssetSet fixture_assets();
@@ -32,6 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using app_lib::shell::MainWindow;
+using app_lib::shell::WindowProbe;
 using nlohmann::json;
 
 // Generous: a loaded two-core machine starts a web process slowly.
@@ -89,7 +91,7 @@ private:
 struct FakeCore {
     struct Call {
         std::string cmd;
-        std::string args;
+        json args;
     };
     std::vector<Call> calls;
     std::vector<app_lib::ipc::ReplyFn> held;
@@ -100,10 +102,10 @@ struct FakeCore {
     }
 
     app_lib::ipc::CommandHandler handler() {
-        return [this](std::string_view cmd, std::string args, app_lib::ipc::ReplyFn reply) {
+        return [this](std::string_view cmd, json args, app_lib::ipc::ReplyFn reply) {
             calls.push_back({std::string(cmd), args});
             if (cmd == "echo") {
-                workers.emplace_back([reply, args] { reply({true, args}); });
+                workers.emplace_back([reply, text = args.dump()] { reply({true, text}); });
             } else if (cmd == "fail") {
                 workers.emplace_back([reply] { reply({false, "Invalid axis index"}); });
             } else if (cmd == "quote") {
@@ -126,7 +128,7 @@ struct FakeCore {
     }
 };
 
-app_lib::shell::ScriptResult run_script(MainWindow& window, std::string_view body) {
+app_lib::shell::ScriptResult run_script(WindowProbe& window, std::string_view body) {
     std::optional<app_lib::shell::ScriptResult> result;
     window.run_script(body, [&](app_lib::shell::ScriptResult r) { result = std::move(r); });
     if (!app_lib::shell::iterate_until([&] { return result.has_value(); }, kPatience)) {
@@ -135,7 +137,7 @@ app_lib::shell::ScriptResult run_script(MainWindow& window, std::string_view bod
     return *result;
 }
 
-json run_json(MainWindow& window, std::string_view body) {
+json run_json(WindowProbe& window, std::string_view body) {
     auto result = run_script(window, body);
     EXPECT_TRUE(result) << (result ? "" : result.error()) << "\nscript: " << body;
     return result ? json::parse(*result, nullptr, false) : json();
@@ -143,7 +145,7 @@ json run_json(MainWindow& window, std::string_view body) {
 
 // Lets the web process paint what the page has rendered before a screenshot; only the picture
 // depends on it, no assertion does.
-void settle(MainWindow& window) {
+void settle(WindowProbe& window) {
     run_script(window, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
     const auto until = std::chrono::steady_clock::now() + 500ms;
     app_lib::shell::iterate_until([&] { return std::chrono::steady_clock::now() >= until; }, 1s);
@@ -165,32 +167,35 @@ protected:
         auto opened = MainWindow::open(*context_, core_->handler());
         ASSERT_TRUE(opened) << opened.error();
         window_ = opened->release();
-        ASSERT_TRUE(app_lib::shell::iterate_until([] { return window_->finished_loads() >= 1; }, kPatience));
+        probe_ = new WindowProbe(*window_);
+        ASSERT_TRUE(app_lib::shell::iterate_until([] { return probe_->finished_loads() >= 1; }, kPatience));
     }
     static void TearDownTestSuite() {
+        delete probe_;
         delete window_;
         delete core_;  // joins the workers
         delete context_;
     }
 
     static json call(std::string_view expression) {
-        return run_json(*window_, std::string(kOutcome) + "return await outcome(" + std::string(expression) + ");");
+        return run_json(*probe_, std::string(kOutcome) + "return await outcome(" + std::string(expression) + ");");
     }
 
     static inline FakeCore* core_ = nullptr;
     static inline app_config::AppContext* context_ = nullptr;
     static inline MainWindow* window_ = nullptr;
+    static inline WindowProbe* probe_ = nullptr;
 };
 
 TEST_F(MainWindowTest, OpensTheConfiguredWindowOnTheEmbeddedPage) {
-    EXPECT_EQ(window_->uri(), "qorv://localhost/index.html");
-    EXPECT_EQ(window_->title(), "Tarvexon Device Configuration");  // not the document's title
-    EXPECT_EQ(run_json(*window_, "return document.title;"), "Fixture document title");
-    EXPECT_EQ(window_->default_size(), (app_config::LogicalSize{800, 600}));
-    EXPECT_EQ(window_->min_size(), (app_config::LogicalSize{512, 400}));
+    EXPECT_EQ(probe_->uri(), "qorv://localhost/index.html");
+    EXPECT_EQ(probe_->title(), "Tarvexon Device Configuration");  // not the document's title
+    EXPECT_EQ(run_json(*probe_, "return document.title;"), "Fixture document title");
+    EXPECT_EQ(probe_->default_size(), (app_config::LogicalSize{800, 600}));
+    EXPECT_EQ(probe_->min_size(), (app_config::LogicalSize{512, 400}));
 
     // The module script and the stylesheet came through the scheme with types the view accepts.
-    const json page = run_json(*window_, R"js(
+    const json page = run_json(*probe_, R"js(
       return { ran: window.fixture.moduleRan, origin: window.fixture.origin, bridge: window.fixture.hasIpc,
                heading: getComputedStyle(document.querySelector("h1")).color };)js");
     EXPECT_EQ(page["ran"], true);
@@ -200,7 +205,7 @@ TEST_F(MainWindowTest, OpensTheConfiguredWindowOnTheEmbeddedPage) {
 }
 
 TEST_F(MainWindowTest, PublishesTheDefaultIconToTheWindowManager) {
-    const auto icon = window_->published_icon();
+    const auto icon = probe_->published_icon();
     ASSERT_EQ(icon.size(), 2u + 32u * 32u);
     EXPECT_EQ(icon[0], 32u);
     EXPECT_EQ(icon[1], 32u);
@@ -214,7 +219,7 @@ TEST_F(MainWindowTest, PublishesTheDefaultIconToTheWindowManager) {
 }
 
 TEST_F(MainWindowTest, ServesAssetsWithTheirTypesAndRefusesUnknownPaths) {
-    const json answers = run_json(*window_, R"js(
+    const json answers = run_json(*probe_, R"js(
       const probe = async (path) => {
         const r = await fetch(path);
         return { status: r.status, type: r.headers.get("content-type"), size: (await r.arrayBuffer()).byteLength };
@@ -236,7 +241,7 @@ TEST_F(MainWindowTest, ACommandCalledFromThePageAnswers) {
     EXPECT_EQ(core_->calls.back().cmd, "echo");
 
     EXPECT_EQ(call(R"js(window.__qorvIpc.invoke("echo"))js")["resolved"], json::object());
-    EXPECT_EQ(core_->calls.back().args, "{}");
+    EXPECT_EQ(core_->calls.back().args, json::object());
     EXPECT_EQ(call(R"js(window.__qorvIpc.invoke("get_connected_port"))js")["resolved"], nullptr);
     EXPECT_EQ(call(R"js(window.__qorvIpc.invoke("twice"))js")["resolved"], 1);
 }
@@ -261,6 +266,37 @@ TEST_F(MainWindowTest, ARefusedCallRejectsWithTheErrorStringItself) {
     }
 }
 
+// The handler gets the value the page sent, parsed once: no float is rewritten on the way.
+TEST_F(MainWindowTest, ArgumentsReachTheHandlerAsThePageSentThem) {
+    call(R"js(window.__qorvIpc.invoke("echo", { m: 1.23456789012345, low: 0.1, tiny: 5e-324, whole: 2,
+                                                neg: -0.0, text: "caf\u00e9 \ud83d\ude00" }))js");
+    ASSERT_EQ(core_->calls.back().cmd, "echo");
+    const json& args = core_->calls.back().args;
+    EXPECT_EQ(args["m"].get<double>(), 1.23456789012345);
+    EXPECT_EQ(args["low"].get<double>(), 0.1);
+    EXPECT_EQ(args["tiny"].get<double>(), 5e-324);
+    EXPECT_TRUE(args["whole"].is_number_unsigned());
+    EXPECT_EQ(args["text"], "caf\xc3\xa9 \xf0\x9f\x98\x80");
+}
+
+// JSON.stringify writes a lone surrogate as the escape "\ud800", which JSON text cannot carry:
+// the call is still answered, and the handler never sees it.
+TEST_F(MainWindowTest, ACallWhoseArgumentsHoldALoneSurrogateIsAnswered) {
+    const auto before = core_->calls.size();
+    for (const std::string text : {R"(\ud800)", R"(\udfff)", R"(a\ud83dz)", R"(\ude00\ud83d)"}) {
+        const json outcome =
+            call(R"js(window.__qorvIpc.invoke("echo", { axis: 1, nested: [{ text: ")js" + text + R"js(" }] }))js");
+        EXPECT_EQ(outcome["type"], "string") << text << " -> " << outcome.dump();
+        EXPECT_EQ(outcome["rejected"],
+                  "the arguments of command echo are not valid JSON: a string holds a lone UTF-16 surrogate")
+            << text;
+    }
+    EXPECT_EQ(core_->calls.size(), before);
+    // The bridge goes on answering.
+    EXPECT_EQ(call(R"js(window.__qorvIpc.invoke("echo", { after: "\ud83d\ude00" }))js")["resolved"]["after"],
+              "\xf0\x9f\x98\x80");
+}
+
 TEST_F(MainWindowTest, BuiltInCommandsOfTheDefaultSetAnswerWithoutTheDispatcher) {
     const auto before = core_->calls.size();
     EXPECT_EQ(call(R"js(window.__qorvIpc.invoke("plugin:app|version"))js")["resolved"], "0.1.1");
@@ -279,7 +315,7 @@ TEST_F(MainWindowTest, EventsReachEveryListenerInOrder) {
     json events;
     ASSERT_TRUE(app_lib::shell::iterate_until(
         [&] {
-            events = run_json(*window_, "return window.fixture.events;");
+            events = run_json(*probe_, "return window.fixture.events;");
             return events.size() >= 4;
         },
         kPatience));
@@ -292,7 +328,7 @@ TEST_F(MainWindowTest, FramesOtherThanTheTopPageCannotCall) {
     const auto calls_before = core_->calls.size();
     // A sandboxed frame (an origin of its own) and a same-origin frame both reach the message
     // handler directly, but neither holds the top page's token.
-    const json frames = run_json(*window_, R"js(
+    const json frames = run_json(*probe_, R"js(
       const attempt = `<script>
         const tries = [];
         try { window.webkit.messageHandlers.qorv.postMessage(JSON.stringify(
@@ -315,7 +351,7 @@ TEST_F(MainWindowTest, FramesOtherThanTheTopPageCannotCall) {
     EXPECT_EQ(frames["sandboxed"], json::parse(R"(["posted","parent refused"])"));
 
     // The top page itself posting without the token is refused as well.
-    run_json(*window_, R"js(window.webkit.messageHandlers.qorv.postMessage(JSON.stringify(
+    run_json(*probe_, R"js(window.webkit.messageHandlers.qorv.postMessage(JSON.stringify(
         { session: "s", id: 1, cmd: "from_frame", kind: "invoke", args: {} })); return null;)js");
     // Messages are handled in order: once this call is answered, the earlier ones were seen.
     EXPECT_EQ(call(R"js(window.__qorvIpc.invoke("echo", { after: true }))js")["resolved"]["after"], true);
@@ -336,30 +372,30 @@ TEST_F(MainWindowTest, NavigationToAnotherOriginIsRefused) {
         {"data:text/html,<p>x</p>", false},
     };
     for (const auto& c : cases) {
-        const int refused = window_->refused_navigations();
+        const int refused = probe_->refused_navigations();
         if (c.from_page) {
-            run_json(*window_, "window.location.href = " + json(c.target).dump() + "; return null;");
+            run_json(*probe_, "window.location.href = " + json(c.target).dump() + "; return null;");
         } else {
-            window_->navigate(c.target);
+            probe_->navigate(c.target);
         }
-        ASSERT_TRUE(app_lib::shell::iterate_until([&] { return window_->refused_navigations() > refused; }, kPatience))
+        ASSERT_TRUE(app_lib::shell::iterate_until([&] { return probe_->refused_navigations() > refused; }, kPatience))
             << c.target;
-        EXPECT_EQ(window_->uri(), "qorv://localhost/index.html") << c.target;
+        EXPECT_EQ(probe_->uri(), "qorv://localhost/index.html") << c.target;
     }
     EXPECT_EQ(call(R"js(window.__qorvIpc.invoke("echo", { still: "here" }))js")["resolved"]["still"], "here");
 }
 
 TEST_F(MainWindowTest, AnAnswerMeantForAnEarlierDocumentIsNotTakenAfterAReload) {
     core_->held.clear();
-    run_json(*window_, R"js(window.__qorvIpc.invoke("hold"); return null;)js");
+    run_json(*probe_, R"js(window.__qorvIpc.invoke("hold"); return null;)js");
     ASSERT_TRUE(app_lib::shell::iterate_until([&] { return core_->held.size() == 1; }, kPatience));
 
-    const int loads = window_->finished_loads();
-    window_->navigate("qorv://localhost/index.html");
-    ASSERT_TRUE(app_lib::shell::iterate_until([&] { return window_->finished_loads() > loads; }, kPatience));
+    const int loads = probe_->finished_loads();
+    probe_->navigate("qorv://localhost/index.html");
+    ASSERT_TRUE(app_lib::shell::iterate_until([&] { return probe_->finished_loads() > loads; }, kPatience));
 
     // The new document's first call has the same call number as the old one's.
-    run_json(*window_, R"js(window.result = "pending";
+    run_json(*probe_, R"js(window.result = "pending";
         window.__qorvIpc.invoke("hold").then((v) => { window.result = v; }); return null;)js");
     ASSERT_TRUE(app_lib::shell::iterate_until([&] { return core_->held.size() == 2; }, kPatience));
     core_->held[0]({true, "\"stale\""});
@@ -367,7 +403,7 @@ TEST_F(MainWindowTest, AnAnswerMeantForAnEarlierDocumentIsNotTakenAfterAReload) 
     json result;
     ASSERT_TRUE(app_lib::shell::iterate_until(
         [&] {
-            result = run_json(*window_, "return window.result;");
+            result = run_json(*probe_, "return window.result;");
             return result != "pending";
         },
         kPatience));
@@ -376,8 +412,8 @@ TEST_F(MainWindowTest, AnAnswerMeantForAnEarlierDocumentIsNotTakenAfterAReload) 
 
 TEST_F(MainWindowTest, Screenshot) {
     const std::filesystem::path png = std::filesystem::path(QORV_SCREENSHOT_DIR) / "shell_fixture_window.png";
-    settle(*window_);
-    EXPECT_TRUE(window_->save_screenshot(png));
+    settle(*probe_);
+    EXPECT_TRUE(probe_->save_screenshot(png));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
 
@@ -386,7 +422,7 @@ TEST(RealPageTest, ThePageBuildRendersInTheWindow) {
     const auto context = app_config::build_app_context(app_config::page_assets());
     auto opened = MainWindow::open(context, core.handler());
     ASSERT_TRUE(opened) << opened.error();
-    MainWindow& window = **opened;
+    WindowProbe window(**opened);
     // The page's module script rendered into "root" and its stylesheet applies.
     json page;
     ASSERT_TRUE(app_lib::shell::iterate_until(

@@ -9,13 +9,20 @@ namespace app_test {
 
 using app_lib::ipc::CommandReply;
 
+nlohmann::json arguments_from_text(std::string_view text) {
+    auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    return parsed.is_discarded() ? nlohmann::json() : parsed;
+}
+
 CommandHost::CommandHost() : CommandHost(Options{}) {}
 
 CommandHost::CommandHost(Options options) {
     auto lister = options.port_lister ? options.port_lister : std::make_shared<qorv_hardware::testing::FakePortLister>();
     auto opener = options.port_opener ? options.port_opener : qorv_hardware::devices::system_port_opener();
     app_lib::state::AppState::Options state_options;
-    state_options.scan_ports = [lister, opener] { return qorv_hardware::devices::detect_device_ports(*lister, opener); };
+    state_options.scan_ports = [lister, opener] {
+        return qorv_hardware::devices::detect_device_ports(*lister, opener, app_lib::state::log_skipped_port);
+    };
     state_ = std::make_unique<app_lib::state::AppState>(std::move(state_options));
     registry_ = std::make_shared<const app_lib::commands::CommandRegistry>(app_lib::commands::command_table());
     handler_ = app_lib::commands::make_command_handler(registry_, *state_);
@@ -34,7 +41,8 @@ CommandHost::~CommandHost() {
 std::future<CommandReply> CommandHost::call_async(std::string_view command, std::string args_json) {
     auto promise = std::make_shared<std::promise<CommandReply>>();
     auto future = promise->get_future();
-    handler_(command, std::move(args_json), [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
+    handler_(command, arguments_from_text(args_json),
+             [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
     return future;
 }
 

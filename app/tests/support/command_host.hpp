@@ -29,6 +29,10 @@ struct Event {
     std::string payload;
 };
 
+// The argument value that the shell would hand over for `text`; text that is not JSON gives
+// null, which has no keys, so every argument of a command counts as missing.
+nlohmann::json arguments_from_text(std::string_view text);
+
 class CommandHost {
 public:
     struct Options {
@@ -49,7 +53,7 @@ public:
     CommandHost(const CommandHost&) = delete;
     CommandHost& operator=(const CommandHost&) = delete;
 
-    // Calls the command and waits for its answer. A call left unanswered within ANSWER_TIMEOUT
+    // Calls the command with the arguments written as JSON text and waits for its answer. A call left unanswered within ANSWER_TIMEOUT
     // gives {false, "no answer"}.
     app_lib::ipc::CommandReply call(std::string_view command, std::string args_json = "{}");
     std::future<app_lib::ipc::CommandReply> call_async(std::string_view command, std::string args_json = "{}");

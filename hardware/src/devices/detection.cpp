@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "devices/serialport_lister.hpp"
+#include "json/writer.hpp"
 
 namespace qorv_hardware::devices {
 
@@ -37,8 +38,19 @@ bool is_probed_port(const PortInfo& port) {
     return std::ranges::find(ACCEPTED_USB_IDS, id) != ACCEPTED_USB_IDS.end();
 }
 
+std::optional<std::string_view> unnameable_port_reason(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) {
+        return "its name holds a NUL byte";
+    }
+    if (!json::is_utf8(name)) {
+        return "its name is not UTF-8";
+    }
+    return std::nullopt;
+}
+
 std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(PortLister& lister,
-                                                                                  const PortOpener& opener) {
+                                                                                  const PortOpener& opener,
+                                                                                  const SkippedPortFn& skipped) {
     auto ports = lister.list_ports();
     if (!ports) {
         return std::unexpected(std::move(ports).error());
@@ -46,6 +58,12 @@ std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_port
     std::vector<messages::DevicePort> found;
     for (const PortInfo& info : *ports) {
         if (!is_probed_port(info)) {
+            continue;
+        }
+        if (const auto reason = unnameable_port_reason(info.name)) {
+            if (skipped) {
+                skipped(info, *reason);
+            }
             continue;
         }
         for (const SerialBaudRate rate : PROBE_BAUD_ORDER) {
@@ -65,9 +83,9 @@ std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_port
     return found;
 }
 
-std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports() {
+std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(const SkippedPortFn& skipped) {
     SystemPortLister lister;
-    return detect_device_ports(lister, system_port_opener());
+    return detect_device_ports(lister, system_port_opener(), skipped);
 }
 
 }  // namespace qorv_hardware::devices

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,12 +53,22 @@ inline constexpr std::array<DeviceProbe, 3> DEVICE_PROBES{{
 // Non-USB ports are always probed; USB ports only with an accepted (vendor, product) pair.
 [[nodiscard]] bool is_probed_port(const PortInfo& port);
 
+// Why the page could not name the port, or nothing when it can: the page sends the name back as
+// a JSON string, so it must be UTF-8 without a NUL byte ("its name is not UTF-8", "its name
+// holds a NUL byte").
+[[nodiscard]] std::optional<std::string_view> unnameable_port_reason(std::string_view name);
+
+// Told of each listed port that the scan leaves out because the page could not name it.
+using SkippedPortFn = std::function<void(const PortInfo& port, std::string_view reason)>;
+
 // Finds the devices on the listed ports: one entry per port at most, in list order, at the first
-// rate of PROBE_BAUD_ORDER where a probe succeeds. Only a failed listing is an error.
+// rate of PROBE_BAUD_ORDER where a probe succeeds. A port the page could not name is neither
+// probed nor listed; `skipped` hears of it. Only a failed listing is an error.
 [[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(
-    PortLister& lister, const PortOpener& opener);
+    PortLister& lister, const PortOpener& opener, const SkippedPortFn& skipped = {});
 
 // The same over the system's ports and the termios port.
-[[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports();
+[[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(
+    const SkippedPortFn& skipped = {});
 
 }  // namespace qorv_hardware::devices

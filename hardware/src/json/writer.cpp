@@ -74,10 +74,64 @@ void Writer::raw(std::string_view json_value) {
     out_.append(json_value);
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence that starts at `i` (shortest form, no surrogate, at
+// most U+10FFFF), or 0 when the byte there starts none.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xe0) == 0xc0) {
+        len = 2, cp = b0 & 0x1f, min = 0x80;
+    } else if ((b0 & 0xf0) == 0xe0) {
+        len = 3, cp = b0 & 0x0f, min = 0x800;
+    } else if ((b0 & 0xf8) == 0xf0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (len > s.size() - i) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return len;
+}
+
+}  // namespace
+
+bool is_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8_sequence_length(text, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 void append_quoted(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            // Text from outside (a port name, a device line) need not be UTF-8; JSON must be.
+            const std::size_t len = utf8_sequence_length(text, i);
+            if (len == 0) {
+                out.append("\\ufffd");
+                ++i;
+            } else {
+                out.append(text.substr(i, len));
+                i += len;
+            }
+            continue;
+        }
         switch (c) {
             case '"': out.append("\\\""); break;
             case '\\': out.append("\\\\"); break;
@@ -86,8 +140,7 @@ void append_quoted(std::string& out, std::string_view text) {
             case '\n': out.append("\\n"); break;
             case '\f': out.append("\\f"); break;
             case '\r': out.append("\\r"); break;
-            default: {
-                const auto byte = static_cast<unsigned char>(c);
+            default:
                 if (byte < 0x20) {
                     out.append("\\u00");
                     out.push_back(hex[byte >> 4]);
@@ -95,10 +148,17 @@ void append_quoted(std::string& out, std::string_view text) {
                 } else {
                     out.push_back(c);
                 }
-            }
         }
+        ++i;
     }
     out.push_back('"');
+}
+
+std::string quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    append_quoted(out, text);
+    return out;
 }
 
 void append_double(std::string& out, double value) {

@@ -58,8 +58,17 @@ private:
 };
 
 // Appends `text` between double quotes with the JSON escapes: \" \\ \b \t \n \f \r, other
-// controls below 0x20 as \u00xx (lower-case hex); every other byte unchanged.
+// controls below 0x20 as \u00xx (lower-case hex); every other character unchanged (UTF-8). A
+// byte that starts no well-formed UTF-8 sequence is written as \ufffd, one per byte, so the
+// output is always valid JSON whatever bytes came from outside:
+//   "a\xffb"  -> "a\ufffdb"        "\xe2\x82" (cut short) -> "\ufffd\ufffd"
 void append_quoted(std::string& out, std::string_view text);
+
+// `text` as a JSON string literal, written by append_quoted.
+std::string quote(std::string_view text);
+
+// Whether `text` is well-formed UTF-8 (what append_quoted writes unchanged).
+bool is_utf8(std::string_view text);
 
 // Appends the float layout of Writer::floating ("null" when not finite).
 void append_double(std::string& out, double value);

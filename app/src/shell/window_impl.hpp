@@ -1,0 +1,47 @@
+#pragma once
+
+// What the window keeps: shared by the window itself (window.cpp) and the test probe
+// (window_probe.cpp). Main thread only.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.hpp"
+
+namespace app_lib::shell {
+
+struct MainWindow::Impl {
+    app_config::AppContext context;
+    ipc::CommandHandler handler;
+    std::string token;
+    std::weak_ptr<Impl> self;
+
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content_manager = nullptr;
+    gulong message_signal = 0;
+    int loads = 0;
+    int refused_navigations = 0;
+    bool is_closed = false;
+    std::function<void()> closed_callback;
+
+    ~Impl();
+
+    bool showing_own_page() const;
+    // Runs `script` in the page when the view still shows the program's own page.
+    void evaluate(const std::string& script);
+    // The reply function of one call; an answer lost by the handler becomes a refusal.
+    ipc::ReplyFn reply_fn(std::string session, std::uint64_t id);
+    std::optional<std::string> builtin_answer(std::string_view cmd) const;
+    // One message posted by the page, as the text it posted.
+    void on_message(std::string_view text);
+};
+
+}  // namespace app_lib::shell
