@@ -132,6 +132,11 @@ void PtyHarness::set_silent(bool silent) {
     silent_ = silent;
 }
 
+void PtyHarness::set_replies_muted(bool muted) {
+    const std::lock_guard lock(mutex_);
+    replies_muted_ = muted;
+}
+
 void PtyHarness::set_reply_delay(std::chrono::milliseconds delay) {
     const std::lock_guard lock(mutex_);
     reply_delay_ = delay;
@@ -168,6 +173,16 @@ void PtyHarness::unplug() {
 }
 
 std::vector<std::string> PtyHarness::received_lines() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> lines;
+    lines.reserve(received_.size());
+    for (const ReceivedLine& line : received_) {
+        lines.push_back(line.text);
+    }
+    return lines;
+}
+
+std::vector<PtyHarness::ReceivedLine> PtyHarness::received_log() const {
     const std::lock_guard lock(mutex_);
     return received_;
 }
@@ -227,18 +242,20 @@ bool PtyHarness::slave_speed_matches() const {
 void PtyHarness::handle_line(const std::string& line) {
     std::chrono::milliseconds delay{};
     LineEnd end{};
+    bool muted = false;
     {
         const std::lock_guard lock(mutex_);
-        received_.push_back(line);
+        received_.push_back({line, std::chrono::steady_clock::now()});
         if (silent_ || !slave_speed_matches()) {
             return;
         }
         ++answered_;
         delay = reply_delay_;
         end = options_.reply_end;
+        muted = replies_muted_;
     }
     std::vector<std::string> replies = on_line(line);
-    if (replies.empty()) {
+    if (muted || replies.empty()) {
         return;
     }
     if (delay.count() > 0) {

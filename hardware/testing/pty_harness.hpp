@@ -65,6 +65,9 @@ public:
     void set_line_handler(LineHandler handler);
     void set_reply_table(ReplyTable table);
     void set_silent(bool silent);
+    // Takes every line as usual (the device's state follows it) but sends no reply: a device
+    // that stops confirming.
+    void set_replies_muted(bool muted);
     void set_reply_delay(std::chrono::milliseconds delay);
     void set_reply_end(LineEnd end);
     void set_baud_rate(devices::SerialBaudRate rate);
@@ -78,8 +81,15 @@ public:
     // program's port sees a hang-up.
     void unplug();
 
+    struct ReceivedLine {
+        std::string text;
+        std::chrono::steady_clock::time_point at;
+    };
+
     // Every complete line received, whatever the rate or silence.
     [[nodiscard]] std::vector<std::string> received_lines() const;
+    // The same with the time each line was complete.
+    [[nodiscard]] std::vector<ReceivedLine> received_log() const;
     // Lines answered (received at the right rate while not silent).
     [[nodiscard]] std::size_t answered_line_count() const;
 
@@ -105,8 +115,9 @@ private:
     LineHandler handler_;
     ReplyTable table_;
     bool silent_ = false;
+    bool replies_muted_ = false;
     std::chrono::milliseconds reply_delay_{0};
-    std::vector<std::string> received_;
+    std::vector<ReceivedLine> received_;
     std::size_t answered_ = 0;
 
     char current_ending_{};  // only touched on the harness thread

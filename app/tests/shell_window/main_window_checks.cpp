@@ -24,6 +24,7 @@
 #include "config/app_config.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_probe.hpp"
+#include "../support/virtual_display.hpp"
 
 namespace app_config {
 EmbeddedAssetSet fixture_assets();
@@ -39,53 +40,7 @@ using nlohmann::json;
 // Generous: a loaded two-core machine starts a web process slowly.
 constexpr auto kPatience = 60s;
 
-// Starts Xvfb on a free display for the whole run and stops it at the end.
-class VirtualDisplay : public ::testing::Environment {
-public:
-    void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            // The display must not outlive this process, nor hold its output streams open.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const int null_fd = open("/dev/null", O_WRONLY);
-            dup2(null_fd, STDOUT_FILENO);
-            dup2(null_fd, STDERR_FILENO);
-            const std::string fd_text = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start (is it installed?)";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("GDK_BACKEND", "x11", 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("GTK_A11Y", "none", 1);
-        auto ready = app_lib::shell::init_toolkit();
-        ASSERT_TRUE(ready) << ready.error();
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using app_test::VirtualDisplay;
 
 // Stands in for the command dispatcher; runs on the main thread, answers from workers.
 struct FakeCore {

@@ -78,12 +78,22 @@ void CommandHost::run_on_device_strand(std::function<void()> f) {
     asio::post(state_->device_strand(), std::move(f));
 }
 
+void CommandHost::forward_events(app_lib::ipc::EventEmitter sink) {
+    std::scoped_lock lock(events_mutex_);
+    sink_ = std::move(sink);
+}
+
 void CommandHost::record_event(std::string_view name, std::string payload) {
+    app_lib::ipc::EventEmitter sink;
     {
         std::scoped_lock lock(events_mutex_);
-        events_.push_back({std::string(name), std::move(payload)});
+        events_.push_back({std::string(name), payload});
+        sink = sink_;
     }
     events_changed_.notify_all();
+    if (sink) {
+        sink(name, std::move(payload));
+    }
 }
 
 }  // namespace app_test

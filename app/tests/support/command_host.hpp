@@ -58,6 +58,10 @@ public:
     app_lib::ipc::CommandReply call(std::string_view command, std::string args_json = "{}");
     std::future<app_lib::ipc::CommandReply> call_async(std::string_view command, std::string args_json = "{}");
 
+    // Hands every later event on to `sink` as well (a window's or a process's own output), from
+    // the thread that emitted it.
+    void forward_events(app_lib::ipc::EventEmitter sink);
+
     // Events in the order they were emitted.
     std::vector<Event> events() const;
     std::size_t event_count() const;
@@ -92,6 +96,7 @@ private:
     mutable std::mutex events_mutex_;
     std::condition_variable events_changed_;
     std::vector<Event> events_;
+    app_lib::ipc::EventEmitter sink_;
 };
 
 }  // namespace app_test

@@ -1,346 +1,10 @@
-// Browser test of the page frame: serves the built page and a component gallery from 127.0.0.1,
-// drives Debian's Chromium through playwright-core with a stand-in shell bridge, and checks the
-// document, theme, fonts, components and notification area. Screenshots go to --out.
-//
-//   node tests/browser/run.mjs [--dist <built page dir>] [--out <dir for screenshots and gallery>]
-
-import { mkdir, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
-import http from "node:http";
-import os from "node:os";
+// @ts-nocheck -- ported from the former hand-written runner, plain JavaScript in the page.
+// The component gallery: each basic component's structure and looks, the bridge seam of
+// src/lib/ipc.ts against a stand-in bridge, the font subsets and the notification area.
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
-import { build } from "vite";
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const uiDir = path.resolve(here, "../..");
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 && process.argv[at + 1] ? path.resolve(process.argv[at + 1]) : fallback;
-}
-
-const distDir = option("--dist", path.join(uiDir, "dist"));
-const outDir = option("--out", path.join(uiDir, "node_modules", ".cache", "browser-test"));
-const galleryDir = path.join(outDir, "gallery");
-const CHROMIUM = "/usr/bin/chromium";
-
-// ---------------------------------------------------------------------------------------------
-// Reporting: every check is recorded; the run fails if any did.
-
-const failures = [];
-let checks = 0;
-
-function check(name, ok, detail = "") {
-  checks += 1;
-  if (!ok) {
-    failures.push(`${name}${detail ? `: ${detail}` : ""}`);
-    console.error(`FAIL ${name}${detail ? `: ${detail}` : ""}`);
-  }
-}
-
-function checkEqual(name, actual, expected) {
-  const same = JSON.stringify(actual) === JSON.stringify(expected);
-  check(name, same, same ? "" : `got ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)}`);
-}
-
-function near(a, b, tolerance = 1) {
-  return typeof a === "number" && Math.abs(a - b) <= tolerance;
-}
-
-// ---------------------------------------------------------------------------------------------
-// A static server: one folder, "/" is index.html, anything else that is not a file answers 404.
-
-const CONTENT_TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-  ".svg": "image/svg+xml",
-};
-
-function serve(root) {
-  const server = http.createServer(async (req, res) => {
-    let pathname;
-    try {
-      pathname = decodeURIComponent(new URL(req.url ?? "/", "http://127.0.0.1").pathname);
-    } catch {
-      res.writeHead(400).end();
-      return;
-    }
-    if (pathname === "/") pathname = "/index.html";
-    const file = path.resolve(root, `.${pathname}`);
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(404).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "content-type": CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream" });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      resolve({ server, origin: `http://127.0.0.1:${port}` });
-    });
-  });
-}
-
-// ---------------------------------------------------------------------------------------------
-// The stand-in bridge, with the shape the shell injects at document start.
-
-function installStandInBridge() {
-  const listeners = new Map();
-  window.__qorvIpcCalls = [];
-  window.__qorvIpc = {
-    invoke(cmd, args) {
-      window.__qorvIpcCalls.push({ cmd, args });
-      if (cmd === "kesto_v4_set_units_reported") return Promise.reject("Invalid axis index");
-      return Promise.resolve(null);
-    },
-    listen(event, handler) {
-      const list = listeners.get(event) ?? [];
-      list.push(handler);
-      listeners.set(event, list);
-      return () => {
-        const at = list.indexOf(handler);
-        if (at >= 0) list.splice(at, 1);
-      };
-    },
-  };
-  window.__qorvEmit = (event, payload) => {
-    for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
-  };
-}
-
-// ---------------------------------------------------------------------------------------------
-// In-page helpers: colours are compared after the browser has resolved both sides, so authored
-// forms (oklch, var(), color-mix) compare by value.
-
-async function installPageHelpers(page) {
-  await page.evaluate(() => {
-    window.__resolveColor = (value) => {
-      const probe = document.createElement("div");
-      probe.style.color = value;
-      document.body.appendChild(probe);
-      const resolved = getComputedStyle(probe).color;
-      probe.remove();
-      return resolved;
-    };
-    // The colour as 8-bit sRGB with alpha, drawn on a canvas: compares any notation by its pixel.
-    window.__pixel = (value) => {
-      const canvas = document.createElement("canvas");
-      canvas.width = canvas.height = 1;
-      const ctx = canvas.getContext("2d");
-      ctx.fillStyle = value;
-      ctx.fillRect(0, 0, 1, 1);
-      return [...ctx.getImageData(0, 0, 1, 1).data];
-    };
-    window.__settled = async (selector) => {
-      const element = document.querySelector(selector);
-      if (!element) return null;
-      await Promise.all(element.getAnimations({ subtree: true }).map((a) => a.finished.catch(() => {})));
-      return element;
-    };
-  });
-}
-
-// Computed style properties of one element, after its transitions have finished.
-async function styleOf(page, selector, properties) {
-  return page.evaluate(
-    async ({ selector, properties }) => {
-      const element = await window.__settled(selector);
-      if (!element) return null;
-      const style = getComputedStyle(element);
-      const rect = element.getBoundingClientRect();
-      const out = { width: rect.width, height: rect.height, top: rect.top, bottom: rect.bottom, left: rect.left, right: rect.right };
-      for (const p of properties) out[p] = style.getPropertyValue(p);
-      return out;
-    },
-    { selector, properties },
-  );
-}
-
-async function resolveColor(page, value) {
-  return page.evaluate((v) => window.__resolveColor(v), value);
-}
-
-async function checkColours(page, name, selector, expected) {
-  const style = await styleOf(page, selector, Object.keys(expected));
-  if (!style) {
-    check(`${name}: element ${selector} exists`, false);
-    return;
-  }
-  for (const [property, value] of Object.entries(expected)) {
-    checkEqual(`${name}: ${property}`, style[property], await resolveColor(page, value));
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-function watchPage(page, label, state) {
-  page.on("pageerror", (error) => check(`${label}: no script error`, false, String(error)));
-  page.on("console", (message) => {
-    if (message.type() === "error") check(`${label}: no console error`, false, message.text());
-  });
-  page.on("request", (request) => state.requests.push(request.url()));
-  page.on("response", (response) => {
-    if (response.status() >= 400) check(`${label}: every request answered`, false, `${response.status()} ${response.url()}`);
-  });
-}
-
-const FONT_SUBSETS = ["latin", "latin-ext", "cyrillic", "cyrillic-ext", "greek", "greek-ext", "vietnamese"];
-
-const TOKENS = {
-  "--background": "oklch(100% 0 0)",
-  "--foreground": "oklch(14.5% 0 0)",
-  "--card": "oklch(100% 0 0)",
-  "--card-foreground": "oklch(14.5% 0 0)",
-  "--popover": "oklch(100% 0 0)",
-  "--popover-foreground": "oklch(14.5% 0 0)",
-  "--primary": "oklch(48.8% .243 264.376)",
-  "--primary-foreground": "oklch(97% .014 254.604)",
-  "--secondary": "oklch(96.7% .001 286.375)",
-  "--secondary-foreground": "oklch(21% .006 285.885)",
-  "--muted": "oklch(97% 0 0)",
-  "--muted-foreground": "oklch(55.6% 0 0)",
-  "--accent": "oklch(48.8% .243 264.376)",
-  "--accent-foreground": "oklch(97% .014 254.604)",
-  "--destructive": "oklch(58% .22 27)",
-  "--border": "oklch(92.2% 0 0)",
-  "--input": "oklch(92.2% 0 0)",
-  "--ring": "oklch(70.8% 0 0)",
-};
-
-// ---------------------------------------------------------------------------------------------
-// The built page: its files, its document, its theme and its notification area.
-
-async function checkDistFiles() {
-  const top = (await readdir(distDir)).sort();
-  const assets = (await readdir(path.join(distDir, "assets"))).sort();
-  checkEqual("built page: top-level entries", top, ["assets", "favicon.svg", "index.html"]);
-  const scripts = assets.filter((f) => f.endsWith(".js"));
-  const sheets = assets.filter((f) => f.endsWith(".css"));
-  const fonts = assets.filter((f) => f.endsWith(".woff2"));
-  check("built page: one script module", scripts.length === 1, scripts.join(", "));
-  check("built page: one stylesheet", sheets.length === 1, sheets.join(", "));
-  check("built page: 11 files in all", top.length - 1 + assets.length === 11, `${top.length - 1 + assets.length}`);
-  for (const subset of FONT_SUBSETS) {
-    check(`built page: font file for subset ${subset}`, fonts.some((f) => f.startsWith(`inter-${subset}-wght-normal-`)));
-  }
-  check("built page: seven font files", fonts.length === 7, fonts.join(", "));
-
-  const css = await readFile(path.join(distDir, "assets", sheets[0] ?? "missing.css"), "utf8").catch(() => "");
-  const urls = [...css.matchAll(/url\(([^)]+)\)/g)].map((m) => m[1].replace(/["']/g, ""));
-  for (const url of urls) {
-    check(`stylesheet url ${url} is an absolute path of a built file`, url.startsWith("/assets/") && assets.includes(url.slice(8)));
-  }
-  checkEqual("stylesheet names every font file", urls.filter((u) => u.endsWith(".woff2")).map((u) => u.slice(8)).sort(), fonts);
-  check("stylesheet has no dark variant", !/prefers-color-scheme:\s*dark|\.dark\b/.test(css));
-  return { scripts, sheets };
-}
-
-async function checkPage(context, origin, built) {
-  const state = { requests: [] };
-  const page = await context.newPage();
-  watchPage(page, "page", state);
-  const response = await page.goto(`${origin}/index.html`, { waitUntil: "load" });
-  await page.waitForSelector('section[aria-label^="Notifications"]', { state: "attached" });
-  await installPageHelpers(page);
-  const source = await response.text();
-
-  const doc = await page.evaluate((text) => {
-    const parsed = new DOMParser().parseFromString(text, "text/html");
-    const head = [...parsed.head.children].map((e) => ({
-      tag: e.tagName.toLowerCase(),
-      rel: e.getAttribute("rel"),
-      type: e.getAttribute("type"),
-      src: e.getAttribute("src") ?? e.getAttribute("href"),
-      crossorigin: e.hasAttribute("crossorigin"),
-    }));
-    return {
-      lang: parsed.documentElement.lang,
-      charset: parsed.querySelector("meta[charset]")?.getAttribute("charset"),
-      viewport: parsed.querySelector('meta[name="viewport"]')?.getAttribute("content"),
-      title: parsed.title,
-      head,
-      body: [...parsed.body.children].map((e) => `${e.tagName.toLowerCase()}#${e.id}:${e.childElementCount}`),
-    };
-  }, source);
-
-  checkEqual("document: language", doc.lang, "en");
-  checkEqual("document: character set", doc.charset?.toUpperCase(), "UTF-8");
-  checkEqual("document: viewport", doc.viewport, "width=device-width, initial-scale=1.0");
-  check("document: has a placeholder title", doc.title.length > 0);
-  checkEqual("document: body holds only the empty root", doc.body, ["div#root:0"]);
-  const icon = doc.head.find((e) => e.rel === "icon");
-  checkEqual("document: SVG favicon", [icon?.type, icon?.src], ["image/svg+xml", "/favicon.svg"]);
-  const scriptAt = doc.head.findIndex((e) => e.tag === "script");
-  const sheetAt = doc.head.findIndex((e) => e.rel === "stylesheet");
-  const script = doc.head[scriptAt];
-  const sheet = doc.head[sheetAt];
-  checkEqual("document: script module", [script?.type, script?.src, script?.crossorigin], ["module", `/assets/${built.scripts[0]}`, true]);
-  checkEqual("document: stylesheet", [sheet?.src, sheet?.crossorigin], [`/assets/${built.sheets[0]}`, true]);
-  check("document: the script comes before the stylesheet", scriptAt >= 0 && sheetAt > scriptAt);
-  checkEqual("document: one script and one stylesheet", doc.head.filter((e) => e.tag === "script" || e.rel === "stylesheet").length, 2);
-
-  const favicon = await page.request.get(`${origin}/favicon.svg`);
-  checkEqual("favicon served", [favicon.status(), favicon.headers()["content-type"]], [200, "image/svg+xml"]);
-
-  for (const [token, value] of Object.entries(TOKENS)) {
-    checkEqual(`theme token ${token}`, await resolveColor(page, `var(${token})`), await resolveColor(page, value));
-  }
-  const live = await page.evaluate(() => {
-    const probe = document.createElement("div");
-    probe.style.width = "var(--radius)";
-    document.body.appendChild(probe);
-    const radius = getComputedStyle(probe).width;
-    probe.remove();
-    const body = getComputedStyle(document.body);
-    return {
-      radius,
-      rootUserSelect: getComputedStyle(document.getElementById("root")).userSelect,
-      htmlFont: getComputedStyle(document.documentElement).fontFamily,
-      bodyFont: body.fontFamily,
-      bodyLineHeight: body.lineHeight,
-      bodyBackground: body.backgroundColor,
-      bodyColor: body.color,
-      borderColour: getComputedStyle(document.getElementById("root")).borderTopColor,
-      toaster: document.querySelector("section[aria-label]")?.getAttribute("aria-label"),
-    };
-  });
-  checkEqual("theme: radius", live.radius, "10px");
-  checkEqual("root: text selection off", live.rootUserSelect, "none");
-  checkEqual("document font", live.htmlFont, '"Inter Variable", sans-serif');
-  checkEqual("body font", live.bodyFont, '"Inter Variable", sans-serif');
-  checkEqual("body line height 1.5", live.bodyLineHeight, "24px");
-  checkEqual("body background", live.bodyBackground, await resolveColor(page, "var(--background)"));
-  checkEqual("body background is white", await page.evaluate((c) => window.__pixel(c), live.bodyBackground), [255, 255, 255, 255]);
-  checkEqual("body text", live.bodyColor, await resolveColor(page, "var(--foreground)"));
-  checkEqual("every element's border colour", live.borderColour, await resolveColor(page, "var(--border)"));
-  checkEqual("notification area label", live.toaster, "Notifications alt+T");
-
-  await page.emulateMedia({ colorScheme: "dark" });
-  checkEqual(
-    "dark system setting: page stays light",
-    await page.evaluate(() => window.__pixel(getComputedStyle(document.body).backgroundColor)),
-    [255, 255, 255, 255],
-  );
-  await page.emulateMedia({ colorScheme: "light" });
-
-  const strangers = state.requests.filter((url) => !url.startsWith(`${origin}/`));
-  checkEqual("page: requests only its own origin", strangers, []);
-  await page.screenshot({ path: path.join(outDir, "page.png") });
-  await page.close();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The gallery: each component's structure and looks.
+import type { Page } from "@playwright/test";
+import { check, checkColours, checkEqual, installPageHelpers, installStandInBridge, near, resolveColor, styleOf, watchPage } from "./support/frame";
+import { PAGES_ORIGIN, pauseClock, test } from "./support/rig";
 
 const BUTTON_VARIANTS = [
   ["default", { "background-color": "var(--primary)", color: "var(--primary-foreground)", "border-top-color": "transparent" }],
@@ -368,7 +32,7 @@ const STATIC_SLOTS = [
   "label", "input", "select-trigger", "select-value", "tooltip-trigger",
 ];
 
-async function checkButtons(page) {
+async function checkButtons(page: Page) {
   for (const [variant, colours] of BUTTON_VARIANTS) {
     await checkColours(page, `button ${variant}`, `#btn-${variant}`, colours);
     const s = await styleOf(page, `#btn-${variant}`, ["border-top-width", "font-size", "font-weight", "white-space", "user-select", "border-top-left-radius"]);
@@ -394,7 +58,7 @@ async function checkButtons(page) {
   checkEqual("caller's padding wins over the size's", override["padding-left"], "24px");
 }
 
-async function checkCards(page) {
+async function checkCards(page: Page) {
   const props = ["padding-top", "padding-left", "row-gap", "border-top-left-radius", "overflow", "box-shadow"];
   const card = await styleOf(page, "#card-default", props);
   checkEqual("card: padding, gap, corners, clipping", [card["padding-top"], card["padding-left"], card["row-gap"], card["border-top-left-radius"], card.overflow], ["16px", "0px", "16px", "14px", "hidden"]);
@@ -416,7 +80,7 @@ async function checkCards(page) {
   checkEqual("card with caller's 1rem padding on every side", [padded["padding-top"], padded["padding-left"]], ["16px", "16px"]);
 }
 
-async function checkItemsAndFields(page) {
+async function checkItemsAndFields(page: Page) {
   const item = await styleOf(page, "#item-outline", ["column-gap", "padding-top", "padding-left", "border-top-left-radius", "flex-wrap", "align-items"]);
   checkEqual("item: look", [item["column-gap"], item["padding-top"], item["padding-left"], item["border-top-left-radius"], item["flex-wrap"], item["align-items"]], ["10px", "10px", "12px", "10px", "wrap", "center"]);
   await checkColours(page, "outline item", "#item-outline", { "border-top-color": "var(--border)" });
@@ -455,7 +119,7 @@ async function checkItemsAndFields(page) {
   await page.setViewportSize({ width: 800, height: 600 });
 }
 
-async function checkSelects(page) {
+async function checkSelects(page: Page, outDir: string) {
   const trigger = await styleOf(page, "#select-short", ["border-top-left-radius", "white-space", "padding-left", "padding-right"]);
   check("select trigger: height", near(trigger.height, 32), `${trigger.height}`);
   check("select trigger: as wide as its content", trigger.width < 160, `${trigger.width}`);
@@ -532,30 +196,16 @@ async function checkSelects(page) {
   await page.waitForSelector('[data-slot="select-content"]', { state: "detached" });
 }
 
-// Stops the page's timers: from here on they fire only as the test advances the clock.
-async function pauseClock(page, context) {
-  // The target must still lie ahead when the call arrives; on a busy machine try again later.
-  for (let attempt = 1; ; attempt += 1) {
-    const now = await page.evaluate(() => Date.now());
-    try {
-      await context.clock.pauseAt(now + 50 * attempt);
-      return;
-    } catch (error) {
-      if (attempt >= 5 || !String(error).includes("past")) throw error;
-    }
-  }
-}
-
-async function checkTooltip(page, context) {
+async function checkTooltip(page: Page, outDir: string) {
   // With the clock stopped, a tooltip that waits any delay beyond 1 ms can never open.
-  await pauseClock(page, context);
+  await pauseClock(page);
   const box = await page.locator("#tooltip-trigger").boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 2 });
-  await context.clock.runFor(1);
+  await page.clock.runFor(1);
   const appeared = await page
     .waitForSelector('[data-slot="tooltip-content"]', { state: "visible", timeout: 5000 })
     .then(() => true, () => false);
-  await context.clock.resume();
+  await page.clock.resume();
   check("tooltip opens at once on hover", appeared);
   if (!appeared) return;
   const tip = await page.evaluate(async () => {
@@ -586,7 +236,7 @@ async function checkTooltip(page, context) {
   await page.waitForSelector('[data-slot="tooltip-content"]', { state: "detached" });
 }
 
-async function checkSlotsAndSelection(page) {
+async function checkSlotsAndSelection(page: Page) {
   const missing = await page.evaluate((slots) => slots.filter((s) => !document.querySelector(`[data-slot="${s}"]`)), STATIC_SLOTS);
   checkEqual("every component marks its root with data-slot", missing, []);
 
@@ -599,7 +249,7 @@ async function checkSlotsAndSelection(page) {
   await page.mouse.move(1, 1);
 }
 
-async function checkIpc(page) {
+async function checkIpc(page: Page) {
   await page.click("#ipc-ok");
   await page.waitForFunction(() => document.getElementById("ipc-result")?.textContent !== "");
   checkEqual("bridge: result passes through", await page.textContent("#ipc-result"), "ok:null");
@@ -615,7 +265,7 @@ async function checkIpc(page) {
   checkEqual("bridge: event payload reaches the listener", await page.textContent("#ipc-event"), JSON.stringify(payload));
 }
 
-async function toastState(page) {
+async function toastState(page: Page) {
   return page.evaluate(() => {
     const list = document.querySelector("[data-sonner-toaster]");
     const toasts = [...document.querySelectorAll("[data-sonner-toast]")];
@@ -630,11 +280,11 @@ async function toastState(page) {
   });
 }
 
-async function checkToasts(page, context) {
+async function checkToasts(page: Page, outDir: string) {
   // The lifetime is checked on a stopped clock, advanced by hand.
-  await pauseClock(page, context);
+  await pauseClock(page);
   await page.click("#toast-burst");
-  await context.clock.runFor(1);
+  await page.clock.runFor(1);
   await page.waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 4);
   await page.waitForFunction(() => document.querySelector('[data-sonner-toast][data-front="true"]')?.getAttribute("data-mounted") === "true");
   const state = await toastState(page);
@@ -668,19 +318,19 @@ async function checkToasts(page, context) {
   await page.screenshot({ path: path.join(outDir, "gallery.png") });
 
   // Lifetime: all four still open just before 4 s, all closing at 4 s and gone once their exit ends.
-  await context.clock.runFor(3990);
+  await page.clock.runFor(3990);
   checkEqual("notifications still open before 4 s", (await toastState(page)).count, 4);
-  await context.clock.runFor(20);
+  await page.clock.runFor(20);
   const closing = await page
     .waitForFunction(() => document.querySelectorAll('[data-sonner-toast][data-removed="true"]').length === 4, null, { timeout: 5000 })
     .then(() => true, () => false);
   check("every notification closes by itself at 4 s", closing);
-  await context.clock.runFor(500);
+  await page.clock.runFor(500);
   const closed = await page
     .waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 5000 })
     .then(() => true, () => false);
   check("closed notifications leave the area", closed);
-  await context.clock.resume();
+  await page.clock.resume();
 
   await page.emulateMedia({ colorScheme: "dark" });
   await page.click("#toast-error");
@@ -703,7 +353,7 @@ async function checkToasts(page, context) {
   await page.emulateMedia({ colorScheme: "light" });
 }
 
-async function checkFonts(page, state) {
+async function checkFonts(page: Page, state: { requests: string[] }) {
   const fonts = () => state.requests.filter((u) => u.endsWith(".woff2")).map((u) => path.basename(u).replace(/-wght-normal-.*$/, ""));
   await page.evaluate(() => document.fonts.ready);
   check("Latin text fetches the latin subset", fonts().includes("inter-latin"), fonts().join(", "));
@@ -716,92 +366,26 @@ async function checkFonts(page, state) {
   check("no Greek shown: that subset is not fetched", !fonts().some((f) => f.startsWith("inter-greek")), fonts().join(", "));
 }
 
-async function checkGallery(context, origin) {
-  const state = { requests: [] };
-  await context.clock.install();
-  const page = await context.newPage();
-  watchPage(page, "gallery", state);
-  await page.goto(`${origin}/index.html`, { waitUntil: "load" });
-  await page.waitForSelector("#toast-burst");
-  await installPageHelpers(page);
+test.describe("the component gallery", () => {
+  const state = { requests: [] as string[] };
 
-  await checkSlotsAndSelection(page);
-  await checkButtons(page);
-  await checkCards(page);
-  await checkItemsAndFields(page);
-  await checkSelects(page);
-  await checkTooltip(page, context);
-  await checkIpc(page);
-  await checkFonts(page, state);
-  await checkToasts(page, context);
-
-  const strangers = state.requests.filter((url) => !url.startsWith(`${origin}/`));
-  checkEqual("gallery: requests only its own origin", strangers, []);
-  await page.close();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-async function main() {
-  await mkdir(outDir, { recursive: true });
-  const built = await checkDistFiles();
-
-  await build({
-    configFile: path.join(uiDir, "vite.config.ts"),
-    root: path.join(here, "gallery"),
-    publicDir: false,
-    logLevel: "warn",
-    build: { outDir: galleryDir, emptyOutDir: true },
+  test.beforeEach(async ({ page }) => {
+    state.requests = [];
+    await page.clock.install();
+    await page.addInitScript(installStandInBridge);
+    watchPage(page, "gallery", state);
+    await page.goto(`${PAGES_ORIGIN}/gallery/index.html`, { waitUntil: "load" });
+    await page.waitForSelector("#toast-burst");
+    await installPageHelpers(page);
   });
 
-  const page = await serve(distDir);
-  const gallery = await serve(galleryDir);
-  const userDataDir = await mkdtemp(path.join(os.tmpdir(), "qorv-ui-chromium-"));
-  let context;
-  try {
-    context = await chromium.launchPersistentContext(userDataDir, {
-      executablePath: CHROMIUM,
-      headless: true,
-      args: [
-        "--headless",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-      ],
-      viewport: { width: 800, height: 600 },
-      colorScheme: "light",
-    });
-    // Nothing may leave the two local servers: no CDN, no remote font.
-    await context.route("**/*", (route) => {
-      const url = route.request().url();
-      if (url.startsWith(`${page.origin}/`) || url.startsWith(`${gallery.origin}/`)) return route.continue();
-      check("no request leaves the local origin", false, url);
-      return route.abort();
-    });
-    await context.addInitScript(installStandInBridge);
-
-    await checkPage(context, page.origin, built);
-    await checkGallery(context, gallery.origin);
-  } finally {
-    await context?.close();
-    page.server.close();
-    gallery.server.close();
-    await rm(userDataDir, { recursive: true, force: true });
-  }
-
-  if (failures.length > 0) {
-    console.error(`\n${failures.length} of ${checks} checks failed`);
-    process.exitCode = 1;
-  } else {
-    console.log(`all ${checks} checks passed; screenshots in ${outDir}`);
-  }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exitCode = 1;
+  test("slots and text selection", async ({ page }) => checkSlotsAndSelection(page));
+  test("buttons", async ({ page }) => checkButtons(page));
+  test("cards", async ({ page }) => checkCards(page));
+  test("items, labels and inputs", async ({ page }) => checkItemsAndFields(page));
+  test("selects", async ({ page }, testInfo) => checkSelects(page, testInfo.outputPath()));
+  test("tooltip", async ({ page }, testInfo) => checkTooltip(page, testInfo.outputPath()));
+  test("the bridge seam", async ({ page }) => checkIpc(page));
+  test("fonts", async ({ page }) => checkFonts(page, state));
+  test("notifications", async ({ page }, testInfo) => checkToasts(page, testInfo.outputPath()));
 });

@@ -1,0 +1,144 @@
+// The real window with the real embedded page and the real core, under a display of its own, with
+// a simulated Kesto V4 on a pseudo-terminal as the only port the core can find. Tests drive the
+// page through the web view (WindowDriver) and look at the device's side of the line.
+//
+// Adding a scenario: a TEST_F on RealWindow; `page` drives the view, `device()` is the
+// simulated receiver (its lines, its knobs), `host()` the core (its events). The window, the
+// core and the device live for the whole program, so a scenario leaves the device disconnected.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/app_config.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_probe.hpp"
+#include "state.hpp"
+#include "support/command_host.hpp"
+#include "support/virtual_display.hpp"
+#include "testing/fake_port_lister.hpp"
+#include "testing/kesto_v4_simulator.hpp"
+#include "window_rig/window_driver.hpp"
+
+namespace {
+
+using app_lib::shell::MainWindow;
+using app_test::Target;
+using app_test::WindowDriver;
+using nlohmann::json;
+using qorv_hardware::testing::KestoV4Simulator;
+
+class RealWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        device_ = new KestoV4Simulator();
+        ASSERT_TRUE(device_->valid()) << device_->error();
+        auto lister = std::make_shared<qorv_hardware::testing::FakePortLister>();
+        lister->add_pty(*device_);
+        app_test::CommandHost::Options options;
+        options.port_lister = lister;
+        options.poll_pause = app_lib::state::POLL_PAUSE;  // the program's own pace
+        host_ = new app_test::CommandHost(options);
+        context_ = new app_config::AppContext(app_config::build_app_context(app_config::page_assets()));
+        auto opened = MainWindow::open(*context_, host_->handler());
+        ASSERT_TRUE(opened) << opened.error();
+        window_ = opened->release();
+        host_->forward_events(window_->event_emitter());
+        const app_lib::shell::WindowProbe probe(*window_);
+        ASSERT_TRUE(app_lib::shell::iterate_until([&] { return probe.finished_loads() >= 1; }, WindowDriver::PATIENCE));
+    }
+
+    static void TearDownTestSuite() {
+        if (host_ != nullptr) host_->forward_events({});
+        delete window_;
+        delete host_;  // its device closes while the simulator still listens
+        delete context_;
+        delete device_;
+    }
+
+    static KestoV4Simulator& device() { return *device_; }
+    static app_test::CommandHost& host() { return *host_; }
+
+    bool device_received(const std::string& line) {
+        const auto lines = device_->received_lines();
+        return std::ranges::find(lines, line) != lines.end();
+    }
+
+    WindowDriver page{window_};
+
+private:
+    static inline KestoV4Simulator* device_ = nullptr;
+    static inline app_test::CommandHost* host_ = nullptr;
+    static inline app_config::AppContext* context_ = nullptr;
+    static inline MainWindow* window_ = nullptr;
+};
+
+TEST_F(RealWindow, TheDeviceIsFoundConnectedChangedAndConfirmedThroughThePagesBridge) {
+    // The page's script is running (it renders into its root) and has the shell's bridge.
+    ASSERT_TRUE(page.wait_for("document.getElementById('root')?.childElementCount > 0"));
+    page.eval(R"js(window.__seen = [];
+        window.__qorvIpc.listen("device-message-received", (payload) => window.__seen.push(payload));
+        return null;)js");
+
+    const json ports = page.eval(R"js(return await window.__qorvIpc.invoke("get_available_ports");)js");
+    const json found = {{"type", "kestoV4"}, {"comPort", device().slave_path()}, {"baudRate", "b9600"}, {"fwVersion", "4.2"}};
+    ASSERT_EQ(ports, json::array({found}));
+
+    const json settings = page.eval(
+        R"js(const [port] = await window.__qorvIpc.invoke("get_available_ports");
+             return await window.__qorvIpc.invoke("connect_device", { port });)js");
+    EXPECT_EQ(settings["type"], "kestoV4");
+    EXPECT_EQ(settings["settings"]["serialEcho"], "disabled");
+    EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("get_connected_port");)js"), found);
+
+    EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("kesto_v4_set_serial_echo", { mode: "enabled" });)js"),
+              nullptr);
+    EXPECT_TRUE(page.wait_until([&] { return device_received("E 1"); })) << "the setting line never reached the device";
+    ASSERT_TRUE(page.wait_for("window.__seen.some((p) => p.message.type === 'serialEchoModeSet')"));
+    const json seen = page.eval("return window.__seen.filter((p) => p.message.type !== 'axisStatusUpdated');");
+    EXPECT_EQ(seen, json::parse(R"([{"message":{"deviceType":"kestoV4","type":"serialEchoModeSet","echo_mode":"enabled"}}])"));
+
+    EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("disconnect_device");)js"), nullptr);
+    EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("get_connected_port");)js"), nullptr);
+}
+
+TEST_F(RealWindow, TheDriverClicksPicksAndReadsThroughTheView) {
+    page.eval(R"js(
+        const panel = document.createElement("div");
+        panel.id = "driver-probe";
+        panel.innerHTML = `<button id="probe-button" aria-label="Probe">Go</button>
+          <label for="probe-select">Units</label>
+          <select id="probe-select"><option value="mm">Millimetres</option><option value="in">Inches</option></select>
+          <output id="probe-out"></output>`;
+        document.body.appendChild(panel);
+        const out = panel.querySelector("#probe-out");
+        const log = [];
+        for (const type of ["pointerdown", "mousedown", "pointerup", "mouseup", "click"]) {
+          panel.querySelector("#probe-button").addEventListener(type, (e) => {
+            log.push(type === "click" ? `click@${e.isTrusted ? "trusted" : "script"}` : type);
+            out.textContent = log.join(" ");
+          });
+        }
+        panel.querySelector("#probe-select").addEventListener("change", (e) => { out.textContent = e.target.value; });
+        return null;)js");
+
+    ASSERT_TRUE(page.click(Target::role("button", "Probe")));
+    EXPECT_EQ(page.text(Target::id("probe-out")), "pointerdown mousedown pointerup mouseup click@script");
+    ASSERT_TRUE(page.pick(Target::role("combobox", "Units"), "Inches"));
+    EXPECT_EQ(page.text(Target::id("probe-out")), "in");
+    EXPECT_FALSE(page.exists(Target::role("button", "No such button")));
+    page.eval(R"js(document.getElementById("driver-probe").remove(); return null;)js");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new app_test::VirtualDisplay);
+    return RUN_ALL_TESTS();
+}

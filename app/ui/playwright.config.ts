@@ -1,0 +1,38 @@
+// The Chromium tier: Debian's chromium, never a downloaded browser. The pages are built (or
+// found) by the global set-up; see tests/browser/support/rig.ts for the fixtures.
+import { defineConfig } from "@playwright/test";
+
+const outDir = process.env.QORV_BROWSER_OUT ?? "node_modules/.cache/browser-test";
+
+export default defineConfig({
+  testDir: "tests/browser",
+  testMatch: "**/*.spec.ts",
+  outputDir: `${outDir}/results`,
+  globalSetup: "./tests/browser/support/global-setup.ts",
+  timeout: 60_000,
+  expect: { timeout: 10_000 },
+  // Two cores in CI, shared with the C++ tests: one test file at a time per worker.
+  workers: Number(process.env.QORV_BROWSER_WORKERS ?? 2),
+  forbidOnly: true,
+  retries: 0,
+  reporter: [["list"]],
+  use: {
+    browserName: "chromium",
+    headless: true,
+    launchOptions: {
+      executablePath: "/usr/bin/chromium",
+      args: [
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--no-first-run",
+      ],
+    },
+    viewport: { width: 800, height: 600 },
+    colorScheme: "light",
+    screenshot: "only-on-failure",
+    trace: "off",
+  },
+});
