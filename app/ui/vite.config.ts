@@ -18,7 +18,10 @@ export default defineConfig({
     chunkSizeWarningLimit: 1024,
   },
   test: {
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
+    setupFiles: ["src/test/dom-setup.ts"],
+    // DOM tests that open selects take seconds on a loaded machine; a slow run is not a failure.
+    testTimeout: 30_000,
   },
 });

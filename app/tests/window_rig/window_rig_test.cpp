@@ -135,6 +135,78 @@ TEST_F(RealWindow, TheDriverClicksPicksAndReadsThroughTheView) {
     page.eval(R"js(document.getElementById("driver-probe").remove(); return null;)js");
 }
 
+// What the page shows as text, for waiting on exact texts of the selection card and header.
+constexpr const char* PAGE_TEXT = "document.getElementById('root').innerText";
+
+TEST_F(RealWindow, TheCardListsTheDeviceConnectShowsTheHeaderAndDisconnectReturnsToTheCard) {
+    const std::string detail = "@" + device().slave_path() + ":b9600 (fw: 4.2)";
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes(" + json(detail).dump() + ")"))
+        << "the selection card never listed the device";
+    EXPECT_TRUE(page.exists(Target::role("button", "Connect")));
+
+    ASSERT_TRUE(page.click(Target::role("button", "Connect")));
+    const std::string header = "Connected to: Kesto v4 " + detail;
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes(" + json(header).dump() + ")"))
+        << "no connection header";
+    EXPECT_FALSE(page.exists(Target::role("button", "Connect")));
+
+    ASSERT_TRUE(page.click(Target::role("button", "Disconnect")));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Select Device') && !" + PAGE_TEXT +
+                              ".includes('Connected to:')"));
+    EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("get_connected_port");)js"), nullptr);
+    // The poll is requested again and lists the device once more.
+    EXPECT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes(" + json(detail).dump() + ")"));
+}
+
+TEST_F(RealWindow, AConnectionThatFailsSixTimesShowsOneConnectionError) {
+    ASSERT_TRUE(page.wait_for("document.getElementById('root')?.childElementCount > 0"));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Kesto v4')"));
+    // Found by the scan (the firmware query still answers) but refused at connect: the echo
+    // setting comes back garbled.
+    device().receiver().override_reply("e", {"Echo Mode = maybe"});
+    const auto queries_before = std::ranges::count(device().received_lines(), std::string("e"));
+
+    ASSERT_TRUE(page.click(Target::role("button", "Connect")));
+    const std::string toasts = "[...document.querySelectorAll('[data-sonner-toast]')]";
+    ASSERT_TRUE(page.wait_for(toasts + ".some((t) => t.textContent.includes('Connection Error'))"))
+        << "no Connection Error notification";
+    EXPECT_EQ(page.eval("return " + toasts + ".filter((t) => t.textContent.includes('Connection Error')).length;"), 1);
+    EXPECT_EQ(page.eval("return " + toasts +
+                        ".some((t) => t.textContent.includes('Connection failed: '));"),
+              true);
+    // Six attempts, each refused at its echo query.
+    EXPECT_EQ(std::ranges::count(device().received_lines(), std::string("e")) - queries_before, 6);
+    EXPECT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Select Device')"));
+    EXPECT_TRUE(page.exists(Target::role("button", "Connect")));
+    device().receiver().clear_override("e");
+}
+
+TEST_F(RealWindow, TheDefaultPresetResetsTheDeviceBeforeThePortClosesAndThePageReconnects) {
+    const std::string header = "Connected to: Kesto v4 @" + device().slave_path() + ":b9600 (fw: 4.2)";
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Kesto v4')"));
+    ASSERT_TRUE(page.click(Target::role("button", "Connect")));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes(" + json(header).dump() + ")"));
+    const auto resets_before = device().receiver().factory_default_count();
+    const auto lines_before = device().received_lines().size();
+
+    ASSERT_TRUE(page.click(Target::role("heading", "DEFAULT")));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Connecting')")) << "no reconnect shown";
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes(" + json(header).dump() + ")"))
+        << "the page did not reconnect";
+
+    // The device took the reset (its code was right) once, and before the reconnect's firmware query.
+    EXPECT_EQ(device().receiver().factory_default_count(), resets_before + 1);
+    const auto lines = device().received_lines();
+    const std::vector<std::string> since(lines.begin() + static_cast<std::ptrdiff_t>(lines_before), lines.end());
+    const auto reset = std::ranges::find_if(since, [](const std::string& line) { return line.starts_with("DEFAULT "); });
+    ASSERT_NE(reset, since.end());
+    EXPECT_NE(std::ranges::find(reset, since.end(), std::string("v")), since.end());
+    EXPECT_EQ(std::ranges::find(since.begin(), reset, std::string("v")), reset);
+
+    ASSERT_TRUE(page.click(Target::role("button", "Disconnect")));
+    ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Select Device')"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,0 +1,194 @@
+import { useState } from "react";
+import { commandBindings, type KestoV3Settings } from "@/bindings";
+import { useDeviceStore } from "@/store/deviceStore";
+import { PresetsCard } from "@/views/PresetsCard";
+import { KESTO_V3_PRESETS } from "@/views/presets";
+import { commonValue, type ChoiceTable } from "./shared/choices";
+import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "./shared/choiceTables";
+import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
+import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
+import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
+import { DeviceSelects, deviceSettingRows, sendLogged, TargetSelect, targetSettingRows } from "./shared/rows";
+import { TabStrip, type TabKey, type TabSpec } from "./shared/TabStrip";
+import { indices } from "./shared/targets";
+
+type Settings = KestoV3Settings;
+type TransmitterSettings = NonNullable<Settings["transmitters"][number]>;
+
+export const KESTO_V3_TRANSMITTER_COUNT = 8;
+const SLOTS = indices(KESTO_V3_TRANSMITTER_COUNT);
+
+export const KESTO_V3_ECHO_CHOICES: ChoiceTable<Settings["echoMode"]> = ENABLED_DISABLED;
+export const KESTO_V3_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["outputMode"]> = {
+  ...OUTPUT_MODES,
+  positionUnitsTxSignal: "Position + Units + Tx + Signal",
+};
+export const KESTO_V3_RECORD_MARKER_CHOICES: ChoiceTable<Settings["recordMarkerMode"]> = ENABLED_DISABLED;
+// Without the symbols in brackets that the other two models show.
+export const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]> = {
+  crLf: "CR+LF",
+  cr: "CR",
+  lfCr: "LF+CR",
+  crCr: "CR+CR",
+  semicolon: "Semicolon",
+  asterisk: "Asterisk",
+};
+export const KESTO_V3_UNITS_CHOICES: ChoiceTable<TransmitterSettings["unitsReported"]> = UNITS;
+export const KESTO_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<TransmitterSettings["scaleDirection"]> =
+  SCALE_DIRECTIONS;
+export const KESTO_V3_LONG_SCALE_USAGE_CHOICES: ChoiceTable<TransmitterSettings["longScaleUsage"]> =
+  ENABLED_DISABLED;
+
+// Every flag this panel raises goes through here.
+export function updateKestoV3Pending(update: (pending: PendingOf<"kestoV3">) => PendingOf<"kestoV3">): void {
+  updatePendingOf("kestoV3", update);
+}
+
+const deviceRow = deviceSettingRows<Settings>();
+// The selects of the serial card; the two number fields stand third and sixth among them.
+const ROWS_BEFORE_DELIMITER = [
+  deviceRow("echoMode", "Serial Echo", KESTO_V3_ECHO_CHOICES, commandBindings.kestoV3SetEchoMode),
+  deviceRow("outputMode", "Output Mode", KESTO_V3_OUTPUT_MODE_CHOICES, commandBindings.kestoV3SetOutputMode),
+];
+const ROWS_AFTER_DELIMITER = [
+  deviceRow(
+    "recordMarkerMode",
+    "Record Marker",
+    KESTO_V3_RECORD_MARKER_CHOICES,
+    commandBindings.kestoV3SetRecordMarkerMode,
+  ),
+  deviceRow("terminatorChar", "Terminator", KESTO_V3_TERMINATOR_CHOICES, commandBindings.kestoV3SetTerminatorChar),
+];
+
+const transmitterRow = targetSettingRows<TransmitterSettings>();
+const TRANSMITTER_ROWS = [
+  transmitterRow(
+    "unitsReported",
+    "Units",
+    KESTO_V3_UNITS_CHOICES,
+    commandBindings.kestoV3SetTransmitterUnitsReported,
+  ),
+  transmitterRow(
+    "scaleDirection",
+    "Scale Direction",
+    KESTO_V3_SCALE_DIRECTION_CHOICES,
+    commandBindings.kestoV3SetTransmitterScaleDirection,
+  ),
+  transmitterRow(
+    "longScaleUsage",
+    "Long Scale Usage",
+    KESTO_V3_LONG_SCALE_USAGE_CHOICES,
+    commandBindings.kestoV3SetTransmitterLongScaleUsage,
+  ),
+];
+
+// The slots that hold a learned transmitter, in slot order.
+export function learnedSlots(settings: Settings): number[] {
+  return SLOTS.filter((slot) => settings.transmitters[slot] != null);
+}
+
+// The value that every learned transmitter shares under `key`, or "mixed".
+export function commonTransmitterValue<K extends keyof TransmitterSettings>(settings: Settings, key: K) {
+  const learned = settings.transmitters.filter((entry): entry is TransmitterSettings => entry != null);
+  return commonValue(learned, key);
+}
+
+// Sends one device-wide number and logs its failure.
+export async function sendNumberSetting(value: number, binding: (value: number) => Promise<unknown>): Promise<void> {
+  await sendLogged(() => binding(value));
+}
+
+export function KestoV3Panel() {
+  const device = useDeviceStore((state) => state.connectedDevice);
+  const [tab, setTab] = useState<TabKey>("all");
+  if (device?.type !== "kestoV3" || !device.settings || !device.settingsPending) {
+    return null;
+  }
+  const { settings, settingsPending } = device;
+  const learned = learnedSlots(settings);
+  const raiseDevice = (key: string) => updateKestoV3Pending(raised(key as keyof typeof settingsPending));
+  const flags = settingsPending.transmitters;
+  const raiseSlot = (slot: number, key: string) =>
+    updateKestoV3Pending(raisedIn("transmitters", slot, key as keyof (typeof flags)[number]));
+
+  const tabs: TabSpec[] = [
+    { key: "all", label: "All Transmitters" },
+    ...SLOTS.map((slot) => {
+      const empty = settings.transmitters[slot] == null;
+      return {
+        key: slot,
+        label: `Tx ${slot + 1}`,
+        disabled: empty,
+        suffix: empty ? <span className="text-xs">(Not Connected)</span> : undefined,
+      };
+    }),
+  ];
+
+  return (
+    <PanelColumn>
+      <PresetsCard presets={KESTO_V3_PRESETS} />
+      <SettingsCard title="Serial Communication">
+        <SettingsGrid>
+          <div className="flex flex-col">
+            <DeviceSelects rows={ROWS_BEFORE_DELIMITER} settings={settings} pending={settingsPending} raise={raiseDevice} />
+            <NumberField
+              id="delimiter"
+              label="Delimiter (ASCII Code)"
+              labelClassName="w-52"
+              value={settings.delimiterChar}
+              format={formatInteger}
+              parse={parseInteger}
+              min="0"
+              max="127"
+              inputClassName="w-52"
+              hint={<p className="w-52 text-xs text-gray-500">9 = Tab, 32 = Space, 44 = Comma</p>}
+              onSend={(code) => void sendNumberSetting(code, commandBindings.kestoV3SetDelimiterChar)}
+            />
+            <DeviceSelects rows={ROWS_AFTER_DELIMITER} settings={settings} pending={settingsPending} raise={raiseDevice} />
+            <NumberField
+              id="rfChannel"
+              label="RF Channel"
+              value={settings.rfChannelSelection}
+              format={formatInteger}
+              parse={parseInteger}
+              min="0"
+              max="15"
+              onSend={(channel) => void sendNumberSetting(channel, commandBindings.kestoV3SetRfChannelSelection)}
+            />
+          </div>
+        </SettingsGrid>
+      </SettingsCard>
+      <TargetsCard>
+        <TabStrip tabs={tabs} selected={tab} onSelect={setTab} className="gap-2 overflow-x-auto" />
+        {learned.length === 0 ? (
+          <p className="py-8 text-center text-sm text-gray-500">
+            No transmitters connected. Connect transmitters to configure their settings.
+          </p>
+        ) : (
+          <>
+            {tab === "all" && (
+              <AllTargetsNote
+                lead="Settings shown here apply to all connected transmitters. "
+                tail=" indicates different values."
+              />
+            )}
+            <SettingsGrid>
+              {TRANSMITTER_ROWS.map((row) => (
+                <TargetSelect
+                  key={row.id}
+                  row={row}
+                  tab={tab}
+                  targets={learned}
+                  entries={settings.transmitters}
+                  flags={flags}
+                  reported
+                  raise={raiseSlot}
+                />
+              ))}
+            </SettingsGrid>
+          </>
+        )}
+      </TargetsCard>
+    </PanelColumn>
+  );
+}

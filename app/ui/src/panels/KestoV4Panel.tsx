@@ -1,0 +1,286 @@
+import { BatteryLowIcon, CircleAlertIcon, TriangleAlertIcon, WifiOffIcon } from "lucide-react";
+import { commandBindings, type KestoV4Settings } from "@/bindings";
+import { cn } from "@/lib/utils";
+import { useDeviceStore, type KestoV4AxisFlags } from "@/store/deviceStore";
+import { KESTO_V4_PRESETS } from "@/views/presets";
+import { sendSetting } from "@/views/settingCall";
+import { Spinner } from "@/views/Spinner";
+import { ChoiceSelect } from "@/views/ChoiceSelect";
+import { commonValue, type ChoiceTable } from "./shared/choices";
+import {
+  DISPLAY_RESOLUTIONS,
+  ENABLED_DISABLED,
+  OUTPUT_MODES,
+  SCALE_DIRECTIONS,
+  SERIAL_DELIMITERS,
+  TERMINATORS,
+  UNITS,
+} from "./shared/choiceTables";
+import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
+import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
+import type { TabKey, TabSpec } from "./shared/TabStrip";
+import { indices } from "./shared/targets";
+import { AxisPanelBody, type AxisPanelModel } from "./shared/AxisPanelBody";
+
+type Settings = KestoV4Settings;
+type AxisSettings = Settings["perAxisSettings"][number];
+type KeyboardDelimiter = AxisSettings["keyboardDelimiters"][number];
+type AxisFlags = PendingOf<"kestoV4">["perAxisSettings"][number];
+
+export const KESTO_V4_AXIS_COUNT = 8;
+const AXES = indices(KESTO_V4_AXIS_COUNT);
+
+export const KESTO_V4_SERIAL_ECHO_CHOICES: ChoiceTable<Settings["serialEcho"]> = ENABLED_DISABLED;
+export const KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["serialOutputMode"]> = OUTPUT_MODES;
+export const KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["keyboardOutputMode"]> = OUTPUT_MODES;
+export const KESTO_V4_SERIAL_DELIMITER_CHOICES: ChoiceTable<Settings["serialDelimiterChar"]> = SERIAL_DELIMITERS;
+export const KESTO_V4_SERIAL_RECORD_MARKER_CHOICES: ChoiceTable<Settings["serialRecordMarker"]> = ENABLED_DISABLED;
+export const KESTO_V4_SERIAL_TERMINATOR_CHOICES: ChoiceTable<Settings["serialTerminatorChar"]> = TERMINATORS;
+export const KESTO_V4_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = UNITS;
+export const KESTO_V4_SCALE_DIRECTION_CHOICES: ChoiceTable<AxisSettings["scaleDirection"]> = SCALE_DIRECTIONS;
+export const KESTO_V4_LONG_SCALE_MODE_CHOICES: ChoiceTable<AxisSettings["longScaleMode"]> = ENABLED_DISABLED;
+export const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
+  serialAndKeyboard: "Serial + Keyboard",
+  serialOnly: "Serial Only",
+  keyboardOnly: "Keyboard Only",
+};
+export const KESTO_V4_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> =
+  DISPLAY_RESOLUTIONS;
+export const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
+  none: "None",
+  tab: "Tab",
+  space: "Space",
+  comma: "Comma",
+  arrowRight: "Arrow Right",
+  arrowLeft: "Arrow Left",
+  arrowUp: "Arrow Up",
+  arrowDown: "Arrow Down",
+  enter: "Enter",
+};
+
+// Every flag this panel raises goes through here.
+export function updateKestoV4Pending(update: (pending: PendingOf<"kestoV4">) => PendingOf<"kestoV4">): void {
+  updatePendingOf("kestoV4", update);
+}
+
+const deviceRow = deviceSettingRows<Settings>();
+const DEVICE_ROWS = [
+  deviceRow("serialEcho", "Serial Echo", KESTO_V4_SERIAL_ECHO_CHOICES, commandBindings.kestoV4SetSerialEcho),
+  deviceRow(
+    "serialOutputMode",
+    "Serial Output Mode",
+    KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES,
+    commandBindings.kestoV4SetSerialOutputMode,
+  ),
+  deviceRow(
+    "serialDelimiterChar",
+    "Serial Delimiter",
+    KESTO_V4_SERIAL_DELIMITER_CHOICES,
+    commandBindings.kestoV4SetSerialDelimiterChar,
+  ),
+  deviceRow(
+    "serialRecordMarker",
+    "Serial Record Marker",
+    KESTO_V4_SERIAL_RECORD_MARKER_CHOICES,
+    commandBindings.kestoV4SetSerialRecordMarker,
+  ),
+  deviceRow(
+    "serialTerminatorChar",
+    "Serial Terminator",
+    KESTO_V4_SERIAL_TERMINATOR_CHOICES,
+    commandBindings.kestoV4SetSerialTerminatorChar,
+  ),
+  deviceRow(
+    "keyboardOutputMode",
+    "Keyboard Output Mode",
+    KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES,
+    commandBindings.kestoV4SetKeyboardOutputMode,
+  ),
+];
+
+const axisRow = targetSettingRows<AxisSettings>();
+const GATED = true;
+// In grid order; the linear multiplier field stands between the output ports and the resolution.
+const AXIS_ROWS_BEFORE_MULTIPLIER = [
+  axisRow("unitsReported", "Units", KESTO_V4_UNITS_CHOICES, commandBindings.kestoV4SetUnitsReported),
+  axisRow(
+    "scaleDirection",
+    "Scale Direction",
+    KESTO_V4_SCALE_DIRECTION_CHOICES,
+    commandBindings.kestoV4SetScaleDirection,
+    GATED,
+  ),
+  axisRow(
+    "longScaleMode",
+    "Long Scale Mode",
+    KESTO_V4_LONG_SCALE_MODE_CHOICES,
+    commandBindings.kestoV4SetLongScaleMode,
+    GATED,
+  ),
+  axisRow("outputPorts", "Output Ports", KESTO_V4_OUTPUT_PORTS_CHOICES, commandBindings.kestoV4SetOutputPorts),
+];
+const AXIS_ROWS_AFTER_MULTIPLIER = [
+  axisRow(
+    "displayResolution",
+    "Display Resolution",
+    KESTO_V4_DISPLAY_RESOLUTION_CHOICES,
+    commandBindings.kestoV4SetDisplayResolution,
+  ),
+];
+
+// The value that all eight axes share under `key`, or "mixed".
+export function commonAxisValue<K extends keyof AxisSettings>(settings: Settings, key: K) {
+  return commonValue(settings.perAxisSettings, key);
+}
+
+// Sends a value to the selected axis, or to all eight at once without waiting between them. A
+// failure on one axis is logged; failures on "all" are dropped.
+export async function applyToSelectedAxes<V>(
+  tab: TabKey,
+  value: V,
+  binding: (axis: number, value: V) => Promise<unknown>,
+): Promise<void> {
+  if (tab !== "all") {
+    await sendLogged(() => binding(tab, value));
+    return;
+  }
+  await Promise.allSettled(AXES.map((axis) => binding(axis, value)));
+}
+
+const TAB_ICON = "size-3.5";
+
+// An axis tab with its state icons and the tooltip that spells them out.
+function axisTab(axis: number, status: KestoV4AxisFlags): TabSpec {
+  const label = `Axis ${axis + 1}`;
+  const icons = [];
+  const tooltip = [label];
+  if (!status.reported) {
+    icons.push(<TriangleAlertIcon key="reported" className={cn(TAB_ICON, "text-yellow-600")} />);
+    tooltip.push("Has not reported yet.");
+  }
+  if (status.connected) {
+    if (!status.ok) {
+      icons.push(<CircleAlertIcon key="ok" className={cn(TAB_ICON, "text-red-700")} />);
+      tooltip.push("Has faulted.");
+    }
+    if (status.lowBattery) {
+      icons.push(<BatteryLowIcon key="battery" className={cn(TAB_ICON, "text-red-700")} />);
+      tooltip.push("Has a low battery.");
+    }
+  } else {
+    icons.push(<WifiOffIcon key="connected" className={cn(TAB_ICON, "text-yellow-600")} />);
+    tooltip.push("Is not connected.");
+  }
+  return { key: axis, label, icons, tooltip };
+}
+
+const DELIMITER_WIDTH = "w-32";
+
+interface KeyboardDelimiterSelectProps {
+  axis: number;
+  delimiterIndex: number;
+  value: KeyboardDelimiter;
+  pending: boolean;
+}
+
+// One of an axis's three keyboard delimiters; set one axis at a time. Like the other selects it
+// sends again when the shown value is picked. The block shows one spinner for all three.
+export function KeyboardDelimiterSelect({ axis, delimiterIndex, value, pending }: KeyboardDelimiterSelectProps) {
+  const choose = (picked: string) => {
+    sendSetting(() => {
+      updateKestoV4Pending(raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
+      return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
+    }, "keyboardDelimiters", axis).catch((error: unknown) =>
+      console.error("Failed to update settings:", "keyboardDelimiters", axis, delimiterIndex, error),
+    );
+  };
+  return (
+    <ChoiceSelect
+      id={`keyboardDelimiters-${axis}-${delimiterIndex}`}
+      items={KESTO_V4_KEYBOARD_DELIMITER_CHOICES}
+      value={value}
+      pending={false}
+      held={pending}
+      onPick={choose}
+      triggerClassName={DELIMITER_WIDTH}
+    />
+  );
+}
+
+const NO_CHOICES: ChoiceTable = {};
+
+// The "All Axes" stand-in: disabled, empty, with no entries.
+export function KeyboardDelimiterPlaceholder({ delimiterIndex }: { delimiterIndex: number }) {
+  return (
+    <ChoiceSelect
+      id={`keyboardDelimiters-${delimiterIndex}`}
+      items={NO_CHOICES}
+      value=""
+      pending={false}
+      held
+      onPick={() => {}}
+      triggerClassName={DELIMITER_WIDTH}
+    />
+  );
+}
+
+const DELIMITER_INDICES = [0, 1, 2];
+
+function KeyboardDelimiters({ tab, axes, pending }: { tab: TabKey; axes: AxisSettings[]; pending: boolean }) {
+  return (
+    <div className="flex flex-col gap-2">
+      <div className="font-medium">Keyboard Delimiters</div>
+      <div className="flex items-center gap-4">
+        {tab === "all"
+          ? DELIMITER_INDICES.map((d) => <KeyboardDelimiterPlaceholder key={d} delimiterIndex={d} />)
+          : DELIMITER_INDICES.map((d) => (
+              <KeyboardDelimiterSelect
+                key={d}
+                axis={tab}
+                delimiterIndex={d}
+                value={axes[tab]?.keyboardDelimiters[d] ?? "none"}
+                pending={pending}
+              />
+            ))}
+        {pending && <Spinner />}
+      </div>
+    </div>
+  );
+}
+
+const MODEL: AxisPanelModel<KestoV4AxisFlags> = {
+  presets: KESTO_V4_PRESETS,
+  deviceRows: DEVICE_ROWS,
+  axisCount: KESTO_V4_AXIS_COUNT,
+  rowsBeforeMultiplier: AXIS_ROWS_BEFORE_MULTIPLIER,
+  rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
+  axisTab,
+  tabStripClassName: "gap-2 overflow-x-auto",
+  raiseDevice: (key) => updateKestoV4Pending(raised(key as keyof PendingOf<"kestoV4">)),
+  raiseAxis: (axis, key) => updateKestoV4Pending(raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
+  sendMultiplier: (tab, multiplier) =>
+    void applyToSelectedAxes(tab, multiplier, commandBindings.kestoV4SetLinearMultiplier),
+};
+
+export function KestoV4Panel() {
+  const device = useDeviceStore((state) => state.connectedDevice);
+  if (device?.type !== "kestoV4" || !device.settings || !device.settingsPending || !device.axisStatuses) {
+    return null;
+  }
+  const { settings, settingsPending } = device;
+  const footer = (tab: TabKey) => (
+    <KeyboardDelimiters
+      tab={tab}
+      axes={settings.perAxisSettings}
+      pending={tab !== "all" && settingsPending.perAxisSettings[tab]?.keyboardDelimiters === true}
+    />
+  );
+  return (
+    <AxisPanelBody
+      model={{ ...MODEL, footer }}
+      settings={settings}
+      settingsPending={settingsPending}
+      axisStatuses={device.axisStatuses}
+    />
+  );
+}

@@ -1,0 +1,108 @@
+import { useState, type ReactNode } from "react";
+import { NotReportedWarning } from "@/views/PerAxisSelect";
+import { PresetsCard } from "@/views/PresetsCard";
+import type { Preset } from "@/views/presets";
+import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./layout";
+import { formatMultiplier, NumberField, parseDecimal } from "./NumberField";
+import { DeviceSelects, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";
+import { TabStrip, type TabKey, type TabSpec } from "./TabStrip";
+import { indices, reportedGate, shownValue } from "./targets";
+
+// What the Kesto V4 and Dravik V3 panels differ in: texts, counts, the look of their tabs, and
+// how a multiplier reaches the axes.
+export interface AxisPanelModel<Status> {
+  presets: readonly Preset[];
+  deviceRows: readonly DeviceSettingRow[];
+  axisCount: number;
+  // The per-axis selects before and after the linear multiplier field, in grid order.
+  rowsBeforeMultiplier: readonly TargetSettingRow[];
+  rowsAfterMultiplier: readonly TargetSettingRow[];
+  axisTab: (axis: number, status: Status) => TabSpec;
+  allTabClassName?: string;
+  tabStripClassName: string;
+  multiplierLabelClassName?: string;
+  raiseDevice: (key: string) => void;
+  raiseAxis: (axis: number, key: string) => void;
+  sendMultiplier: (tab: TabKey, multiplier: number) => void;
+  // Below the per-axis grid (the Kesto V4's keyboard delimiters).
+  footer?: (tab: TabKey) => ReactNode;
+}
+
+interface AxisPanelBodyProps<Status> {
+  model: AxisPanelModel<Status>;
+  settings: { perAxisSettings: readonly { linearMultiplier: number }[] };
+  settingsPending: { perAxisSettings: readonly object[] };
+  axisStatuses: readonly Status[];
+}
+
+// The presets, the device settings card and the axes card with its tabs, note and controls.
+export function AxisPanelBody<Status extends { reported: boolean }>({
+  model,
+  settings,
+  settingsPending,
+  axisStatuses,
+}: AxisPanelBodyProps<Status>) {
+  const [tab, setTab] = useState<TabKey>("all");
+  const axes = settings.perAxisSettings;
+  const axisIndices = indices(model.axisCount);
+  const gate = reportedGate(axisStatuses, tab);
+  const axisSelect = (row: TargetSettingRow) => (
+    <TargetSelect
+      key={row.id}
+      row={row}
+      tab={tab}
+      targets={axisIndices}
+      entries={axes}
+      flags={settingsPending.perAxisSettings}
+      reported={gate}
+      raise={model.raiseAxis}
+    />
+  );
+  const tabs: TabSpec[] = [
+    { key: "all", label: "All Axes", className: model.allTabClassName },
+    ...axisIndices.map((axis) => model.axisTab(axis, axisStatuses[axis] as Status)),
+  ];
+
+  return (
+    <PanelColumn>
+      <PresetsCard presets={model.presets} />
+      <SettingsCard title="Device Settings">
+        <SettingsGrid>
+          <DeviceSelects
+            rows={model.deviceRows}
+            settings={settings}
+            pending={settingsPending}
+            raise={model.raiseDevice}
+          />
+        </SettingsGrid>
+      </SettingsCard>
+      <TargetsCard>
+        <TabStrip tabs={tabs} selected={tab} onSelect={setTab} className={model.tabStripClassName} />
+        {tab === "all" && (
+          <AllTargetsNote
+            lead="Settings shown here apply to all axes. "
+            tail=" indicates different values across axes."
+          />
+        )}
+        <SettingsGrid>
+          {model.rowsBeforeMultiplier.map(axisSelect)}
+          <NumberField
+            id="all-multiplier"
+            label="Linear Multiplier"
+            labelClassName={model.multiplierLabelClassName}
+            value={shownValue(axes, tab, "linearMultiplier")}
+            format={formatMultiplier}
+            parse={parseDecimal}
+            step="0.00001"
+            inputClassName="w-52"
+            disabled={!gate}
+            adornment={!gate && <NotReportedWarning targetIdx={tab} />}
+            onSend={(multiplier) => model.sendMultiplier(tab, multiplier)}
+          />
+          {model.rowsAfterMultiplier.map(axisSelect)}
+        </SettingsGrid>
+        {model.footer?.(tab)}
+      </TargetsCard>
+    </PanelColumn>
+  );
+}

@@ -1,0 +1,157 @@
+import type { ReactNode } from "react";
+import { commandBindings } from "@/bindings";
+import { notifyError } from "@/lib/notify";
+import { useDeviceStore } from "@/store/deviceStore";
+
+// One ready-made configuration of the connected device, applied with one click.
+export interface Preset {
+  // The card's heading; unique within its list.
+  name: string;
+  style: "default" | "destructive";
+  // A text is shown as one small paragraph; rich text brings its own layout.
+  description: ReactNode;
+  // Runs the preset; it reports its own failure and never rejects.
+  apply: () => Promise<void>;
+}
+
+type Bindings = typeof commandBindings;
+type CommandName = keyof Bindings;
+
+// One command call of a preset, as data: the binding's name and its arguments in order.
+export type CommandStep = {
+  [K in CommandName]: { command: K; args: Parameters<Bindings[K]> };
+}[CommandName];
+
+// Pause between the device-default command's answer and the disconnect.
+export const DEFAULT_SETTLE_DELAY_MS = 500;
+
+// The axes or transmitters that the software preset sets, all steps of one before the next.
+const SOFTWARE_PRESET_TARGETS = [0, 1, 2];
+
+function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Sends the steps one after another, each once the previous one has answered; the first
+// rejection ends the run with its error.
+async function sendSteps(steps: readonly CommandStep[]): Promise<void> {
+  for (const step of steps) {
+    const method = commandBindings[step.command] as (...args: readonly unknown[]) => Promise<unknown>;
+    await method.apply(commandBindings, step.args);
+  }
+}
+
+function softwareSteps(deviceSteps: CommandStep[], targetSteps: (target: number) => CommandStep[]): CommandStep[] {
+  return [...deviceSteps, ...SOFTWARE_PRESET_TARGETS.flatMap(targetSteps)];
+}
+
+export const DRAVIK_V3_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
+  [
+    { command: "dravikV3SetSerialEcho", args: ["enabled"] },
+    { command: "dravikV3SetSerialOutputMode", args: ["positionUnitsTx"] },
+    { command: "dravikV3SetSerialDelimiterChar", args: ["tab"] },
+    { command: "dravikV3SetSerialRecordMarker", args: ["disabled"] },
+    { command: "dravikV3SetSerialTerminatorChar", args: ["crLf"] },
+  ],
+  (axis) => [
+    { command: "dravikV3SetUnitsReported", args: [axis, "mm"] },
+    { command: "dravikV3SetScaleDirection", args: [axis, "default"] },
+    { command: "dravikV3SetLongScaleMode", args: [axis, "disabled"] },
+    { command: "dravikV3SetLinearMultiplier", args: [axis, 1] },
+    { command: "dravikV3SetDisplayResolution", args: [axis, "dp3"] },
+    { command: "dravikV3SetEncoderSensitivityMode", args: [axis, "sense0"] },
+  ],
+);
+
+export const KESTO_V3_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
+  [
+    { command: "kestoV3SetEchoMode", args: ["enabled"] },
+    { command: "kestoV3SetOutputMode", args: ["positionUnitsTx"] },
+    // The receiver takes its delimiter as a character code: 9 is the tab.
+    { command: "kestoV3SetDelimiterChar", args: [9] },
+    { command: "kestoV3SetRecordMarkerMode", args: ["disabled"] },
+    { command: "kestoV3SetTerminatorChar", args: ["crLf"] },
+  ],
+  (slot) => [
+    { command: "kestoV3SetTransmitterUnitsReported", args: [slot, "mm"] },
+    { command: "kestoV3SetTransmitterScaleDirection", args: [slot, "default"] },
+    { command: "kestoV3SetTransmitterLongScaleUsage", args: [slot, "disabled"] },
+  ],
+);
+
+export const KESTO_V4_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
+  [
+    { command: "kestoV4SetSerialEcho", args: ["enabled"] },
+    { command: "kestoV4SetSerialOutputMode", args: ["positionUnitsTx"] },
+    { command: "kestoV4SetSerialDelimiterChar", args: ["tab"] },
+    { command: "kestoV4SetSerialRecordMarker", args: ["disabled"] },
+    { command: "kestoV4SetSerialTerminatorChar", args: ["crLf"] },
+  ],
+  (axis) => [
+    { command: "kestoV4SetUnitsReported", args: [axis, "mm"] },
+    { command: "kestoV4SetScaleDirection", args: [axis, "default"] },
+    { command: "kestoV4SetLongScaleMode", args: [axis, "disabled"] },
+    { command: "kestoV4SetOutputPorts", args: [axis, "serialAndKeyboard"] },
+    { command: "kestoV4SetLinearMultiplier", args: [axis, 1] },
+    { command: "kestoV4SetDisplayResolution", args: [axis, "dp3"] },
+  ],
+);
+
+function softwarePreset(steps: readonly CommandStep[]): Preset {
+  return {
+    name: "Tarvexon Software",
+    style: "default",
+    description: "Sets the standard configuration that Tarvexon computer software expects.",
+    apply: async () => {
+      try {
+        await sendSteps(steps);
+      } catch (error) {
+        notifyError("Failed to apply Tarvexon Software preset", errorText(error));
+      }
+    },
+  };
+}
+
+const DEFAULT_DESCRIPTION = (
+  <p>
+    Send the{" "}
+    <span className="rounded border border-gray-400 bg-gray-400/50 px-0.5 pt-0.5 font-mono">DEFAULT</span>{" "}
+    command to reset the device to default settings.
+  </p>
+);
+
+// The device forgets its settings and reports none, so the page reconnects to read them anew.
+function defaultPreset(deviceDefault: CommandStep): Preset {
+  return {
+    name: "DEFAULT",
+    style: "destructive",
+    description: DEFAULT_DESCRIPTION,
+    apply: async () => {
+      try {
+        await sendSteps([deviceDefault]);
+        await sleep(DEFAULT_SETTLE_DELAY_MS);
+        await useDeviceStore.getState().disconnect(true);
+      } catch (error) {
+        notifyError("Failed to send DEFAULT command", errorText(error));
+      }
+    },
+  };
+}
+
+export const DRAVIK_V3_PRESETS: readonly Preset[] = [
+  defaultPreset({ command: "dravikV3DeviceDefault", args: [] }),
+  softwarePreset(DRAVIK_V3_SOFTWARE_STEPS),
+];
+
+export const KESTO_V3_PRESETS: readonly Preset[] = [softwarePreset(KESTO_V3_SOFTWARE_STEPS)];
+
+export const KESTO_V4_PRESETS: readonly Preset[] = [
+  defaultPreset({ command: "kestoV4DeviceDefault", args: [] }),
+  softwarePreset(KESTO_V4_SOFTWARE_STEPS),
+];
