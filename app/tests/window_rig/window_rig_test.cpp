@@ -24,10 +24,10 @@
 #include "testing/fake_port_lister.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 #include "window_rig/window_driver.hpp"
+#include "window_rig/window_session.hpp"
 
 namespace {
 
-using app_lib::shell::MainWindow;
 using app_test::Target;
 using app_test::WindowDriver;
 using nlohmann::json;
@@ -40,42 +40,29 @@ protected:
         ASSERT_TRUE(device_->valid()) << device_->error();
         auto lister = std::make_shared<qorv_hardware::testing::FakePortLister>();
         lister->add_pty(*device_);
-        app_test::CommandHost::Options options;
-        options.port_lister = lister;
-        options.poll_pause = app_lib::state::POLL_PAUSE;  // the program's own pace
-        host_ = new app_test::CommandHost(options);
-        context_ = new app_config::AppContext(app_config::build_app_context(app_config::page_assets()));
-        auto opened = MainWindow::open(*context_, host_->handler());
+        auto opened = app_test::WindowSession::open(lister);
         ASSERT_TRUE(opened) << opened.error();
-        window_ = opened->release();
-        host_->forward_events(window_->event_emitter());
-        const app_lib::shell::WindowProbe probe(*window_);
-        ASSERT_TRUE(app_lib::shell::iterate_until([&] { return probe.finished_loads() >= 1; }, WindowDriver::PATIENCE));
+        session_ = std::move(*opened);
     }
 
     static void TearDownTestSuite() {
-        if (host_ != nullptr) host_->forward_events({});
-        delete window_;
-        delete host_;  // its device closes while the simulator still listens
-        delete context_;
+        session_.reset();  // its device closes while the simulator still listens
         delete device_;
     }
 
     static KestoV4Simulator& device() { return *device_; }
-    static app_test::CommandHost& host() { return *host_; }
+    static app_test::CommandHost& host() { return session_->host(); }
 
     bool device_received(const std::string& line) {
         const auto lines = device_->received_lines();
         return std::ranges::find(lines, line) != lines.end();
     }
 
-    WindowDriver page{window_};
+    WindowDriver page{session_ ? session_->window() : nullptr};
 
 private:
     static inline KestoV4Simulator* device_ = nullptr;
-    static inline app_test::CommandHost* host_ = nullptr;
-    static inline app_config::AppContext* context_ = nullptr;
-    static inline MainWindow* window_ = nullptr;
+    static inline std::unique_ptr<app_test::WindowSession> session_;
 };
 
 TEST_F(RealWindow, TheDeviceIsFoundConnectedChangedAndConfirmedThroughThePagesBridge) {

@@ -240,12 +240,24 @@ describe("disconnect", () => {
     "Attempting to reconnect to the device Kesto v4 @COM3:b115200 (fw: 2.10)...",
   ];
 
+  // `updates`: [connectedDevice, connectingTo] of each store change, with "view" for the shown device.
   it.each([
-    { reconnect: undefined, answer: { resolve: null }, shown: [] },
-    { reconnect: false, answer: { reject: "Device busy" }, shown: [["Error while disconnecting", "Device busy"]] },
-    { reconnect: true, answer: { resolve: null }, shown: [reconnecting] },
-    { reconnect: true, answer: { reject: "Device busy" }, shown: [["Error while disconnecting", "Device busy"], reconnecting] },
-  ])("reconnect $reconnect, disconnect answers $answer", async ({ reconnect, answer, shown }) => {
+    { reconnect: undefined, answer: { resolve: null }, shown: [], updates: [[null, null]] },
+    {
+      reconnect: false,
+      answer: { reject: "Device busy" },
+      shown: [["Error while disconnecting", "Device busy"]],
+      updates: [[null, null], [null, null]],
+    },
+    { reconnect: true, answer: { resolve: null }, shown: [reconnecting], updates: [[null, "view"]] },
+    {
+      reconnect: true,
+      answer: { reject: "Device busy" },
+      shown: [["Error while disconnecting", "Device busy"], reconnecting],
+      // A refused disconnect lets go of the device at once; the reconnect then begins.
+      updates: [[null, null], [null, "view"]],
+    },
+  ])("reconnect $reconnect, disconnect answers $answer", async ({ reconnect, answer, shown, updates: expected }) => {
     const view = kestoV4View();
     useDeviceStore.setState({ connectedDevice: view, availablePorts: [KESTO_V3_PORT] });
     shell.script("disconnect_device", [answer]);
@@ -258,8 +270,7 @@ describe("disconnect", () => {
 
     expect(shell.callsOf("disconnect_device").map((call) => call.args)).toEqual([{}]);
     expect(notifications()).toEqual(shown);
-    // The device is let go of in one update, even when the system refused the disconnect.
-    expect(updates).toEqual([[null, reconnect ? view : null]]);
+    expect(updates).toEqual(expected.map(([device, connecting]) => [device, connecting === "view" ? view : connecting]));
     expect(storeKeys()).toEqual({
       availablePorts: [KESTO_V3_PORT],
       connectedDevice: null,

@@ -226,8 +226,9 @@ export const useDeviceStore = create<DeviceStoreState>()((set, get) => ({
     try {
       await commandBindings.disconnectDevice();
     } catch (error) {
-      // The page lets go of the device all the same; the update below clears it.
+      // The page lets go of the device all the same, before a reconnect (if asked) begins.
       notify("Error while disconnecting", errorText(error));
+      set({ connectingTo: null, connectedDevice: null });
     }
     if (!reconnect) {
       set({ connectingTo: null, connectedDevice: null });

@@ -160,11 +160,11 @@ describe("connection header", () => {
     expect(header.compareDocumentPosition(presets) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
   });
 
-  it("stands alone for a model the page has no panel for", () => {
-    const view = { ...viewOf(PORTS[2]!), type: "kestoV9" } as unknown as ConnectedDeviceView;
+  it.each(["kestoV9", "constructor", "toString"])("stands alone for a model the page has no panel for: %s", (type) => {
+    const view = { ...viewOf(PORTS[2]!), type } as unknown as ConnectedDeviceView;
     useDeviceStore.setState({ connectedDevice: view });
     const { container } = renderPage(<MainView />);
-    expect(screen.getByText("Connected to: kestoV9 @COM3:b115200 (fw: 2.10)")).toBeTruthy();
+    expect(screen.getByText(`Connected to: ${type} @COM3:b115200 (fw: 2.10)`)).toBeTruthy();
     expect(container.querySelectorAll("[data-slot=card]")).toHaveLength(1);
     expect(screen.queryByText("Presets")).toBeNull();
   });

@@ -10,8 +10,11 @@ import { MODEL_PANELS } from "./modelPanels";
 export function MainView() {
   // Kept while the new view holds the same values, so the layout redraws only on a real change.
   const connectedDevice = useDeviceStore(useShallow((state) => state.connectedDevice));
+  // Own keys only: a type text such as "constructor" must not find a prototype member.
   const Panel: ComponentType | undefined =
-    connectedDevice === null ? undefined : (MODEL_PANELS as Record<string, ComponentType>)[connectedDevice.type];
+    connectedDevice !== null && Object.hasOwn(MODEL_PANELS, connectedDevice.type)
+      ? (MODEL_PANELS as Record<string, ComponentType>)[connectedDevice.type]
+      : undefined;
 
   return (
     <div className="min-h-screen bg-gray-50 p-6">
