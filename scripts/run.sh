@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the program and starts it.
+# Builds the program (not the tests) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+source scripts/node.sh
+qorv_use_project_node
 cmake --preset default
-cmake --build --preset default
+cmake --build --preset default --target tarvexon-config
 exec build/default/app/src/shell/tarvexon-config "$@"

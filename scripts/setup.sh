@@ -18,7 +18,9 @@ for p in "${packages[@]}"; do
   fi
 done
 
-# Node.js may come from outside Debian; only install it where it is absent.
+# Any npm will do to fetch a supported Node below; Debian's (with its Node 18) serves where none is.
+source scripts/node.sh
+qorv_use_project_node
 if ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 
 if [ ${#missing[@]} -gt 0 ]; then
@@ -29,9 +31,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The page's packages, from the committed lock file.
-if [ -f app/ui/package-lock.json ]; then
-  if [ ! -d app/ui/node_modules ] || [ app/ui/package-lock.json -nt app/ui/node_modules/.package-lock.json ]; then
-    (cd app/ui && npm ci --no-audit --no-fund)
-  fi
+qorv_ensure_node
+
+# The page's packages, from the committed lock file, installed by the Node that builds the page.
+if [ ! -d app/ui/node_modules ] || [ app/ui/package-lock.json -nt app/ui/node_modules/.package-lock.json ]; then
+  (cd app/ui && npm ci --no-audit --no-fund)
 fi

@@ -3,9 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+source scripts/node.sh
+qorv_use_project_node
 preset="${PRESET:-default}"
 cmake --preset "$preset"
-cmake --build --preset "$preset" 2>&1 | tail -n 200
+cmake --build --preset "$preset"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "build/$preset" --output-on-failure -j "$(nproc)"

@@ -64,9 +64,10 @@ private:
     Level max_level_ = Level::Info;
 };
 
-// True unless NO_COLOR is set to valid UTF-8 text that is not empty.
-bool color_from_env();
-bool color_from_no_color_value(const char* value);  // the rule above on a raw value (null: unset)
+// Colour only when the output is a terminal and NO_COLOR is not set to valid UTF-8 text that is not
+// empty. `no_color` is NO_COLOR's raw value, null when unset.
+bool use_color(bool output_is_terminal, const char* no_color);
+bool color_from_env();  // the rule above for standard output and this process's NO_COLOR
 
 struct LoggingConfig {
     LogFilter filter;

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -82,15 +85,56 @@ TEST(LogFilterTest, EnvironmentFallsBackToInfoSilently) {
     }
 }
 
-TEST(ColorTest, NoColorTurnsColourOffOnlyWhenSetToText) {
+TEST(ColorTest, ColourOnlyOnATerminalAndWithoutNoColor) {
     const char invalid_utf8[] = {'\xff', '\xfe', '\0'};
     struct Case {
-        const char* value;
+        bool terminal;
+        const char* no_color;
         bool color;
-    } cases[] = {{nullptr, true}, {"", true}, {"1", false}, {"no", false}, {invalid_utf8, true}};
+    } cases[] = {
+        {true, nullptr, true},       {true, "", true},          {true, "1", false},
+        {true, "no", false},         {true, invalid_utf8, true},  // text that is not UTF-8 does not count as set
+        {false, nullptr, false},     {false, "", false},        {false, "1", false},
+        {false, invalid_utf8, false},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(logging::color_from_no_color_value(c.value), c.color) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(logging::use_color(c.terminal, c.no_color), c.color)
+            << (c.terminal ? "terminal" : "pipe") << ", NO_COLOR=" << (c.no_color ? c.no_color : "(unset)");
     }
+}
+
+// The program's own decision looks at standard output: a pseudo-terminal there means colour, a
+// pipe means none.
+TEST(ColorTest, StandardOutputDecides) {
+    const char* saved = std::getenv("NO_COLOR");
+    const std::string saved_value = saved ? saved : "";
+    unsetenv("NO_COLOR");
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+
+    std::fflush(stdout);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    const bool on_terminal = logging::color_from_env();
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    const bool on_pipe = logging::color_from_env();
+    dup2(saved_stdout, STDOUT_FILENO);
+    for (int fd : {saved_stdout, terminal, master, pipe_fds[0], pipe_fds[1]}) {
+        close(fd);
+    }
+    if (saved) {
+        setenv("NO_COLOR", saved_value.c_str(), 1);
+    }
+
+    EXPECT_TRUE(on_terminal);
+    EXPECT_FALSE(on_pipe);
 }
 
 std::string read_all(std::FILE* file) {

@@ -23,6 +23,7 @@
 #include "devices/dravik_v3/device.hpp"
 #include "devices/kesto_v3/device.hpp"
 #include "devices/kesto_v4/device.hpp"
+#include "devices/shared/factory_default_code.hpp"
 #include "logging.hpp"
 #include "support/command_host.hpp"
 #include "testing/dravik_v3_simulator.hpp"

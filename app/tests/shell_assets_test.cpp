@@ -1,7 +1,6 @@
 // The embedded page: every file of the page build is in the program, decodes to the same bytes
 // and is served with the type a web view needs.
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "config/embedded_assets.hpp"
 #include "shell/asset_server.hpp"
@@ -79,19 +79,12 @@ TEST(ShellAssets, TheFixturePageIsEmbeddedByteForByte) {
 }
 
 TEST(ShellAssets, EachScriptHasItsContentSecurityHash) {
+    // SHA-256 of assets/fixture.js in Base64, written down by hand; after an edit of that file:
+    //     openssl dgst -sha256 -binary app/tests/shell_fixture/assets/fixture.js | base64
+    constexpr std::string_view FIXTURE_SCRIPT_HASH = "'sha256-8Q6lkBaPnAHhoe/t6FSiSpbqkwgKS4Fxgro2YMdLrB8='";
     const auto assets = app_config::fixture_assets();
     ASSERT_EQ(assets.script_hashes.size(), 1u);
-    const std::string script = read_file(fs::path(QORV_FIXTURE_DIR) / "assets/fixture.js");
-    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(sum, reinterpret_cast<const guchar*>(script.data()), static_cast<gssize>(script.size()));
-    guint8 digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(sum, digest, &length);
-    g_checksum_free(sum);
-    gchar* b64 = g_base64_encode(digest, length);
-    EXPECT_EQ(assets.script_hashes[0], "'sha256-" + std::string(b64) + "'");
-    EXPECT_EQ(assets.script_hashes[0].size(), 53u);
-    g_free(b64);
+    EXPECT_EQ(assets.script_hashes[0], FIXTURE_SCRIPT_HASH);
 }
 
 TEST(ShellAssets, TheRootServesTheIndexAndUnknownPathsAreRefused) {

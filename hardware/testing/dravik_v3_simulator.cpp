@@ -7,6 +7,7 @@
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"
 #include "devices/shared/common_setters.hpp"
+#include "devices/shared/factory_default_code.hpp"
 #include "testing/reading_line.hpp"
 
 namespace qorv_hardware::testing {

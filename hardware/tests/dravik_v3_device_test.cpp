@@ -21,6 +21,7 @@
 #include "devices/dravik_v3/setters.hpp"
 #include "devices/errors.hpp"
 #include "devices/kesto_v4/setters.hpp"
+#include "devices/shared/factory_default_code.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 

@@ -14,6 +14,7 @@
 
 #include "devices/errors.hpp"
 #include "devices/kesto_v4/device.hpp"
+#include "devices/shared/factory_default_code.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/kesto_v4/device.hpp"
+#include "devices/shared/factory_default_code.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 
 using namespace qorv_hardware::devices;

@@ -8,6 +8,7 @@
 #include "devices/command_queue.hpp"
 #include "devices/kesto_v4/setters.hpp"
 #include "devices/shared/common_setters.hpp"
+#include "devices/shared/factory_default_code.hpp"
 
 using namespace qorv_hardware::devices;
 using namespace qorv_hardware::devices::kesto_v4;

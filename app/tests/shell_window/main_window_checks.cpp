@@ -372,7 +372,6 @@ TEST_F(MainWindowTest, Screenshot) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
 
-#if QORV_REAL_PAGE
 TEST(RealPageTest, ThePageBuildRendersInTheWindow) {
     FakeCore core;
     const auto context = app_config::build_app_context(app_config::page_assets());
@@ -398,7 +397,6 @@ TEST(RealPageTest, ThePageBuildRendersInTheWindow) {
     settle(window);
     EXPECT_TRUE(window.save_screenshot(std::filesystem::path(QORV_SCREENSHOT_DIR) / "shell_real_page_window.png"));
 }
-#endif
 
 }  // namespace
 

@@ -5,9 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#ifndef QORV_FACTORY_DEFAULT_CODE
-#error "QORV_FACTORY_DEFAULT_CODE must be defined by the build"
-#endif
+#include "devices/shared/factory_default_code.hpp"
 
 namespace qorv_hardware::devices::shared {
 

@@ -15,7 +15,7 @@
 namespace qorv_hardware::devices::shared {
 
 // The factory-default line: "DEFAULT " + the four-digit confirmation code + LF (13 bytes).
-// The code is the build's QORV_FACTORY_DEFAULT_CODE.
+// The code is the build's QORV_FACTORY_DEFAULT_CODE (devices/shared/factory_default_code.hpp).
 [[nodiscard]] std::string device_default_command();
 
 // Two-state settings go out as 1 for enabled (index 0) and 0 for disabled (index 1).
