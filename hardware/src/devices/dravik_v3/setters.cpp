@@ -8,12 +8,11 @@ namespace qorv_hardware::devices::dravik_v3 {
 
 namespace {
 
-using shared::enabled_digit;
 using shared::index_digit;
 using shared::member_index;
 
 using shared::axis_line;
-using shared::device_line;
+using shared::setting_line;
 
 }  // namespace
 
@@ -23,7 +22,9 @@ std::string serial_echo_command(DravikV3SerialEchoMode mode) {
     return shared::serial_echo_command(member_index(mode));
 }
 
-std::string serial_output_mode_command(DravikV3SerialOutputMode mode) { return device_line("O", index_digit(mode)); }
+std::string serial_output_mode_command(DravikV3SerialOutputMode mode) {
+    return setting_line(shared::OUTPUT_MODE_SETTING, mode);
+}
 
 std::string serial_delimiter_command(DravikV3SerialDelimiterMode mode) {
     return shared::serial_delimiter_command(member_index(mode));
@@ -34,19 +35,19 @@ std::string serial_record_marker_command(DravikV3SerialRecordMarkerMode mode) {
 }
 
 std::string serial_terminator_command(DravikV3SerialTerminatorMode mode) {
-    return device_line("T", index_digit(mode));
+    return setting_line(shared::TERMINATOR_SETTING, mode);
 }
 
 std::string units_reported_command(std::size_t axis, DravikV3UnitsReported units) {
-    return axis_line("U", axis, index_digit(units));
+    return setting_line(shared::UNITS_REPORTED_SETTING, axis, units);
 }
 
 std::string scale_direction_command(std::size_t axis, DravikV3ScaleDirectionMode direction) {
-    return axis_line("S", axis, index_digit(direction));
+    return setting_line(shared::SCALE_DIRECTION_SETTING, axis, direction);
 }
 
 std::string long_scale_mode_command(std::size_t axis, DravikV3LongScaleUsage mode) {
-    return axis_line("G", axis, enabled_digit(member_index(mode)));
+    return setting_line(shared::LONG_SCALE_SETTING, axis, mode);
 }
 
 std::string linear_multiplier_command(std::size_t axis, double multiplier) {
@@ -54,11 +55,11 @@ std::string linear_multiplier_command(std::size_t axis, double multiplier) {
 }
 
 std::string display_resolution_command(std::size_t axis, DravikV3DisplayResolution resolution) {
-    return axis_line("DR", axis, index_digit(resolution));
+    return setting_line(shared::DISPLAY_RESOLUTION_SETTING, axis, resolution);
 }
 
 std::string encoder_sensitivity_command(std::size_t axis, DravikV3EncoderSensitivityMode mode) {
-    return axis_line("ES", axis, index_digit(mode));
+    return setting_line(shared::ENCODER_SENSITIVITY_SETTING, axis, mode);
 }
 
 // The four setters the Kesto V4 shares act on the queue only, through the same code.

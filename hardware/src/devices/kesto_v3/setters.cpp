@@ -7,47 +7,44 @@ namespace qorv_hardware::devices::kesto_v3 {
 
 namespace {
 
-using shared::enabled_digit;
-using shared::index_digit;
-using shared::member_index;
+using shared::setting_line;
 
-std::string device_line(char letter, char digit) { return {letter, ' ', digit, '\r'}; }
-
-std::string slot_line(char letter, std::size_t slot, char digit) {
-    return std::string{letter, ' '} + std::to_string(slot + 1) + ' ' + digit + '\r';
-}
+// The Kesto V3 ends its lines in CR.
+constexpr char CR = '\r';
 
 }  // namespace
 
-std::string output_mode_command(KestoV3OutputMode mode) { return device_line('O', index_digit(mode)); }
+std::string output_mode_command(KestoV3OutputMode mode) { return setting_line(shared::OUTPUT_MODE_SETTING, mode, CR); }
 
 std::string delimiter_command(std::uint8_t delimiter) {
-    return std::string{'D', ' ', static_cast<char>(delimiter), '\r'};
+    return std::string{'D', ' ', static_cast<char>(delimiter), CR};
 }
 
-std::string echo_mode_command(KestoV3EchoMode mode) { return device_line('E', enabled_digit(member_index(mode))); }
+std::string echo_mode_command(KestoV3EchoMode mode) { return setting_line(shared::ECHO_SETTING, mode, CR); }
 
 std::string record_marker_command(KestoV3RecordMarkerMode mode) {
-    return device_line('M', enabled_digit(member_index(mode)));
+    return setting_line(shared::RECORD_MARKER_SETTING, mode, CR);
 }
 
-std::string terminator_command(KestoV3TerminatorChar terminator) { return device_line('T', index_digit(terminator)); }
+std::string terminator_command(KestoV3TerminatorChar terminator) {
+    return setting_line(shared::TERMINATOR_SETTING, terminator, CR);
+}
 
 std::string rf_channel_command(std::uint8_t channel) {
     const std::string number = channel == 0 ? std::string(" 0") : std::to_string(channel);
-    return "F " + number + '\r';
+    return "F " + number + CR;
 }
 
 std::string units_reported_command(std::size_t slot, KestoV3UnitsReported units) {
-    return slot_line('U', slot, index_digit(units));
+    return setting_line(shared::UNITS_REPORTED_SETTING, slot, units, CR);
 }
 
 std::string scale_direction_command(std::size_t slot, KestoV3ScaleDirectionMode direction) {
-    return slot_line('S', slot, index_digit(direction));
+    return setting_line(shared::SCALE_DIRECTION_SETTING, slot, direction, CR);
 }
 
 std::string long_scale_usage_command(std::size_t slot, KestoV3LongScaleUsageMode mode) {
-    return slot_line('G', slot, enabled_digit(member_index(mode)));
+    return setting_line(shared::LONG_SCALE_SETTING, slot, mode, CR);
 }
 
 void KestoV3Device::set_output_mode(KestoV3OutputMode mode) {

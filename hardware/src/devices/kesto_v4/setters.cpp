@@ -8,12 +8,11 @@ namespace qorv_hardware::devices::kesto_v4 {
 
 namespace {
 
-using shared::enabled_digit;
 using shared::index_digit;
 using shared::member_index;
 
 using shared::axis_line;
-using shared::device_line;
+using shared::setting_line;
 
 }  // namespace
 
@@ -23,10 +22,12 @@ std::string serial_echo_command(KestoV4SerialEchoMode mode) {
     return shared::serial_echo_command(member_index(mode));
 }
 
-std::string serial_output_mode_command(KestoV4SerialOutputMode mode) { return device_line("O", index_digit(mode)); }
+std::string serial_output_mode_command(KestoV4SerialOutputMode mode) {
+    return setting_line(shared::OUTPUT_MODE_SETTING, mode);
+}
 
 std::string keyboard_output_mode_command(KestoV4KeyboardOutputMode mode) {
-    return device_line("KO", index_digit(mode));
+    return setting_line(shared::KEYBOARD_OUTPUT_MODE_SETTING, mode);
 }
 
 std::string serial_delimiter_command(KestoV4SerialDelimiterMode mode) {
@@ -37,22 +38,24 @@ std::string serial_record_marker_command(KestoV4SerialRecordMarkerMode mode) {
     return shared::serial_record_marker_command(member_index(mode));
 }
 
-std::string serial_terminator_command(KestoV4SerialTerminatorMode mode) { return device_line("T", index_digit(mode)); }
+std::string serial_terminator_command(KestoV4SerialTerminatorMode mode) {
+    return setting_line(shared::TERMINATOR_SETTING, mode);
+}
 
 std::string units_reported_command(std::size_t axis, KestoV4UnitsReported units) {
-    return axis_line("U", axis, index_digit(units));
+    return setting_line(shared::UNITS_REPORTED_SETTING, axis, units);
 }
 
 std::string scale_direction_command(std::size_t axis, KestoV4ScaleDirectionMode direction) {
-    return axis_line("S", axis, index_digit(direction));
+    return setting_line(shared::SCALE_DIRECTION_SETTING, axis, direction);
 }
 
 std::string long_scale_mode_command(std::size_t axis, KestoV4LongScaleUsage mode) {
-    return axis_line("G", axis, enabled_digit(member_index(mode)));
+    return setting_line(shared::LONG_SCALE_SETTING, axis, mode);
 }
 
 std::string output_ports_command(std::size_t axis, KestoV4OutputPorts ports) {
-    return axis_line("OP", axis, index_digit(ports));
+    return setting_line(shared::OUTPUT_PORTS_SETTING, axis, ports);
 }
 
 std::string linear_multiplier_command(std::size_t axis, double multiplier) {
@@ -60,7 +63,7 @@ std::string linear_multiplier_command(std::size_t axis, double multiplier) {
 }
 
 std::string display_resolution_command(std::size_t axis, KestoV4DisplayResolution resolution) {
-    return axis_line("DR", axis, index_digit(resolution));
+    return setting_line(shared::DISPLAY_RESOLUTION_SETTING, axis, resolution);
 }
 
 char keyboard_delimiter_number(std::uint64_t delimiter_index) {

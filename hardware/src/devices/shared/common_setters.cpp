@@ -24,26 +24,26 @@ static_assert(is_four_digits(FACTORY_DEFAULT_CODE), "the factory-default code mu
 
 }  // namespace
 
-std::string device_line(std::string_view letters, char digit) {
+std::string device_line(std::string_view letters, char digit, char terminator) {
     std::string line(letters);
     line += ' ';
     line += digit;
-    line += '\n';
+    line += terminator;
     return line;
 }
 
-std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest) {
+std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest, char terminator) {
     std::string line(letters);
     line += ' ';
     line += std::to_string(axis + 1);
     line += ' ';
     line += rest;
-    line += '\n';
+    line += terminator;
     return line;
 }
 
-std::string axis_line(std::string_view letters, std::size_t axis, char digit) {
-    return axis_line(letters, axis, std::string_view(&digit, 1));
+std::string axis_line(std::string_view letters, std::size_t axis, char digit, char terminator) {
+    return axis_line(letters, axis, std::string_view(&digit, 1), terminator);
 }
 
 std::string device_default_command() {
@@ -53,10 +53,12 @@ std::string device_default_command() {
     return line;
 }
 
-std::string serial_echo_command(std::uint8_t mode_index) { return device_line("E", enabled_digit(mode_index)); }
+std::string serial_echo_command(std::uint8_t mode_index) {
+    return device_line(ECHO_SETTING.letters, enabled_digit(mode_index));
+}
 
 std::string serial_record_marker_command(std::uint8_t mode_index) {
-    return device_line("M", enabled_digit(mode_index));
+    return device_line(RECORD_MARKER_SETTING.letters, enabled_digit(mode_index));
 }
 
 std::string serial_delimiter_command(std::uint8_t mode_index) {

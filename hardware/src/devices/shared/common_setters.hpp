@@ -26,11 +26,13 @@ namespace qorv_hardware::devices::shared {
 // "D d" + LF: 0 tab, 1 space, 2 comma.
 [[nodiscard]] std::string serial_delimiter_command(std::uint8_t mode_index);
 
-// "<letters> <digit>" + LF: a device-wide setting command.
-[[nodiscard]] std::string device_line(std::string_view letters, char digit);
-// "<letters> <axis + 1> <rest>" + LF, single blanks between: a per-axis setting command.
-[[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest);
-[[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, char digit);
+// "<letters> <digit>" + terminator: a device-wide setting command. The Kesto V4 and the Dravik V3
+// end their lines in LF, the Kesto V3 in CR.
+[[nodiscard]] std::string device_line(std::string_view letters, char digit, char terminator = '\n');
+// "<letters> <axis + 1> <rest>" + terminator, single blanks between: a per-axis (per-slot) command.
+[[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest,
+                                    char terminator = '\n');
+[[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, char digit, char terminator = '\n');
 
 void device_default(CommandQueue& queue);
 void set_serial_echo(CommandQueue& queue, std::uint8_t mode_index);
@@ -51,6 +53,51 @@ template <class Mode>
     requires std::is_enum_v<Mode>
 [[nodiscard]] constexpr std::uint8_t member_index(Mode mode) {
     return static_cast<std::uint8_t>(mode);
+}
+
+// How a setting's member becomes the digit it goes out as.
+enum class DigitForm : std::uint8_t {
+    Index,    // the member's index
+    Enabled,  // enabled_digit: '1' for index 0, '0' otherwise
+};
+
+// One row of the setter table: the letters a setting goes out under and its digit form. The
+// models name the same setting with the same letters, so one table serves them all.
+struct SettingRow {
+    std::string_view letters;
+    DigitForm form = DigitForm::Index;
+};
+
+inline constexpr SettingRow ECHO_SETTING{"E", DigitForm::Enabled};
+inline constexpr SettingRow OUTPUT_MODE_SETTING{"O"};
+inline constexpr SettingRow KEYBOARD_OUTPUT_MODE_SETTING{"KO"};
+inline constexpr SettingRow RECORD_MARKER_SETTING{"M", DigitForm::Enabled};
+inline constexpr SettingRow TERMINATOR_SETTING{"T"};
+inline constexpr SettingRow UNITS_REPORTED_SETTING{"U"};
+inline constexpr SettingRow SCALE_DIRECTION_SETTING{"S"};
+inline constexpr SettingRow LONG_SCALE_SETTING{"G", DigitForm::Enabled};
+inline constexpr SettingRow OUTPUT_PORTS_SETTING{"OP"};
+inline constexpr SettingRow DISPLAY_RESOLUTION_SETTING{"DR"};
+inline constexpr SettingRow ENCODER_SENSITIVITY_SETTING{"ES"};
+
+template <class Mode>
+    requires std::is_enum_v<Mode>
+[[nodiscard]] constexpr char setting_digit(SettingRow row, Mode mode) {
+    return row.form == DigitForm::Enabled ? enabled_digit(member_index(mode)) : index_digit(mode);
+}
+
+// The one setter-line builder: a device-wide row with its member's digit.
+template <class Mode>
+    requires std::is_enum_v<Mode>
+[[nodiscard]] std::string setting_line(SettingRow row, Mode mode, char terminator = '\n') {
+    return device_line(row.letters, setting_digit(row, mode), terminator);
+}
+
+// The same for a per-axis (per-slot) row.
+template <class Mode>
+    requires std::is_enum_v<Mode>
+[[nodiscard]] std::string setting_line(SettingRow row, std::size_t axis, Mode mode, char terminator = '\n') {
+    return axis_line(row.letters, axis, setting_digit(row, mode), terminator);
 }
 
 // A linear multiplier as it goes out: fixed-point, exactly five decimals, rounded ("1.50000").
