@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -82,6 +83,25 @@ SerialError read_until_line(SerialPort& port, LineBuffer& buffer, char terminato
 namespace detail {
 std::expected<void, DeviceError> write_and_flush(SerialPort& port, std::string_view bytes);
 DeviceError reply_rounds_spent();
+
+// One line's turn in a reply wait, the same for every model: the parser reads the trimmed line;
+// its error ends the wait and leaves the line in the buffer, a value or not this reply removes
+// the line. An empty optional means "not this reply, wait on".
+template <class Parser>
+auto take_reply_line(LineBuffer& buffer, std::string_view line, Parser& parser)
+    -> std::expected<std::optional<typename std::invoke_result_t<Parser&, std::string_view>::value_type>,
+                     DeviceError> {
+    const std::size_t line_size = line.size();
+    auto outcome = std::invoke(parser, trim_blanks(line));
+    if (outcome.has_error()) {
+        return std::unexpected(std::move(outcome).error());
+    }
+    buffer.consume(line_size);
+    if (outcome.has_value()) {
+        return std::move(outcome).value();
+    }
+    return std::nullopt;
+}
 }  // namespace detail
 
 // Writes `query` (which already ends in `terminator`), flushes, and makes at most
@@ -105,14 +125,12 @@ auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view
         if (!line) {
             continue;
         }
-        const std::size_t line_size = line->size();
-        auto outcome = std::invoke(parser, trim_blanks(*line));
-        if (outcome.has_error()) {
-            return std::unexpected(std::move(outcome).error());
+        auto taken = detail::take_reply_line(buffer, *line, parser);
+        if (!taken) {
+            return std::unexpected(std::move(taken).error());
         }
-        buffer.consume(line_size);
-        if (outcome.has_value()) {
-            return std::move(outcome).value();
+        if (*taken) {
+            return std::move(**taken);
         }
     }
     return std::unexpected(detail::reply_rounds_spent());

@@ -172,61 +172,37 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
 std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_reply(std::string_view line) {
     using Message = DravikV3Message;
     using AxisMsg = DravikV3AxisMessage;
+    using Axis = DravikV3AxisSettings;
 
     // The parsers in the order they are offered the line. Every parser's error is the poll's
     // result, the status parser's included.
     shared::ReplyChain<Message> chain(line);
+    auto& axes = settings_.per_axis_settings;
     const auto offer = [&chain](auto parser, auto on_value) { chain.offer(parser, on_value); };
 
     offer(parse_axis_status_reply, [&](DravikV3AxisStatus status) {
         last_axis_status_ = status;
         return Message{Message::AxisStatusUpdate{status}};
     });
-    offer(parse_serial_echo_reply, [&](DravikV3SerialEchoMode mode) {
-        settings_.serial_echo = mode;
-        return Message{Message::SerialEchoModeSet{mode}};
-    });
-    offer(parse_serial_output_mode_reply, [&](DravikV3SerialOutputMode mode) {
-        settings_.serial_output_mode = mode;
-        return Message{Message::SerialOutputModeSet{mode}};
-    });
-    offer(parse_serial_delimiter_reply, [&](DravikV3SerialDelimiterMode mode) {
-        settings_.serial_delimiter_char = mode;
-        return Message{Message::SerialDelimiterModeSet{mode}};
-    });
-    offer(parse_serial_record_marker_reply, [&](DravikV3SerialRecordMarkerMode mode) {
-        settings_.serial_record_marker = mode;
-        return Message{Message::SerialRecordMarkerModeSet{mode}};
-    });
-    offer(parse_serial_terminator_reply, [&](DravikV3SerialTerminatorMode mode) {
-        settings_.serial_terminator_char = mode;
-        return Message{Message::SerialTerminatorModeSet{mode}};
-    });
-    offer(parse_units_reported_reply, [&](AxisReply<DravikV3UnitsReported> reply) {
-        settings_.per_axis_settings[reply.axis].units_reported = reply.value;
-        return axis_message(reply.axis, AxisMsg::UnitsReportedSet{reply.value});
-    });
-    offer(parse_scale_direction_reply, [&](AxisReply<DravikV3ScaleDirectionMode> reply) {
-        settings_.per_axis_settings[reply.axis].scale_direction = reply.value;
-        return axis_message(reply.axis, AxisMsg::ScaleDirectionModeSet{reply.value});
-    });
-    offer(parse_long_scale_usage_reply, [&](AxisReply<DravikV3LongScaleUsage> reply) {
-        settings_.per_axis_settings[reply.axis].long_scale_mode = reply.value;
-        return axis_message(reply.axis, AxisMsg::LongScaleUsageSet{reply.value});
-    });
-    offer(parse_linear_multiplier_reply, [&](AxisReply<double> reply) {
-        const DravikV3LinearMultiplier multiplier{reply.value};
-        settings_.per_axis_settings[reply.axis].linear_multiplier = multiplier;
-        return axis_message(reply.axis, AxisMsg::LinearMultiplierSet{multiplier});
-    });
-    offer(parse_display_resolution_reply, [&](AxisReply<DravikV3DisplayResolution> reply) {
-        settings_.per_axis_settings[reply.axis].display_resolution = reply.value;
-        return axis_message(reply.axis, AxisMsg::DisplayResolutionSet{reply.value});
-    });
-    offer(parse_encoder_sensitivity_reply, [&](AxisReply<DravikV3EncoderSensitivityMode> reply) {
-        settings_.per_axis_settings[reply.axis].encoder_sensitivity_mode = reply.value;
-        return axis_message(reply.axis, AxisMsg::EncoderSensitivityModeSet{reply.value});
-    });
+    chain.offer_setting<Message::SerialEchoModeSet>(parse_serial_echo_reply, settings_.serial_echo);
+    chain.offer_setting<Message::SerialOutputModeSet>(parse_serial_output_mode_reply, settings_.serial_output_mode);
+    chain.offer_setting<Message::SerialDelimiterModeSet>(parse_serial_delimiter_reply, settings_.serial_delimiter_char);
+    chain.offer_setting<Message::SerialRecordMarkerModeSet>(parse_serial_record_marker_reply,
+                                                            settings_.serial_record_marker);
+    chain.offer_setting<Message::SerialTerminatorModeSet>(parse_serial_terminator_reply,
+                                                          settings_.serial_terminator_char);
+    chain.offer_axis_setting<AxisMsg::UnitsReportedSet>(parse_units_reported_reply,
+                                                        axes, &Axis::units_reported, axis_message);
+    chain.offer_axis_setting<AxisMsg::ScaleDirectionModeSet>(parse_scale_direction_reply,
+                                                             axes, &Axis::scale_direction, axis_message);
+    chain.offer_axis_setting<AxisMsg::LongScaleUsageSet>(parse_long_scale_usage_reply,
+                                                         axes, &Axis::long_scale_mode, axis_message);
+    chain.offer_axis_setting<AxisMsg::LinearMultiplierSet>(parse_linear_multiplier_reply, axes,
+                                                          &Axis::linear_multiplier, axis_message);
+    chain.offer_axis_setting<AxisMsg::DisplayResolutionSet>(parse_display_resolution_reply,
+                                                            axes, &Axis::display_resolution, axis_message);
+    chain.offer_axis_setting<AxisMsg::EncoderSensitivityModeSet>(parse_encoder_sensitivity_reply,
+                                                                 axes, &Axis::encoder_sensitivity_mode, axis_message);
     return std::move(chain).finish();
 }
 

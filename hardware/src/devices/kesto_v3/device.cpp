@@ -8,6 +8,7 @@
 #include "devices/kesto_v3/parsers.hpp"
 #include "devices/shared/connect_steps.hpp"
 #include "devices/shared/poll_step.hpp"
+#include "devices/shared/reply_chain.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 
@@ -74,17 +75,6 @@ std::expected<KestoV3Message, DeviceError> reading_message(const ReadingFields& 
                                                       *value * reading.metres_per_unit}};
 }
 
-// Offers `line` to one parser: nothing when it does not claim the line, else the message its
-// value makes or its error.
-template <class Parser, class MakeMessage>
-std::optional<std::expected<KestoV3Message, DeviceError>> offer(std::string_view line, Parser parser,
-                                                                MakeMessage make_message) {
-    auto outcome = parser(line);
-    if (outcome.is_not_this_reply()) return std::nullopt;
-    if (outcome.has_error()) return std::unexpected(std::move(outcome).error());
-    return KestoV3Message{make_message(std::move(outcome).value())};
-}
-
 template <class Reply>
 KestoV3Message::Value transmitter_message(const Reply& reply, KestoV3TransmitterMessage::Value message) {
     return KestoV3Message::TransmitterMessage{reply.slot, KestoV3TransmitterMessage{std::move(message)}};
@@ -94,28 +84,25 @@ KestoV3Message::Value transmitter_message(const Reply& reply, KestoV3Transmitter
 std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) {
     using M = KestoV3Message;
     using TM = KestoV3TransmitterMessage;
-    std::optional<std::expected<KestoV3Message, DeviceError>> m;
-    if ((m = offer(line, parse_output_mode_reply, [](auto v) -> M::Value { return M::OutputModeSet{v}; })) ||
-        (m = offer(line, parse_delimiter_reply, [](auto v) -> M::Value { return M::DelimiterSet{v}; })) ||
-        (m = offer(line, parse_echo_mode_reply, [](auto v) -> M::Value { return M::EchoSet{v}; })) ||
-        (m = offer(line, parse_record_marker_reply, [](auto v) -> M::Value { return M::RecordMarkerSet{v}; })) ||
-        (m = offer(line, parse_terminator_reply, [](auto v) -> M::Value { return M::TerminatorCharSet{v}; })) ||
-        (m = offer(line, parse_association_mode_reply,
-                   [](auto v) -> M::Value { return M::TransmitterAssociationSet{v}; })) ||
-        (m = offer(line, parse_rf_channel_reply, [](auto v) -> M::Value { return M::RfChannelSet{v}; })) ||
-        (m = offer(line, parse_units_reported_reply,
-                   [](auto r) { return transmitter_message(r, TM::UnitsReportedSet{r.value}); })) ||
-        (m = offer(line, parse_scale_direction_reply,
-                   [](auto r) { return transmitter_message(r, TM::ScaleDirectionSet{r.value}); })) ||
-        (m = offer(line, parse_long_scale_usage_reply,
-                   [](auto r) { return transmitter_message(r, TM::LongScaleUsageSet{r.value}); })) ||
-        (m = offer(line, parse_transmitter_type_reply,
-                   [](auto r) -> M::Value { return M::TransmitterLearned{r.slot, r.value}; }))) {
-        return std::move(*m);
-    }
-    auto text = utf8_text(line);
-    if (!text) return std::unexpected(std::move(text).error());
-    return M{M::Unrecognized{std::move(*text)}};
+    shared::ReplyChain<M> chain(line);
+    chain.offer_as<M::OutputModeSet>(parse_output_mode_reply);
+    chain.offer_as<M::DelimiterSet>(parse_delimiter_reply);
+    chain.offer_as<M::EchoSet>(parse_echo_mode_reply);
+    chain.offer_as<M::RecordMarkerSet>(parse_record_marker_reply);
+    chain.offer_as<M::TerminatorCharSet>(parse_terminator_reply);
+    chain.offer_as<M::TransmitterAssociationSet>(parse_association_mode_reply);
+    chain.offer_as<M::RfChannelSet>(parse_rf_channel_reply);
+    chain.offer(parse_units_reported_reply,
+                [](auto r) { return M{transmitter_message(r, TM::UnitsReportedSet{r.value})}; });
+    chain.offer(parse_scale_direction_reply,
+                [](auto r) { return M{transmitter_message(r, TM::ScaleDirectionSet{r.value})}; });
+    chain.offer(parse_long_scale_usage_reply,
+                [](auto r) { return M{transmitter_message(r, TM::LongScaleUsageSet{r.value})}; });
+    chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.slot, r.value}}; });
+    // Every row makes a message, so a decided chain always holds one.
+    auto decided = std::move(chain).finish();
+    if (!decided) return std::unexpected(std::move(decided).error());
+    return std::move(**decided);
 }
 
 std::string reading_request(std::size_t slot) { return "r " + std::to_string(slot + 1) + "\n"; }
@@ -162,14 +149,12 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Device::query_transmit
         if (!line) {
             return std::unexpected(std::move(line).error());
         }
-        const std::size_t line_size = line->size();
-        auto outcome = parse_transmitter_type_reply(trim_blanks(*line));
-        if (outcome.has_error()) {
-            return std::unexpected(std::move(outcome).error());
+        auto taken = devices::detail::take_reply_line(buffer, *line, parse_transmitter_type_reply);
+        if (!taken) {
+            return std::unexpected(std::move(taken).error());
         }
-        buffer.consume(line_size);
-        if (outcome.has_value()) {
-            reported[outcome.value().slot] = outcome.value().value;
+        if (*taken) {
+            reported[(*taken)->slot] = (*taken)->value;
             complete = std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
         }
         if (!complete) {

@@ -183,14 +183,12 @@ auto KestoV3Device::await_cr_reply(SerialPort& port, LineBuffer& buffer, std::st
         if (!line) {
             return std::unexpected(std::move(line).error());
         }
-        const std::size_t line_size = line->size();
-        auto outcome = std::invoke(parser, trim_blanks(*line));
-        if (outcome.has_error()) {
-            return std::unexpected(std::move(outcome).error());
+        auto taken = devices::detail::take_reply_line(buffer, *line, parser);
+        if (!taken) {
+            return std::unexpected(std::move(taken).error());
         }
-        buffer.consume(line_size);
-        if (outcome.has_value()) {
-            return std::move(outcome).value();
+        if (*taken) {
+            return std::move(**taken);
         }
         --budget;
     }

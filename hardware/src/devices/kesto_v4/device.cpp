@@ -226,6 +226,7 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_reply(std::string_view line) {
     using Message = KestoV4Message;
     using AxisMsg = KestoV4AxisMessage;
+    using Axis = KestoV4AxisSettings;
 
     // A status line that does not parse is dropped: no message, status unchanged.
     if (auto status = parse_axis_status_reply(line); !status.is_not_this_reply()) {
@@ -236,57 +237,30 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
 
     // The parsers in the order they are offered the line.
     shared::ReplyChain<Message> chain(line);
+    auto& axes = settings_.per_axis_settings;
     const auto offer = [&chain](auto parser, auto on_value) { chain.offer(parser, on_value); };
 
-    offer(parse_serial_echo_reply, [&](KestoV4SerialEchoMode mode) {
-        settings_.serial_echo = mode;
-        return Message{Message::SerialEchoModeSet{mode}};
-    });
-    offer(parse_serial_output_mode_reply, [&](KestoV4SerialOutputMode mode) {
-        settings_.serial_output_mode = mode;
-        return Message{Message::SerialOutputModeSet{mode}};
-    });
-    offer(parse_keyboard_output_mode_reply, [&](KestoV4KeyboardOutputMode mode) {
-        settings_.keyboard_output_mode = mode;
-        return Message{Message::KeyboardOutputModeSet{mode}};
-    });
-    offer(parse_serial_delimiter_reply, [&](KestoV4SerialDelimiterMode mode) {
-        settings_.serial_delimiter_char = mode;
-        return Message{Message::SerialDelimiterModeSet{mode}};
-    });
-    offer(parse_serial_record_marker_reply, [&](KestoV4SerialRecordMarkerMode mode) {
-        settings_.serial_record_marker = mode;
-        return Message{Message::SerialRecordMarkerModeSet{mode}};
-    });
-    offer(parse_serial_terminator_reply, [&](KestoV4SerialTerminatorMode mode) {
-        settings_.serial_terminator_char = mode;
-        return Message{Message::SerialTerminatorModeSet{mode}};
-    });
-    offer(parse_units_reported_reply, [&](AxisReply<KestoV4UnitsReported> reply) {
-        settings_.per_axis_settings[reply.axis].units_reported = reply.value;
-        return axis_message(reply.axis, AxisMsg::UnitsReportedSet{reply.value});
-    });
-    offer(parse_scale_direction_reply, [&](AxisReply<KestoV4ScaleDirectionMode> reply) {
-        settings_.per_axis_settings[reply.axis].scale_direction = reply.value;
-        return axis_message(reply.axis, AxisMsg::ScaleDirectionModeSet{reply.value});
-    });
-    offer(parse_long_scale_usage_reply, [&](AxisReply<KestoV4LongScaleUsage> reply) {
-        settings_.per_axis_settings[reply.axis].long_scale_mode = reply.value;
-        return axis_message(reply.axis, AxisMsg::LongScaleUsageSet{reply.value});
-    });
-    offer(parse_output_ports_reply, [&](AxisReply<KestoV4OutputPorts> reply) {
-        settings_.per_axis_settings[reply.axis].output_ports = reply.value;
-        return axis_message(reply.axis, AxisMsg::OutputPortsSet{reply.value});
-    });
-    offer(parse_linear_multiplier_reply, [&](AxisReply<double> reply) {
-        const KestoV4LinearMultiplier multiplier{reply.value};
-        settings_.per_axis_settings[reply.axis].linear_multiplier = multiplier;
-        return axis_message(reply.axis, AxisMsg::LinearMultiplierSet{multiplier});
-    });
-    offer(parse_display_resolution_reply, [&](AxisReply<KestoV4DisplayResolution> reply) {
-        settings_.per_axis_settings[reply.axis].display_resolution = reply.value;
-        return axis_message(reply.axis, AxisMsg::DisplayResolutionSet{reply.value});
-    });
+    chain.offer_setting<Message::SerialEchoModeSet>(parse_serial_echo_reply, settings_.serial_echo);
+    chain.offer_setting<Message::SerialOutputModeSet>(parse_serial_output_mode_reply, settings_.serial_output_mode);
+    chain.offer_setting<Message::KeyboardOutputModeSet>(parse_keyboard_output_mode_reply,
+                                                        settings_.keyboard_output_mode);
+    chain.offer_setting<Message::SerialDelimiterModeSet>(parse_serial_delimiter_reply, settings_.serial_delimiter_char);
+    chain.offer_setting<Message::SerialRecordMarkerModeSet>(parse_serial_record_marker_reply,
+                                                            settings_.serial_record_marker);
+    chain.offer_setting<Message::SerialTerminatorModeSet>(parse_serial_terminator_reply,
+                                                          settings_.serial_terminator_char);
+    chain.offer_axis_setting<AxisMsg::UnitsReportedSet>(parse_units_reported_reply,
+                                                        axes, &Axis::units_reported, axis_message);
+    chain.offer_axis_setting<AxisMsg::ScaleDirectionModeSet>(parse_scale_direction_reply,
+                                                             axes, &Axis::scale_direction, axis_message);
+    chain.offer_axis_setting<AxisMsg::LongScaleUsageSet>(parse_long_scale_usage_reply,
+                                                         axes, &Axis::long_scale_mode, axis_message);
+    chain.offer_axis_setting<AxisMsg::OutputPortsSet>(parse_output_ports_reply,
+                                                      axes, &Axis::output_ports, axis_message);
+    chain.offer_axis_setting<AxisMsg::LinearMultiplierSet>(parse_linear_multiplier_reply, axes,
+                                                          &Axis::linear_multiplier, axis_message);
+    chain.offer_axis_setting<AxisMsg::DisplayResolutionSet>(parse_display_resolution_reply,
+                                                            axes, &Axis::display_resolution, axis_message);
     offer(parse_keyboard_delimiter_reply, [&](KeyboardDelimiterReply reply) {
         auto& delimiters = settings_.per_axis_settings[reply.axis].keyboard_delimiters;
         delimiters[reply.delimiter_index] = reply.delimiter;

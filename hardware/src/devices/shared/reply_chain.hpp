@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "devices/errors.hpp"
@@ -33,6 +34,35 @@ public:
             return;
         }
         decided_ = Result{std::forward<OnValue>(on_value)(std::move(outcome).value())};
+    }
+
+    // A reply whose value becomes the message `Set` as it is.
+    template <class Set, class Parser>
+    void offer_as(Parser&& parser) {
+        offer(std::forward<Parser>(parser), [](auto value) { return Message{Set{std::move(value)}}; });
+    }
+
+    // A device-wide setting reply, a row of the model's chain: the value is stored in `field`
+    // (as the field's type) and becomes the message `Set`.
+    template <class Set, class Parser, class Field>
+    void offer_setting(Parser&& parser, Field& field) {
+        offer(std::forward<Parser>(parser), [&field](auto value) {
+            const Field stored{value};
+            field = stored;
+            return Message{Set{stored}};
+        });
+    }
+
+    // A per-axis setting reply: the value is stored in the `member` of the axis the reply names,
+    // and `wrap` (the model's axis message) makes the message of `Set`.
+    template <class Set, class Parser, class Axes, class Member, class Wrap>
+    void offer_axis_setting(Parser&& parser, Axes& axes, Member member, const Wrap& wrap) {
+        offer(std::forward<Parser>(parser), [&axes, member, &wrap](auto reply) {
+            auto& field = axes[reply.axis].*member;
+            const std::remove_cvref_t<decltype(field)> stored{reply.value};
+            field = stored;
+            return wrap(reply.axis, Set{stored});
+        });
     }
 
     // The decision, or the line as text in Message::Unrecognized (bytes that are not UTF-8 give
