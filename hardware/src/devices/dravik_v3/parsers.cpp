@@ -25,9 +25,9 @@ constexpr shared::AxisRule AXES{DRAVIK_V3_AXIS_COUNT, error_text::INVALID_AXIS_I
 std::expected<std::size_t, DeviceError> axis_index(char digit) { return AXES.index(digit); }
 
 template <class V, std::size_t N>
-ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form, std::size_t axis_at,
+ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form,
                                             const std::array<Word<V>, N>& words, std::string_view error) {
-    return shared::parse_axis_reply(line, form, axis_at, words, AXES, error);
+    return shared::parse_axis_reply(line, form, words, AXES, error);
 }
 
 constexpr std::array<std::string_view, 10> DIGIT_TEXTS{"0.", "1.", "2.", "3.", "4.",
@@ -102,12 +102,12 @@ ReplyOutcome<AxisReply<DravikV3UnitsReported>> parse_units_reported_reply(std::s
         {"in Inches", DravikV3UnitsReported::Inches},
         {" in Inches", DravikV3UnitsReported::Inches},
     }};
-    return parse_axis_reply(line, "Axis # reports position ", 5, words, error_text::INVALID_UNITS);
+    return parse_axis_reply(line, "Axis # reports position ", words, error_text::INVALID_UNITS);
 }
 
 ReplyOutcome<AxisReply<DravikV3ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
     static constexpr auto words = digit_words<DravikV3ScaleDirectionMode, 2>();
-    return parse_axis_reply(line, "Scale direction for axis # is ", 25, words, error_text::INVALID_SCALE_DIRECTION);
+    return parse_axis_reply(line, "Scale direction for axis # is ", words, error_text::INVALID_SCALE_DIRECTION);
 }
 
 ReplyOutcome<AxisReply<DravikV3LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line) {
@@ -115,7 +115,7 @@ ReplyOutcome<AxisReply<DravikV3LongScaleUsage>> parse_long_scale_usage_reply(std
         {"Enabled.", DravikV3LongScaleUsage::Enabled},
         {"Disabled.", DravikV3LongScaleUsage::Disabled},
     }};
-    return parse_axis_reply(line, "Long ABS scale operation for axis # is ", 34, words, error_text::INVALID_LONG_SCALE);
+    return parse_axis_reply(line, "Long ABS scale operation for axis # is ", words, error_text::INVALID_LONG_SCALE);
 }
 
 ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view line) {
@@ -128,7 +128,7 @@ ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view l
     if (line.size() <= 38) return NOT_THIS_REPLY;
     for (const std::string_view form : forms) {
         if (!matches_form(line, form)) continue;
-        auto axis = axis_index(line[5]);
+        auto axis = axis_index(line[shared::field_at(form)]);
         if (!axis) return std::move(axis).error();
         auto value = parse_f64(line.substr(form.size(), line.size() - 1 - form.size()));
         if (!value) return std::move(value).error();
@@ -141,12 +141,12 @@ ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view l
 
 ReplyOutcome<AxisReply<DravikV3DisplayResolution>> parse_display_resolution_reply(std::string_view line) {
     static constexpr auto words = digit_words<DravikV3DisplayResolution, 5>();
-    return parse_axis_reply(line, "Axis # Resolution is ", 5, words, error_text::INVALID_DISPLAY_RESOLUTION);
+    return parse_axis_reply(line, "Axis # Resolution is ", words, error_text::INVALID_DISPLAY_RESOLUTION);
 }
 
 ReplyOutcome<AxisReply<DravikV3EncoderSensitivityMode>> parse_encoder_sensitivity_reply(std::string_view line) {
     static constexpr auto words = digit_words<DravikV3EncoderSensitivityMode, 4>();
-    return parse_axis_reply(line, "Axis # Sensitivity is ", 5, words, error_text::INVALID_ENCODER_SENSITIVITY);
+    return parse_axis_reply(line, "Axis # Sensitivity is ", words, error_text::INVALID_ENCODER_SENSITIVITY);
 }
 
 ReplyOutcome<DravikV3AxisStatus> parse_axis_status_reply(std::string_view line) {

@@ -17,19 +17,17 @@ using shared::Word;
 
 using shared::parse_device_reply;
 
-// In a slot form, '#' marks the one byte that carries the slot number.
-constexpr char SLOT_MARK = shared::FORM_WILDCARD;
-
 // The receiver's slot characters: "1" to "8".
 constexpr shared::AxisRule SLOTS{TRANSMITTER_SLOT_COUNT, "Invalid Axis Index"};
 
 std::expected<std::size_t, DeviceError> slot_index(char digit) { return SLOTS.index(digit); }
 
+// In a slot form, the first '#' marks the one byte that carries the slot number.
 template <class V, std::size_t N>
 ReplyOutcome<SlotReply<V>> parse_slot_reply(std::string_view line, std::string_view form,
                                             const std::array<Word<V>, N>& words, std::string_view error_text) {
     if (!shared::matches_form(line, form)) return NOT_THIS_REPLY;
-    auto slot = slot_index(line[form.find(SLOT_MARK)]);
+    auto slot = slot_index(line[shared::field_at(form)]);
     if (!slot) return std::move(slot).error();
     if (auto value = find_word(line.substr(form.size()), words)) return SlotReply<V>{*slot, *value};
     return DeviceError::parse(std::string(error_text));
@@ -149,7 +147,7 @@ ReplyOutcome<SlotReply<KestoV3UnitsReported>> parse_units_reported_reply(std::st
 ReplyOutcome<SlotReply<KestoV3ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
     constexpr std::string_view form = "Scale direction for axis # is ";
     if (!shared::matches_form(line, form)) return NOT_THIS_REPLY;
-    auto slot = slot_index(line[form.find(SLOT_MARK)]);
+    auto slot = slot_index(line[shared::field_at(form)]);
     if (!slot) return std::move(slot).error();
     // Exactly one digit behind the form, nothing after it.
     if (line.size() == form.size() + 1) {

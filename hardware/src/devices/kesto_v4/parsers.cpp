@@ -23,9 +23,9 @@ constexpr shared::AxisRule AXES{AXIS_COUNT, "Invalid axis index"};
 std::expected<std::size_t, DeviceError> axis_index(char digit) { return AXES.index(digit); }
 
 template <class V, std::size_t N>
-ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form, std::size_t axis_at,
+ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form,
                                             const std::array<Word<V>, N>& words, std::string_view error_text) {
-    return shared::parse_axis_reply(line, form, axis_at, words, AXES, error_text);
+    return shared::parse_axis_reply(line, form, words, AXES, error_text);
 }
 
 template <class Mode>
@@ -100,7 +100,7 @@ ReplyOutcome<AxisReply<KestoV4UnitsReported>> parse_units_reported_reply(std::st
         {"by DRO defined", KestoV4UnitsReported::DroDefined},
         {" by DRO defined", KestoV4UnitsReported::DroDefined},
     }};
-    return parse_axis_reply(line, "Axis # reports position ", 5, words, "Invalid units reported");
+    return parse_axis_reply(line, "Axis # reports position ", words, "Invalid units reported");
 }
 
 ReplyOutcome<AxisReply<KestoV4ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
@@ -108,12 +108,12 @@ ReplyOutcome<AxisReply<KestoV4ScaleDirectionMode>> parse_scale_direction_reply(s
         {"0.", KestoV4ScaleDirectionMode::Default},
         {"1.", KestoV4ScaleDirectionMode::Reversed},
     }};
-    return parse_axis_reply(line, "Scale direction for axis # is ", 25, words, "Invalid scale direction mode");
+    return parse_axis_reply(line, "Scale direction for axis # is ", words, "Invalid scale direction mode");
 }
 
 ReplyOutcome<AxisReply<KestoV4LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line) {
-    static constexpr std::string_view plain_form = "Long scale operation for axis ";   // axis at 30
-    static constexpr std::string_view abs_form = "Long ABS scale operation for axis ";  // axis at 34
+    static constexpr std::string_view plain_form = "Long scale operation for axis ";
+    static constexpr std::string_view abs_form = "Long ABS scale operation for axis ";
     static constexpr std::string_view is = " is ";
     static constexpr std::array<Word<KestoV4LongScaleUsage>, 2> words{{
         {"Enabled.", KestoV4LongScaleUsage::Enabled},
@@ -145,7 +145,7 @@ ReplyOutcome<AxisReply<KestoV4OutputPorts>> parse_output_ports_reply(std::string
         {"Serial Only.", KestoV4OutputPorts::SerialOnly},
         {"Keyboard Only.", KestoV4OutputPorts::KeyboardOnly},
     }};
-    return parse_axis_reply(line, "Axis # output port is: ", 5, words, "Invalid output ports");
+    return parse_axis_reply(line, "Axis # output port is: ", words, "Invalid output ports");
 }
 
 ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view line) {
@@ -161,7 +161,7 @@ ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view l
     for (const std::string_view form : forms) {
         // A line that holds the form and nothing more has no value to read.
         if (line.size() <= form.size() || !matches_form(line, form)) continue;
-        auto axis = axis_index(line[5]);
+        auto axis = axis_index(line[shared::field_at(form)]);
         if (!axis) return std::move(axis).error();
         auto value = shared::parse_decimal_f64(line.substr(form.size(), line.size() - 1 - form.size()));
         if (!value) return std::move(value).error();
@@ -179,12 +179,12 @@ ReplyOutcome<AxisReply<KestoV4DisplayResolution>> parse_display_resolution_reply
         {"3.", KestoV4DisplayResolution::Dp3},
         {"4.", KestoV4DisplayResolution::Dp4},
     }};
-    return parse_axis_reply(line, "Axis # Resolution is ", 5, words, "Invalid display resolution");
+    return parse_axis_reply(line, "Axis # Resolution is ", words, "Invalid display resolution");
 }
 
 ReplyOutcome<KeyboardDelimiterReply> parse_keyboard_delimiter_reply(std::string_view line) {
-    static constexpr std::string_view form_a = "Keyboard Delimiter for axis #, index: # is ";  // 28, 38
-    static constexpr std::string_view form_b = "Axis # Keyboard Delimiter # is now: ";         // 5, 26
+    static constexpr std::string_view form_a = "Keyboard Delimiter for axis #, index: # is ";
+    static constexpr std::string_view form_b = "Axis # Keyboard Delimiter # is now: ";
     static constexpr std::array<Word<KestoV4KeyboardDelimiter>, 9> words{{
         {"No delimiter.", KestoV4KeyboardDelimiter::None},
         {"<TAB>.", KestoV4KeyboardDelimiter::Tab},
@@ -198,23 +198,18 @@ ReplyOutcome<KeyboardDelimiterReply> parse_keyboard_delimiter_reply(std::string_
     }};
 
     std::string_view form;
-    std::size_t axis_at = 0;
-    std::size_t index_at = 0;
     if (line.size() >= form_a.size() && line.starts_with('K')) {
         form = form_a;
-        axis_at = 28;
-        index_at = 38;
     } else if (line.size() >= form_b.size()) {
         form = form_b;
-        axis_at = 5;
-        index_at = 26;
     } else {
         return NOT_THIS_REPLY;
     }
     if (!matches_form(line, form)) return NOT_THIS_REPLY;
-    auto axis = axis_index(line[axis_at]);
+    // The form's first field is the axis, its second the delimiter index.
+    auto axis = axis_index(line[shared::field_at(form, 0)]);
     if (!axis) return std::move(axis).error();
-    const char index_digit = line[index_at];
+    const char index_digit = line[shared::field_at(form, 1)];
     if (index_digit < '1' || index_digit > '3') return DeviceError::parse("Invalid keyboard delimiter index");
     if (auto delimiter = find_word(line.substr(form.size()), words)) {
         return KeyboardDelimiterReply{static_cast<std::size_t>(index_digit - '1'), *axis, *delimiter};

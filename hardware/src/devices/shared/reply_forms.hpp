@@ -38,6 +38,15 @@ inline constexpr char FORM_WILDCARD = '#';
     return true;
 }
 
+// Where the `n`th wildcard of `form` stands (the first for 0): a form carries the positions of
+// its own fields, so no parser counts bytes. A form without that wildcard gives its size.
+[[nodiscard]] constexpr std::size_t field_at(std::string_view form, std::size_t n = 0) {
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == FORM_WILDCARD && n-- == 0) return i;
+    }
+    return form.size();
+}
+
 // One entry of a reply's word table: the exact text and the value it stands for.
 template <class V>
 struct Word {
@@ -94,14 +103,14 @@ struct AxisRule {
     }
 };
 
-// A per-axis reply of one form, with the axis byte at `axis_at` and exactly one of the listed
-// words after the form; any other rest is a Parse error with `error_text`.
+// A per-axis reply of one form, with the axis byte at the form's first wildcard and exactly one
+// of the listed words after the form; any other rest is a Parse error with `error_text`.
 template <class V, std::size_t N>
 [[nodiscard]] ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form,
-                                                          std::size_t axis_at, const std::array<Word<V>, N>& words,
-                                                          const AxisRule& axes, std::string_view error_text) {
+                                                          const std::array<Word<V>, N>& words, const AxisRule& axes,
+                                                          std::string_view error_text) {
     if (!matches_form(line, form)) return NOT_THIS_REPLY;
-    auto axis = axes.index(line[axis_at]);
+    auto axis = axes.index(line[field_at(form)]);
     if (!axis) return std::move(axis).error();
     if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
     return DeviceError::parse(std::string(error_text));
