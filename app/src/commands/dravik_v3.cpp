@@ -12,92 +12,52 @@ using qorv_hardware::devices::dravik_v3::DravikV3Device;
 
 namespace {
 
-template <class F>
-CommandResult<void> on_device(state::AppState& state, F&& f) {
-    return with_device<DravikV3Device>(state, NOT_CONNECTED, std::forward<F>(f));
-}
-
-// The model check, then the axis check, then `f`.
-template <class F>
-CommandResult<void> on_axis(state::AppState& state, std::size_t axis, F&& f) {
-    return on_device(state, [&](DravikV3Device& device) -> CommandResult<void> {
-        if (auto ok = check_index(axis, DRAVIK_V3_AXIS_COUNT); !ok) {
-            return ok;
-        }
-        return f(device);
-    });
-}
+// The checks every settings command of this model makes first.
+constexpr ModelRules RULES{NOT_CONNECTED, DRAVIK_V3_AXIS_COUNT};
 
 }  // namespace
 
 CommandResult<void> dravik_v3_device_default(state::AppState& state) {
-    return on_device(state, [](DravikV3Device& device) -> CommandResult<void> {
-        device.device_default();
-        return {};
-    });
+    return call_setter(state, RULES, &DravikV3Device::device_default);
 }
 
 CommandResult<void> dravik_v3_set_serial_echo(state::AppState& state, DravikV3SerialEchoMode mode) {
-    return on_device(state, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_serial_echo(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &DravikV3Device::set_serial_echo, mode);
 }
 
 CommandResult<void> dravik_v3_set_serial_output_mode(state::AppState& state, DravikV3SerialOutputMode mode) {
-    return on_device(state, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_serial_output_mode(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &DravikV3Device::set_serial_output_mode, mode);
 }
 
 CommandResult<void> dravik_v3_set_serial_delimiter_char(state::AppState& state, DravikV3SerialDelimiterMode mode) {
-    return on_device(state, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_serial_delimiter_char(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &DravikV3Device::set_serial_delimiter_char, mode);
 }
 
 CommandResult<void> dravik_v3_set_serial_record_marker(state::AppState& state, DravikV3SerialRecordMarkerMode mode) {
-    return on_device(state, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_serial_record_marker(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &DravikV3Device::set_serial_record_marker, mode);
 }
 
 CommandResult<void> dravik_v3_set_serial_terminator_char(state::AppState& state, DravikV3SerialTerminatorMode mode) {
-    return on_device(state, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_serial_terminator_char(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &DravikV3Device::set_serial_terminator_char, mode);
 }
 
 CommandResult<void> dravik_v3_set_units_reported(state::AppState& state, std::size_t axis,
                                                  DravikV3UnitsReported units) {
-    return on_axis(state, axis, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_units_reported(axis, units);
-        return {};
-    });
+    return call_index_setter(state, RULES, &DravikV3Device::set_units_reported, axis, units);
 }
 
 CommandResult<void> dravik_v3_set_scale_direction(state::AppState& state, std::size_t axis,
                                                   DravikV3ScaleDirectionMode direction) {
-    return on_axis(state, axis, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_scale_direction(axis, direction);
-        return {};
-    });
+    return call_index_setter(state, RULES, &DravikV3Device::set_scale_direction, axis, direction);
 }
 
 CommandResult<void> dravik_v3_set_long_scale_mode(state::AppState& state, std::size_t axis,
                                                   DravikV3LongScaleUsage mode) {
-    return on_axis(state, axis, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_long_scale_mode(axis, mode);
-        return {};
-    });
+    return call_index_setter(state, RULES, &DravikV3Device::set_long_scale_mode, axis, mode);
 }
 
 CommandResult<void> dravik_v3_set_linear_multiplier(state::AppState& state, std::size_t axis, double multiplier) {
-    return on_axis(state, axis, [&](DravikV3Device& device) -> CommandResult<void> {
+    return with_index<DravikV3Device>(state, RULES, axis, [&](DravikV3Device& device) -> CommandResult<void> {
         if (auto ok = check_linear_multiplier(multiplier); !ok) {
             return ok;
         }
@@ -108,18 +68,12 @@ CommandResult<void> dravik_v3_set_linear_multiplier(state::AppState& state, std:
 
 CommandResult<void> dravik_v3_set_display_resolution(state::AppState& state, std::size_t axis,
                                                      DravikV3DisplayResolution resolution) {
-    return on_axis(state, axis, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_display_resolution(axis, resolution);
-        return {};
-    });
+    return call_index_setter(state, RULES, &DravikV3Device::set_display_resolution, axis, resolution);
 }
 
 CommandResult<void> dravik_v3_set_encoder_sensitivity_mode(state::AppState& state, std::size_t axis,
                                                            DravikV3EncoderSensitivityMode mode) {
-    return on_axis(state, axis, [&](DravikV3Device& device) -> CommandResult<void> {
-        device.set_encoder_sensitivity_mode(axis, mode);
-        return {};
-    });
+    return call_index_setter(state, RULES, &DravikV3Device::set_encoder_sensitivity_mode, axis, mode);
 }
 
 std::vector<CommandEntry> commands() {

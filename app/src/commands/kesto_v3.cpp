@@ -12,33 +12,17 @@ using qorv_hardware::devices::kesto_v3::KestoV3Device;
 
 namespace {
 
-template <class F>
-CommandResult<void> on_device(state::AppState& state, F&& f) {
-    return with_device<KestoV3Device>(state, NOT_CONNECTED, std::forward<F>(f));
-}
-
-// The model check, then the slot check, then `f`.
-template <class F>
-CommandResult<void> on_slot(state::AppState& state, std::size_t slot, F&& f) {
-    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
-        if (auto ok = check_index(slot, KESTO_V3_TRANSMITTER_COUNT); !ok) {
-            return ok;
-        }
-        return f(device);
-    });
-}
+// The checks every settings command of this model makes first.
+constexpr ModelRules RULES{NOT_CONNECTED, KESTO_V3_TRANSMITTER_COUNT};
 
 }  // namespace
 
 CommandResult<void> kesto_v3_set_output_mode(state::AppState& state, KestoV3OutputMode mode) {
-    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
-        device.set_output_mode(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV3Device::set_output_mode, mode);
 }
 
 CommandResult<void> kesto_v3_set_delimiter_char(state::AppState& state, std::uint8_t delimiter) {
-    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+    return with_device<KestoV3Device>(state, NOT_CONNECTED, [&](KestoV3Device& device) -> CommandResult<void> {
         if (delimiter >= DELIMITER_CODE_LIMIT) {
             return std::unexpected(std::string(INVALID_DELIMITER));
         }
@@ -48,28 +32,19 @@ CommandResult<void> kesto_v3_set_delimiter_char(state::AppState& state, std::uin
 }
 
 CommandResult<void> kesto_v3_set_echo_mode(state::AppState& state, KestoV3EchoMode mode) {
-    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
-        device.set_echo_mode(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV3Device::set_echo_mode, mode);
 }
 
 CommandResult<void> kesto_v3_set_record_marker_mode(state::AppState& state, KestoV3RecordMarkerMode mode) {
-    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
-        device.set_record_marker_mode(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV3Device::set_record_marker_mode, mode);
 }
 
 CommandResult<void> kesto_v3_set_terminator_char(state::AppState& state, KestoV3TerminatorChar terminator) {
-    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
-        device.set_terminator_char(terminator);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV3Device::set_terminator_char, terminator);
 }
 
 CommandResult<void> kesto_v3_set_rf_channel_selection(state::AppState& state, std::uint8_t channel) {
-    return on_device(state, [&](KestoV3Device& device) -> CommandResult<void> {
+    return with_device<KestoV3Device>(state, NOT_CONNECTED, [&](KestoV3Device& device) -> CommandResult<void> {
         if (channel >= KESTO_V3_RF_CHANNEL_COUNT) {
             return std::unexpected(std::string(INVALID_RF_CHANNEL));
         }
@@ -80,26 +55,17 @@ CommandResult<void> kesto_v3_set_rf_channel_selection(state::AppState& state, st
 
 CommandResult<void> kesto_v3_set_transmitter_units_reported(state::AppState& state, std::size_t axis,
                                                             KestoV3UnitsReported units) {
-    return on_slot(state, axis, [&](KestoV3Device& device) -> CommandResult<void> {
-        device.set_transmitter_units_reported(axis, units);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV3Device::set_transmitter_units_reported, axis, units);
 }
 
 CommandResult<void> kesto_v3_set_transmitter_scale_direction(state::AppState& state, std::size_t axis,
                                                              KestoV3ScaleDirectionMode direction) {
-    return on_slot(state, axis, [&](KestoV3Device& device) -> CommandResult<void> {
-        device.set_transmitter_scale_direction(axis, direction);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV3Device::set_transmitter_scale_direction, axis, direction);
 }
 
 CommandResult<void> kesto_v3_set_transmitter_long_scale_usage(state::AppState& state, std::size_t axis,
                                                               KestoV3LongScaleUsageMode mode) {
-    return on_slot(state, axis, [&](KestoV3Device& device) -> CommandResult<void> {
-        device.set_transmitter_long_scale_usage(axis, mode);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV3Device::set_transmitter_long_scale_usage, axis, mode);
 }
 
 std::vector<CommandEntry> commands() {

@@ -12,104 +12,58 @@ using qorv_hardware::devices::kesto_v4::KestoV4Device;
 
 namespace {
 
-template <class F>
-CommandResult<void> on_device(state::AppState& state, F&& f) {
-    return with_device<KestoV4Device>(state, NOT_CONNECTED, std::forward<F>(f));
-}
-
-// The model check, then the axis check, then `f`.
-template <class F>
-CommandResult<void> on_axis(state::AppState& state, std::size_t axis, F&& f) {
-    return on_device(state, [&](KestoV4Device& device) -> CommandResult<void> {
-        if (auto ok = check_index(axis, KESTO_V4_AXIS_COUNT); !ok) {
-            return ok;
-        }
-        return f(device);
-    });
-}
+// The checks every settings command of this model makes first.
+constexpr ModelRules RULES{NOT_CONNECTED, KESTO_V4_AXIS_COUNT};
 
 }  // namespace
 
 CommandResult<void> kesto_v4_device_default(state::AppState& state) {
-    return on_device(state, [](KestoV4Device& device) -> CommandResult<void> {
-        device.device_default();
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV4Device::device_default);
 }
 
 CommandResult<void> kesto_v4_set_serial_echo(state::AppState& state, KestoV4SerialEchoMode mode) {
-    return on_device(state, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_serial_echo(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV4Device::set_serial_echo, mode);
 }
 
 CommandResult<void> kesto_v4_set_serial_output_mode(state::AppState& state, KestoV4SerialOutputMode mode) {
-    return on_device(state, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_serial_output_mode(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV4Device::set_serial_output_mode, mode);
 }
 
 CommandResult<void> kesto_v4_set_keyboard_output_mode(state::AppState& state, KestoV4KeyboardOutputMode mode) {
-    return on_device(state, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_keyboard_output_mode(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV4Device::set_keyboard_output_mode, mode);
 }
 
 CommandResult<void> kesto_v4_set_serial_delimiter_char(state::AppState& state, KestoV4SerialDelimiterMode mode) {
-    return on_device(state, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_serial_delimiter_char(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV4Device::set_serial_delimiter_char, mode);
 }
 
 CommandResult<void> kesto_v4_set_serial_record_marker(state::AppState& state, KestoV4SerialRecordMarkerMode mode) {
-    return on_device(state, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_serial_record_marker(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV4Device::set_serial_record_marker, mode);
 }
 
 CommandResult<void> kesto_v4_set_serial_terminator_char(state::AppState& state, KestoV4SerialTerminatorMode mode) {
-    return on_device(state, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_serial_terminator_char(mode);
-        return {};
-    });
+    return call_setter(state, RULES, &KestoV4Device::set_serial_terminator_char, mode);
 }
 
 CommandResult<void> kesto_v4_set_units_reported(state::AppState& state, std::size_t axis, KestoV4UnitsReported units) {
-    return on_axis(state, axis, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_units_reported(axis, units);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV4Device::set_units_reported, axis, units);
 }
 
 CommandResult<void> kesto_v4_set_scale_direction(state::AppState& state, std::size_t axis,
                                                  KestoV4ScaleDirectionMode direction) {
-    return on_axis(state, axis, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_scale_direction(axis, direction);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV4Device::set_scale_direction, axis, direction);
 }
 
 CommandResult<void> kesto_v4_set_long_scale_mode(state::AppState& state, std::size_t axis, KestoV4LongScaleUsage mode) {
-    return on_axis(state, axis, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_long_scale_mode(axis, mode);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV4Device::set_long_scale_mode, axis, mode);
 }
 
 CommandResult<void> kesto_v4_set_output_ports(state::AppState& state, std::size_t axis, KestoV4OutputPorts ports) {
-    return on_axis(state, axis, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_output_ports(axis, ports);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV4Device::set_output_ports, axis, ports);
 }
 
 CommandResult<void> kesto_v4_set_linear_multiplier(state::AppState& state, std::size_t axis, double multiplier) {
-    return on_axis(state, axis, [&](KestoV4Device& device) -> CommandResult<void> {
+    return with_index<KestoV4Device>(state, RULES, axis, [&](KestoV4Device& device) -> CommandResult<void> {
         if (auto ok = check_linear_multiplier(multiplier); !ok) {
             return ok;
         }
@@ -120,18 +74,12 @@ CommandResult<void> kesto_v4_set_linear_multiplier(state::AppState& state, std::
 
 CommandResult<void> kesto_v4_set_display_resolution(state::AppState& state, std::size_t axis,
                                                     KestoV4DisplayResolution resolution) {
-    return on_axis(state, axis, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_display_resolution(axis, resolution);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV4Device::set_display_resolution, axis, resolution);
 }
 
 CommandResult<void> kesto_v4_set_keyboard_delimiter(state::AppState& state, std::size_t axis,
                                                     std::size_t delimiter_index, KestoV4KeyboardDelimiter delimiter) {
-    return on_axis(state, axis, [&](KestoV4Device& device) -> CommandResult<void> {
-        device.set_keyboard_delimiter(axis, delimiter_index, delimiter);
-        return {};
-    });
+    return call_index_setter(state, RULES, &KestoV4Device::set_keyboard_delimiter, axis, delimiter_index, delimiter);
 }
 
 std::vector<CommandEntry> commands() {

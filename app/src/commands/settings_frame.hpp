@@ -49,4 +49,44 @@ inline CommandResult<void> check_index(std::size_t index, std::size_t bound) {
     return {};
 }
 
+// What a model's settings commands check before they reach the device, as one row per model:
+// the refusal when no device of the model is connected, and how many axes (slots) an index names.
+struct ModelRules {
+    std::string_view not_connected;
+    std::size_t index_count;
+};
+
+// The model check, then the index check, then `f`.
+template <class Device, class F>
+CommandResult<void> with_index(state::AppState& state, const ModelRules& rules, std::size_t index, F&& f) {
+    return with_device<Device>(state, rules.not_connected, [&](Device& device) -> CommandResult<void> {
+        if (auto ok = check_index(index, rules.index_count); !ok) {
+            return ok;
+        }
+        return f(device);
+    });
+}
+
+// A device-wide setting command with no check of its own: the model check, then `setter`.
+template <class Device, class... Params, class... Args>
+CommandResult<void> call_setter(state::AppState& state, const ModelRules& rules, void (Device::*setter)(Params...),
+                                Args&&... args) {
+    return with_device<Device>(state, rules.not_connected, [&](Device& device) -> CommandResult<void> {
+        (device.*setter)(std::forward<Args>(args)...);
+        return {};
+    });
+}
+
+// A per-axis (per-slot) setting command with no check of its own: the model and index checks,
+// then `setter` with the index first.
+template <class Device, class... Params, class... Args>
+CommandResult<void> call_index_setter(state::AppState& state, const ModelRules& rules,
+                                      void (Device::*setter)(std::size_t, Params...), std::size_t index,
+                                      Args&&... args) {
+    return with_index<Device>(state, rules, index, [&](Device& device) -> CommandResult<void> {
+        (device.*setter)(index, std::forward<Args>(args)...);
+        return {};
+    });
+}
+
 }  // namespace app_lib::commands
