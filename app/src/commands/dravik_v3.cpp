@@ -57,13 +57,8 @@ CommandResult<void> dravik_v3_set_long_scale_mode(state::AppState& state, std::s
 }
 
 CommandResult<void> dravik_v3_set_linear_multiplier(state::AppState& state, std::size_t axis, double multiplier) {
-    return with_index<DravikV3Device>(state, RULES, axis, [&](DravikV3Device& device) -> CommandResult<void> {
-        if (auto ok = check_linear_multiplier(multiplier); !ok) {
-            return ok;
-        }
-        device.set_linear_multiplier(axis, multiplier);
-        return {};
-    });
+    const auto check = [multiplier] { return check_linear_multiplier(multiplier); };
+    return call_checked_index_setter(state, RULES, check, &DravikV3Device::set_linear_multiplier, axis, multiplier);
 }
 
 CommandResult<void> dravik_v3_set_display_resolution(state::AppState& state, std::size_t axis,

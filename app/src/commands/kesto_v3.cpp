@@ -22,13 +22,8 @@ CommandResult<void> kesto_v3_set_output_mode(state::AppState& state, KestoV3Outp
 }
 
 CommandResult<void> kesto_v3_set_delimiter_char(state::AppState& state, std::uint8_t delimiter) {
-    return with_device<KestoV3Device>(state, NOT_CONNECTED, [&](KestoV3Device& device) -> CommandResult<void> {
-        if (delimiter >= DELIMITER_CODE_LIMIT) {
-            return std::unexpected(std::string(INVALID_DELIMITER));
-        }
-        device.set_delimiter_char(delimiter);
-        return {};
-    });
+    const auto check = [delimiter] { return check_below(delimiter, DELIMITER_CODE_LIMIT, INVALID_DELIMITER); };
+    return call_checked_setter(state, RULES, check, &KestoV3Device::set_delimiter_char, delimiter);
 }
 
 CommandResult<void> kesto_v3_set_echo_mode(state::AppState& state, KestoV3EchoMode mode) {
@@ -44,13 +39,8 @@ CommandResult<void> kesto_v3_set_terminator_char(state::AppState& state, KestoV3
 }
 
 CommandResult<void> kesto_v3_set_rf_channel_selection(state::AppState& state, std::uint8_t channel) {
-    return with_device<KestoV3Device>(state, NOT_CONNECTED, [&](KestoV3Device& device) -> CommandResult<void> {
-        if (channel >= KESTO_V3_RF_CHANNEL_COUNT) {
-            return std::unexpected(std::string(INVALID_RF_CHANNEL));
-        }
-        device.set_rf_channel_selection(channel);
-        return {};
-    });
+    const auto check = [channel] { return check_below(channel, KESTO_V3_RF_CHANNEL_COUNT, INVALID_RF_CHANNEL); };
+    return call_checked_setter(state, RULES, check, &KestoV3Device::set_rf_channel_selection, channel);
 }
 
 CommandResult<void> kesto_v3_set_transmitter_units_reported(state::AppState& state, std::size_t axis,

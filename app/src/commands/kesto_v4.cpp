@@ -63,13 +63,8 @@ CommandResult<void> kesto_v4_set_output_ports(state::AppState& state, std::size_
 }
 
 CommandResult<void> kesto_v4_set_linear_multiplier(state::AppState& state, std::size_t axis, double multiplier) {
-    return with_index<KestoV4Device>(state, RULES, axis, [&](KestoV4Device& device) -> CommandResult<void> {
-        if (auto ok = check_linear_multiplier(multiplier); !ok) {
-            return ok;
-        }
-        device.set_linear_multiplier(axis, multiplier);
-        return {};
-    });
+    const auto check = [multiplier] { return check_linear_multiplier(multiplier); };
+    return call_checked_index_setter(state, RULES, check, &KestoV4Device::set_linear_multiplier, axis, multiplier);
 }
 
 CommandResult<void> kesto_v4_set_display_resolution(state::AppState& state, std::size_t axis,

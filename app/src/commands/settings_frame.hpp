@@ -41,13 +41,21 @@ CommandResult<void> with_device(state::AppState& state, std::string_view not_con
     return std::forward<F>(f)(*device);
 }
 
-// The whole index is compared: nothing is truncated, so a huge index never wraps onto an axis.
-inline CommandResult<void> check_index(std::size_t index, std::size_t bound) {
-    if (index >= bound) {
-        return std::unexpected(std::string(INVALID_AXIS_INDEX));
+// A value below `bound` passes; any other is refused with `refusal`. The whole value is
+// compared: nothing is truncated, so a huge index never wraps onto an axis.
+inline CommandResult<void> check_below(std::size_t value, std::size_t bound, std::string_view refusal) {
+    if (value >= bound) {
+        return std::unexpected(std::string(refusal));
     }
     return {};
 }
+
+inline CommandResult<void> check_index(std::size_t index, std::size_t bound) {
+    return check_below(index, bound, INVALID_AXIS_INDEX);
+}
+
+// The value check of a setting command that has none.
+inline CommandResult<void> no_check() { return {}; }
 
 // What a model's settings commands check before they reach the device, as one row per model:
 // the refusal when no device of the model is connected, and how many axes (slots) an index names.
@@ -67,26 +75,46 @@ CommandResult<void> with_index(state::AppState& state, const ModelRules& rules, 
     });
 }
 
-// A device-wide setting command with no check of its own: the model check, then `setter`.
-template <class Device, class... Params, class... Args>
-CommandResult<void> call_setter(state::AppState& state, const ModelRules& rules, void (Device::*setter)(Params...),
-                                Args&&... args) {
+// A device-wide setting command: the model check, then `check` (the command's own value check),
+// then `setter`.
+template <class Device, class Check, class... Params, class... Args>
+CommandResult<void> call_checked_setter(state::AppState& state, const ModelRules& rules, Check&& check,
+                                        void (Device::*setter)(Params...), Args&&... args) {
     return with_device<Device>(state, rules.not_connected, [&](Device& device) -> CommandResult<void> {
+        if (auto ok = check(); !ok) {
+            return ok;
+        }
         (device.*setter)(std::forward<Args>(args)...);
         return {};
     });
 }
 
-// A per-axis (per-slot) setting command with no check of its own: the model and index checks,
-// then `setter` with the index first.
+template <class Device, class... Params, class... Args>
+CommandResult<void> call_setter(state::AppState& state, const ModelRules& rules, void (Device::*setter)(Params...),
+                                Args&&... args) {
+    return call_checked_setter(state, rules, no_check, setter, std::forward<Args>(args)...);
+}
+
+// A per-axis (per-slot) setting command: the model and index checks, then `check`, then
+// `setter` with the index first.
+template <class Device, class Check, class... Params, class... Args>
+CommandResult<void> call_checked_index_setter(state::AppState& state, const ModelRules& rules, Check&& check,
+                                              void (Device::*setter)(std::size_t, Params...), std::size_t index,
+                                              Args&&... args) {
+    return with_index<Device>(state, rules, index, [&](Device& device) -> CommandResult<void> {
+        if (auto ok = check(); !ok) {
+            return ok;
+        }
+        (device.*setter)(index, std::forward<Args>(args)...);
+        return {};
+    });
+}
+
 template <class Device, class... Params, class... Args>
 CommandResult<void> call_index_setter(state::AppState& state, const ModelRules& rules,
                                       void (Device::*setter)(std::size_t, Params...), std::size_t index,
                                       Args&&... args) {
-    return with_index<Device>(state, rules, index, [&](Device& device) -> CommandResult<void> {
-        (device.*setter)(index, std::forward<Args>(args)...);
-        return {};
-    });
+    return call_checked_index_setter(state, rules, no_check, setter, index, std::forward<Args>(args)...);
 }
 
 }  // namespace app_lib::commands
