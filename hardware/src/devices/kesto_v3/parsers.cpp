@@ -20,17 +20,11 @@ using shared::parse_device_reply;
 // The receiver's slot characters: "1" to "8".
 constexpr shared::AxisRule SLOTS{TRANSMITTER_SLOT_COUNT, "Invalid Axis Index"};
 
-std::expected<std::size_t, DeviceError> slot_index(char digit) { return SLOTS.index(digit); }
-
 // In a slot form, the first '#' marks the one byte that carries the slot number.
 template <class V, std::size_t N>
 ReplyOutcome<SlotReply<V>> parse_slot_reply(std::string_view line, std::string_view form,
                                             const std::array<Word<V>, N>& words, std::string_view error_text) {
-    if (!shared::matches_form(line, form)) return NOT_THIS_REPLY;
-    auto slot = slot_index(line[shared::field_at(form)]);
-    if (!slot) return std::move(slot).error();
-    if (auto value = find_word(line.substr(form.size()), words)) return SlotReply<V>{*slot, *value};
-    return DeviceError::parse(std::string(error_text));
+    return shared::parse_axis_reply<SlotReply>(line, form, words, SLOTS, error_text);
 }
 
 template <class Mode>
@@ -145,16 +139,12 @@ ReplyOutcome<SlotReply<KestoV3UnitsReported>> parse_units_reported_reply(std::st
 }
 
 ReplyOutcome<SlotReply<KestoV3ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
-    constexpr std::string_view form = "Scale direction for axis # is ";
-    if (!shared::matches_form(line, form)) return NOT_THIS_REPLY;
-    auto slot = slot_index(line[shared::field_at(form)]);
-    if (!slot) return std::move(slot).error();
     // Exactly one digit behind the form, nothing after it.
-    if (line.size() == form.size() + 1) {
-        if (line.back() == '0') return SlotReply<KestoV3ScaleDirectionMode>{*slot, KestoV3ScaleDirectionMode::Default};
-        if (line.back() == '1') return SlotReply<KestoV3ScaleDirectionMode>{*slot, KestoV3ScaleDirectionMode::Reversed};
-    }
-    return DeviceError::parse("Invalid Scale Direction Mode");
+    static constexpr std::array<Word<KestoV3ScaleDirectionMode>, 2> words{{
+        {"0", KestoV3ScaleDirectionMode::Default},
+        {"1", KestoV3ScaleDirectionMode::Reversed},
+    }};
+    return parse_slot_reply(line, "Scale direction for axis # is ", words, "Invalid Scale Direction Mode");
 }
 
 ReplyOutcome<SlotReply<KestoV3LongScaleUsageMode>> parse_long_scale_usage_reply(std::string_view line) {

@@ -104,15 +104,16 @@ struct AxisRule {
 };
 
 // A per-axis reply of one form, with the axis byte at the form's first wildcard and exactly one
-// of the listed words after the form; any other rest is a Parse error with `error_text`.
-template <class V, std::size_t N>
-[[nodiscard]] ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form,
-                                                          const std::array<Word<V>, N>& words, const AxisRule& axes,
-                                                          std::string_view error_text) {
+// of the listed words after the form; any other rest is a Parse error with `error_text`. `Reply`
+// is the model's pair of axis (or slot) and value.
+template <template <class> class Reply = AxisReply, class V, std::size_t N>
+[[nodiscard]] ReplyOutcome<Reply<V>> parse_axis_reply(std::string_view line, std::string_view form,
+                                                      const std::array<Word<V>, N>& words, const AxisRule& axes,
+                                                      std::string_view error_text) {
     if (!matches_form(line, form)) return NOT_THIS_REPLY;
     auto axis = axes.index(line[field_at(form)]);
     if (!axis) return std::move(axis).error();
-    if (auto value = find_word(line.substr(form.size()), words)) return AxisReply<V>{*axis, *value};
+    if (auto value = find_word(line.substr(form.size()), words)) return Reply<V>{*axis, *value};
     return DeviceError::parse(std::string(error_text));
 }
 
