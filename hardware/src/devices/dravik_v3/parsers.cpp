@@ -15,6 +15,7 @@ namespace {
 using shared::find_word;
 using shared::matches_form;
 using shared::parse_device_reply;
+using shared::digit_words;
 using shared::Word;
 
 DeviceError parse_error(std::string_view text) { return DeviceError::parse(std::string(text)); }
@@ -30,19 +31,6 @@ ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_v
     return shared::parse_axis_reply(line, form, words, AXES, error);
 }
 
-constexpr std::array<std::string_view, 10> DIGIT_TEXTS{"0.", "1.", "2.", "3.", "4.",
-                                                       "5.", "6.", "7.", "8.", "9."};
-
-// "0." to "N-1." for the members of an enumeration, in index order.
-template <class V, std::size_t N>
-constexpr std::array<Word<V>, N> digit_words() {
-    std::array<Word<V>, N> words{};
-    for (std::size_t i = 0; i < N; ++i) {
-        words[i] = Word<V>{DIGIT_TEXTS[i], static_cast<V>(i)};
-    }
-    return words;
-}
-
 }  // namespace
 
 ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
@@ -50,10 +38,7 @@ ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
 }
 
 ReplyOutcome<DravikV3SerialEchoMode> parse_serial_echo_reply(std::string_view line) {
-    static constexpr std::array<Word<DravikV3SerialEchoMode>, 2> words{{
-        {"on.", DravikV3SerialEchoMode::Enabled},
-        {"off.", DravikV3SerialEchoMode::Disabled},
-    }};
+    static constexpr const auto& words = shared::ON_OFF_WORDS<DravikV3SerialEchoMode>;
     return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", words, error_text::INVALID_ECHO_MODE);
 }
 
@@ -64,32 +49,18 @@ ReplyOutcome<DravikV3SerialOutputMode> parse_serial_output_mode_reply(std::strin
 }
 
 ReplyOutcome<DravikV3SerialDelimiterMode> parse_serial_delimiter_reply(std::string_view line) {
-    static constexpr std::array<Word<DravikV3SerialDelimiterMode>, 3> words{{
-        {"<tab>.", DravikV3SerialDelimiterMode::Tab},
-        {"<space>.", DravikV3SerialDelimiterMode::Space},
-        {",.", DravikV3SerialDelimiterMode::Comma},
-    }};
+    static constexpr const auto& words = shared::DELIMITER_WORDS<DravikV3SerialDelimiterMode>;
     return parse_device_reply(line, "Delimiter = ", "Delimiter now set to ", words, error_text::INVALID_DELIMITER);
 }
 
 ReplyOutcome<DravikV3SerialRecordMarkerMode> parse_serial_record_marker_reply(std::string_view line) {
-    static constexpr std::array<Word<DravikV3SerialRecordMarkerMode>, 2> words{{
-        {"on.", DravikV3SerialRecordMarkerMode::Enabled},
-        {"off.", DravikV3SerialRecordMarkerMode::Disabled},
-    }};
+    static constexpr const auto& words = shared::ON_OFF_WORDS<DravikV3SerialRecordMarkerMode>;
     return parse_device_reply(line, "Serial Record Marker is now ", "Serial Record Marker is ", words,
                               error_text::INVALID_RECORD_MARKER);
 }
 
 ReplyOutcome<DravikV3SerialTerminatorMode> parse_serial_terminator_reply(std::string_view line) {
-    static constexpr std::array<Word<DravikV3SerialTerminatorMode>, 6> words{{
-        {"<CR/LF>.", DravikV3SerialTerminatorMode::CrLf},
-        {"<CR>.", DravikV3SerialTerminatorMode::Cr},
-        {"<LF/CR>.", DravikV3SerialTerminatorMode::LfCr},
-        {"<CR/CR>.", DravikV3SerialTerminatorMode::CrCr},
-        {";.", DravikV3SerialTerminatorMode::Semicolon},
-        {"*.", DravikV3SerialTerminatorMode::Asterisk},
-    }};
+    static constexpr const auto& words = shared::TERMINATOR_WORDS<DravikV3SerialTerminatorMode>;
     return parse_device_reply(line, "Terminator = ", "Terminator now set to ", words,
                               error_text::INVALID_TERMINATOR);
 }
@@ -111,10 +82,7 @@ ReplyOutcome<AxisReply<DravikV3ScaleDirectionMode>> parse_scale_direction_reply(
 }
 
 ReplyOutcome<AxisReply<DravikV3LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line) {
-    static constexpr std::array<Word<DravikV3LongScaleUsage>, 2> words{{
-        {"Enabled.", DravikV3LongScaleUsage::Enabled},
-        {"Disabled.", DravikV3LongScaleUsage::Disabled},
-    }};
+    static constexpr const auto& words = shared::ENABLED_DISABLED_WORDS<DravikV3LongScaleUsage>;
     return parse_axis_reply(line, "Long ABS scale operation for axis # is ", words, error_text::INVALID_LONG_SCALE);
 }
 

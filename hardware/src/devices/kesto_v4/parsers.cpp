@@ -29,12 +29,7 @@ ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_v
 }
 
 template <class Mode>
-constexpr std::array<Word<Mode>, 4> OUTPUT_MODE_DIGITS{{
-    {"0.", Mode::Position},
-    {"1.", Mode::PositionUnits},
-    {"2.", Mode::PositionTx},
-    {"3.", Mode::PositionUnitsTx},
-}};
+constexpr auto OUTPUT_MODE_DIGITS = shared::digit_words<Mode, 4>();
 
 }  // namespace
 
@@ -43,10 +38,7 @@ ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
 }
 
 ReplyOutcome<KestoV4SerialEchoMode> parse_serial_echo_reply(std::string_view line) {
-    static constexpr std::array<Word<KestoV4SerialEchoMode>, 2> words{{
-        {"on.", KestoV4SerialEchoMode::Enabled},
-        {"off.", KestoV4SerialEchoMode::Disabled},
-    }};
+    static constexpr const auto& words = shared::ON_OFF_WORDS<KestoV4SerialEchoMode>;
     return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", words, "Invalid Echo mode");
 }
 
@@ -61,32 +53,18 @@ ReplyOutcome<KestoV4KeyboardOutputMode> parse_keyboard_output_mode_reply(std::st
 }
 
 ReplyOutcome<KestoV4SerialDelimiterMode> parse_serial_delimiter_reply(std::string_view line) {
-    static constexpr std::array<Word<KestoV4SerialDelimiterMode>, 3> words{{
-        {"<tab>.", KestoV4SerialDelimiterMode::Tab},
-        {"<space>.", KestoV4SerialDelimiterMode::Space},
-        {",.", KestoV4SerialDelimiterMode::Comma},
-    }};
+    static constexpr const auto& words = shared::DELIMITER_WORDS<KestoV4SerialDelimiterMode>;
     return parse_device_reply(line, "Delimiter = ", "Delimiter now set to ", words, "Invalid Delimiter mode");
 }
 
 ReplyOutcome<KestoV4SerialRecordMarkerMode> parse_serial_record_marker_reply(std::string_view line) {
-    static constexpr std::array<Word<KestoV4SerialRecordMarkerMode>, 2> words{{
-        {"on.", KestoV4SerialRecordMarkerMode::Enabled},
-        {"off.", KestoV4SerialRecordMarkerMode::Disabled},
-    }};
+    static constexpr const auto& words = shared::ON_OFF_WORDS<KestoV4SerialRecordMarkerMode>;
     return parse_device_reply(line, "Serial Record Marker is now ", "Serial Record Marker is ", words,
                               "Invalid Serial record mode");
 }
 
 ReplyOutcome<KestoV4SerialTerminatorMode> parse_serial_terminator_reply(std::string_view line) {
-    static constexpr std::array<Word<KestoV4SerialTerminatorMode>, 6> words{{
-        {"<CR/LF>.", KestoV4SerialTerminatorMode::CrLf},
-        {"<CR>.", KestoV4SerialTerminatorMode::Cr},
-        {"<LF/CR>.", KestoV4SerialTerminatorMode::LfCr},
-        {"<CR/CR>.", KestoV4SerialTerminatorMode::CrCr},
-        {";.", KestoV4SerialTerminatorMode::Semicolon},
-        {"*.", KestoV4SerialTerminatorMode::Asterisk},
-    }};
+    static constexpr const auto& words = shared::TERMINATOR_WORDS<KestoV4SerialTerminatorMode>;
     return parse_device_reply(line, "Terminator = ", "Terminator now set to ", words, "Invalid Terminator mode");
 }
 
@@ -104,10 +82,7 @@ ReplyOutcome<AxisReply<KestoV4UnitsReported>> parse_units_reported_reply(std::st
 }
 
 ReplyOutcome<AxisReply<KestoV4ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
-    static constexpr std::array<Word<KestoV4ScaleDirectionMode>, 2> words{{
-        {"0.", KestoV4ScaleDirectionMode::Default},
-        {"1.", KestoV4ScaleDirectionMode::Reversed},
-    }};
+    static constexpr auto words = shared::digit_words<KestoV4ScaleDirectionMode, 2>();
     return parse_axis_reply(line, "Scale direction for axis # is ", words, "Invalid scale direction mode");
 }
 
@@ -115,10 +90,7 @@ ReplyOutcome<AxisReply<KestoV4LongScaleUsage>> parse_long_scale_usage_reply(std:
     static constexpr std::string_view plain_form = "Long scale operation for axis ";
     static constexpr std::string_view abs_form = "Long ABS scale operation for axis ";
     static constexpr std::string_view is = " is ";
-    static constexpr std::array<Word<KestoV4LongScaleUsage>, 2> words{{
-        {"Enabled.", KestoV4LongScaleUsage::Enabled},
-        {"Disabled.", KestoV4LongScaleUsage::Disabled},
-    }};
+    static constexpr const auto& words = shared::ENABLED_DISABLED_WORDS<KestoV4LongScaleUsage>;
     const auto malformed = [] { return DeviceError::parse("Failed to parse long scale usage"); };
 
     if (line.size() <= 29 || !line.starts_with("Lo")) return NOT_THIS_REPLY;
@@ -172,13 +144,7 @@ ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view l
 }
 
 ReplyOutcome<AxisReply<KestoV4DisplayResolution>> parse_display_resolution_reply(std::string_view line) {
-    static constexpr std::array<Word<KestoV4DisplayResolution>, 5> words{{
-        {"0.", KestoV4DisplayResolution::Dp0},
-        {"1.", KestoV4DisplayResolution::Dp1},
-        {"2.", KestoV4DisplayResolution::Dp2},
-        {"3.", KestoV4DisplayResolution::Dp3},
-        {"4.", KestoV4DisplayResolution::Dp4},
-    }};
+    static constexpr auto words = shared::digit_words<KestoV4DisplayResolution, 5>();
     return parse_axis_reply(line, "Axis # Resolution is ", words, "Invalid display resolution");
 }
 

@@ -62,6 +62,51 @@ template <class V, std::size_t N>
     return std::nullopt;
 }
 
+// The word tables the Kesto V4 and the Dravik V3 state their settings in. Both models'
+// enumerations of these settings have the same members in the same order.
+template <class Mode>
+inline constexpr std::array<Word<Mode>, 2> ON_OFF_WORDS{{
+    {"on.", Mode::Enabled},
+    {"off.", Mode::Disabled},
+}};
+
+template <class Mode>
+inline constexpr std::array<Word<Mode>, 2> ENABLED_DISABLED_WORDS{{
+    {"Enabled.", Mode::Enabled},
+    {"Disabled.", Mode::Disabled},
+}};
+
+template <class Mode>
+inline constexpr std::array<Word<Mode>, 3> DELIMITER_WORDS{{
+    {"<tab>.", Mode::Tab},
+    {"<space>.", Mode::Space},
+    {",.", Mode::Comma},
+}};
+
+template <class Mode>
+inline constexpr std::array<Word<Mode>, 6> TERMINATOR_WORDS{{
+    {"<CR/LF>.", Mode::CrLf},
+    {"<CR>.", Mode::Cr},
+    {"<LF/CR>.", Mode::LfCr},
+    {"<CR/CR>.", Mode::CrCr},
+    {";.", Mode::Semicolon},
+    {"*.", Mode::Asterisk},
+}};
+
+inline constexpr std::array<std::string_view, 10> DIGIT_TEXTS{"0.", "1.", "2.", "3.", "4.",
+                                                              "5.", "6.", "7.", "8.", "9."};
+
+// "0." to "N-1." for the first N members of an enumeration, in index order.
+template <class V, std::size_t N>
+    requires(N <= DIGIT_TEXTS.size())
+[[nodiscard]] constexpr std::array<Word<V>, N> digit_words() {
+    std::array<Word<V>, N> words{};
+    for (std::size_t i = 0; i < N; ++i) {
+        words[i] = Word<V>{DIGIT_TEXTS[i], static_cast<V>(i)};
+    }
+    return words;
+}
+
 // The rest of `line` behind whichever of the two prefixes it begins with, the first tried first
 // (so the longer one goes first where one begins the other).
 [[nodiscard]] constexpr std::optional<std::string_view> rest_after(std::string_view line,
