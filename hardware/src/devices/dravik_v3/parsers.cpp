@@ -38,30 +38,27 @@ ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
 }
 
 ReplyOutcome<DravikV3SerialEchoMode> parse_serial_echo_reply(std::string_view line) {
-    static constexpr const auto& words = shared::ON_OFF_WORDS<DravikV3SerialEchoMode>;
-    return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", words, error_text::INVALID_ECHO_MODE);
+    return parse_device_reply(line, shared::ECHO_REPLY, shared::ON_OFF_WORDS<DravikV3SerialEchoMode>,
+                              error_text::INVALID_ECHO_MODE);
 }
 
 ReplyOutcome<DravikV3SerialOutputMode> parse_serial_output_mode_reply(std::string_view line) {
     static constexpr auto words = digit_words<DravikV3SerialOutputMode, 4>();
-    return parse_device_reply(line, "Output Mode now set to ", "Output Mode = ", words,
-                              error_text::INVALID_OUTPUT_MODE);
+    return parse_device_reply(line, shared::OUTPUT_MODE_REPLY, words, error_text::INVALID_OUTPUT_MODE);
 }
 
 ReplyOutcome<DravikV3SerialDelimiterMode> parse_serial_delimiter_reply(std::string_view line) {
-    static constexpr const auto& words = shared::DELIMITER_WORDS<DravikV3SerialDelimiterMode>;
-    return parse_device_reply(line, "Delimiter = ", "Delimiter now set to ", words, error_text::INVALID_DELIMITER);
+    return parse_device_reply(line, shared::DELIMITER_REPLY, shared::DELIMITER_WORDS<DravikV3SerialDelimiterMode>,
+                              error_text::INVALID_DELIMITER);
 }
 
 ReplyOutcome<DravikV3SerialRecordMarkerMode> parse_serial_record_marker_reply(std::string_view line) {
-    static constexpr const auto& words = shared::ON_OFF_WORDS<DravikV3SerialRecordMarkerMode>;
-    return parse_device_reply(line, "Serial Record Marker is now ", "Serial Record Marker is ", words,
+    return parse_device_reply(line, shared::RECORD_MARKER_REPLY, shared::ON_OFF_WORDS<DravikV3SerialRecordMarkerMode>,
                               error_text::INVALID_RECORD_MARKER);
 }
 
 ReplyOutcome<DravikV3SerialTerminatorMode> parse_serial_terminator_reply(std::string_view line) {
-    static constexpr const auto& words = shared::TERMINATOR_WORDS<DravikV3SerialTerminatorMode>;
-    return parse_device_reply(line, "Terminator = ", "Terminator now set to ", words,
+    return parse_device_reply(line, shared::TERMINATOR_REPLY, shared::TERMINATOR_WORDS<DravikV3SerialTerminatorMode>,
                               error_text::INVALID_TERMINATOR);
 }
 

@@ -38,13 +38,13 @@ ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
 }
 
 ReplyOutcome<KestoV4SerialEchoMode> parse_serial_echo_reply(std::string_view line) {
-    static constexpr const auto& words = shared::ON_OFF_WORDS<KestoV4SerialEchoMode>;
-    return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", words, "Invalid Echo mode");
+    return parse_device_reply(line, shared::ECHO_REPLY, shared::ON_OFF_WORDS<KestoV4SerialEchoMode>,
+                              "Invalid Echo mode");
 }
 
 ReplyOutcome<KestoV4SerialOutputMode> parse_serial_output_mode_reply(std::string_view line) {
-    return parse_device_reply(line, "Output Mode now set to ", "Output Mode = ",
-                              OUTPUT_MODE_DIGITS<KestoV4SerialOutputMode>, "Invalid Output mode");
+    return parse_device_reply(line, shared::OUTPUT_MODE_REPLY, OUTPUT_MODE_DIGITS<KestoV4SerialOutputMode>,
+                              "Invalid Output mode");
 }
 
 ReplyOutcome<KestoV4KeyboardOutputMode> parse_keyboard_output_mode_reply(std::string_view line) {
@@ -53,19 +53,18 @@ ReplyOutcome<KestoV4KeyboardOutputMode> parse_keyboard_output_mode_reply(std::st
 }
 
 ReplyOutcome<KestoV4SerialDelimiterMode> parse_serial_delimiter_reply(std::string_view line) {
-    static constexpr const auto& words = shared::DELIMITER_WORDS<KestoV4SerialDelimiterMode>;
-    return parse_device_reply(line, "Delimiter = ", "Delimiter now set to ", words, "Invalid Delimiter mode");
+    return parse_device_reply(line, shared::DELIMITER_REPLY, shared::DELIMITER_WORDS<KestoV4SerialDelimiterMode>,
+                              "Invalid Delimiter mode");
 }
 
 ReplyOutcome<KestoV4SerialRecordMarkerMode> parse_serial_record_marker_reply(std::string_view line) {
-    static constexpr const auto& words = shared::ON_OFF_WORDS<KestoV4SerialRecordMarkerMode>;
-    return parse_device_reply(line, "Serial Record Marker is now ", "Serial Record Marker is ", words,
+    return parse_device_reply(line, shared::RECORD_MARKER_REPLY, shared::ON_OFF_WORDS<KestoV4SerialRecordMarkerMode>,
                               "Invalid Serial record mode");
 }
 
 ReplyOutcome<KestoV4SerialTerminatorMode> parse_serial_terminator_reply(std::string_view line) {
-    static constexpr const auto& words = shared::TERMINATOR_WORDS<KestoV4SerialTerminatorMode>;
-    return parse_device_reply(line, "Terminator = ", "Terminator now set to ", words, "Invalid Terminator mode");
+    return parse_device_reply(line, shared::TERMINATOR_REPLY, shared::TERMINATOR_WORDS<KestoV4SerialTerminatorMode>,
+                              "Invalid Terminator mode");
 }
 
 ReplyOutcome<AxisReply<KestoV4UnitsReported>> parse_units_reported_reply(std::string_view line) {

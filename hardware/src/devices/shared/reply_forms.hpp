@@ -129,6 +129,25 @@ template <class V, std::size_t N>
     return DeviceError::parse(std::string(error_text));
 }
 
+// The two prefixes of a device-wide reply: the answer to a setting ("... now set to ") and the
+// answer to a query, the longer first. The Kesto V4 and the Dravik V3 state these alike.
+struct DeviceReplyForm {
+    std::string_view first_prefix;
+    std::string_view second_prefix;
+};
+
+inline constexpr DeviceReplyForm ECHO_REPLY{"Echo Mode now set to ", "Echo Mode = "};
+inline constexpr DeviceReplyForm OUTPUT_MODE_REPLY{"Output Mode now set to ", "Output Mode = "};
+inline constexpr DeviceReplyForm DELIMITER_REPLY{"Delimiter = ", "Delimiter now set to "};
+inline constexpr DeviceReplyForm RECORD_MARKER_REPLY{"Serial Record Marker is now ", "Serial Record Marker is "};
+inline constexpr DeviceReplyForm TERMINATOR_REPLY{"Terminator = ", "Terminator now set to "};
+
+template <class V, std::size_t N>
+[[nodiscard]] ReplyOutcome<V> parse_device_reply(std::string_view line, const DeviceReplyForm& form,
+                                                 const std::array<Word<V>, N>& words, std::string_view error_text) {
+    return parse_device_reply(line, form.first_prefix, form.second_prefix, words, error_text);
+}
+
 // The axis an axis character names: '1' up to the model's axis count, 0-based; any other byte
 // is a Parse error with `error_text`.
 [[nodiscard]] inline std::expected<std::size_t, DeviceError> axis_index(char digit, std::size_t axis_count,
