@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/kesto_v4/parsers.hpp"
+#include "devices/kesto_v4/setters.hpp"
 #include "devices/query.hpp"
 #include "devices/shared/connect_steps.hpp"
 #include "devices/shared/reply_chain.hpp"
@@ -101,8 +102,8 @@ KestoV4Message axis_message(std::size_t axis, KestoV4AxisMessage::Value value) {
 }  // namespace
 
 std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_index) {
-    const char number = delimiter_index == 1 ? '2' : delimiter_index == 2 ? '3' : '1';
-    return "kd " + std::to_string(axis + 1) + ' ' + number + '\n';
+    // The same number the setter sends for the index.
+    return "kd " + std::to_string(axis + 1) + ' ' + keyboard_delimiter_number(delimiter_index) + '\n';
 }
 
 KestoV4Device::KestoV4Device(DeviceLink link, KestoV4Settings settings,
