@@ -4,11 +4,9 @@
 #include <system_error>
 #include <utility>
 
-#include "devices/line_buffer.hpp"
-#include "devices/query.hpp"
-#include "devices/shared/common_setters.hpp"
 #include "devices/shared/factory_default_code.hpp"
 #include "testing/reading_line.hpp"
+#include "testing/simulator_text.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -16,13 +14,7 @@ namespace {
 
 using namespace devices::dravik_v3;
 
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    for (std::string_view field : devices::split_by_delimiter_char(devices::trim_blanks(line), ' ')) {
-        if (!field.empty()) words.push_back(field);
-    }
-    return words;
-}
+std::vector<std::string_view> words_of(std::string_view line) { return sim_words(line); }
 
 // A one-digit argument below `count`.
 std::optional<std::uint8_t> digit_below(std::string_view word, std::uint8_t count) {
@@ -194,7 +186,7 @@ std::vector<std::string> DravikV3Multiplexer::answer(const std::vector<std::stri
     const std::string_view word = words.front();
     Settings& s = settings_;
     if (words.size() == 1) {
-        if (word == "v") return {std::string(devices::DRAVIK_V3_FIRMWARE_BANNER) + firmware_version_};
+        if (word == "v") return {std::string("Dravik 3 ") + firmware_version_};
         if (word == "e") return {"Echo Mode = " + on_off(s.serial_echo == DravikV3SerialEchoMode::Enabled)};
         if (word == "o") return {"Output Mode = " + digit_text(s.serial_output_mode)};
         if (word == "d") return {"Delimiter = " + delimiter_text(s.serial_delimiter_char)};
@@ -277,7 +269,7 @@ std::vector<std::string> DravikV3Multiplexer::answer_axis_line(const std::vector
     const auto long_scale_reply = [&] {
         return "Long ABS scale operation for axis " + n + " is " + enabled_text(a.long_scale_mode);
     };
-    const auto multiplier_text = [&] { return devices::shared::linear_multiplier_text(a.linear_multiplier.value); };
+    const auto multiplier_text = [&] { return sim_multiplier_text(a.linear_multiplier.value); };
     const auto resolution_reply = [&] { return "Axis " + n + " Resolution is " + digit_text(a.display_resolution); };
     const auto sensitivity_reply = [&] {
         return "Axis " + n + " Sensitivity is " + digit_text(a.encoder_sensitivity_mode);
@@ -345,7 +337,7 @@ std::vector<std::string> DravikV3Multiplexer::answer_axis_line(const std::vector
 DravikV3Simulator::DravikV3Simulator() : DravikV3Simulator(Options{}) {}
 
 DravikV3Simulator::DravikV3Simulator(Options options)
-    : PtyHarness(PtyHarness::Options{options.baud_rate, devices::LF, options.reply_end}),
+    : PtyHarness(PtyHarness::Options{options.baud_rate, '\n', options.reply_end}),
       multiplexer_(std::move(options.firmware_version)) {
     start();
 }

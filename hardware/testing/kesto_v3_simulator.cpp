@@ -5,9 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "devices/line_buffer.hpp"
-#include "devices/query.hpp"
 #include "testing/reading_line.hpp"
+#include "testing/simulator_text.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -74,7 +73,7 @@ std::string kind_text(KestoV3Transmitter kind) {
 
 // A channel number 0..15 in decimal, optionally behind a blank ("F  0" carries one).
 std::optional<std::uint8_t> channel_of(std::string_view text) {
-    text = devices::trim_blanks(text);
+    text = sim_trim(text);
     if (text.empty() || text.size() > 2) return std::nullopt;
     unsigned value = 0;
     for (char c : text) {
@@ -85,13 +84,7 @@ std::optional<std::uint8_t> channel_of(std::string_view text) {
     return static_cast<std::uint8_t>(value);
 }
 
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    for (std::string_view field : devices::split_by_delimiter_char(devices::trim_blanks(line), ' ')) {
-        if (!field.empty()) words.push_back(field);
-    }
-    return words;
-}
+std::vector<std::string_view> words_of(std::string_view line) { return sim_words(line); }
 
 }  // namespace
 
@@ -215,7 +208,7 @@ KestoV3Receiver::Answer KestoV3Receiver::on_line(std::string_view line) {
         return result;
     }
     answering_reading_ = false;
-    result.replies = answer(devices::trim_start_blanks(line));
+    result.replies = answer(sim_trim_start(line));
     result.reading = answering_reading_;
     return result;
 }
@@ -373,7 +366,7 @@ std::vector<std::string> KestoV3Receiver::answer_slot_line(char letter, std::siz
 KestoV3Simulator::KestoV3Simulator() : KestoV3Simulator(Options{}) {}
 
 KestoV3Simulator::KestoV3Simulator(Options options)
-    : PtyHarness(PtyHarness::Options{options.baud_rate, devices::CR, options.reply_end, "\n"}),
+    : PtyHarness(PtyHarness::Options{options.baud_rate, '\r', options.reply_end, "\n"}),
       receiver_(std::move(options.firmware_version)) {
     start();
 }

@@ -5,11 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "devices/line_buffer.hpp"
-#include "devices/query.hpp"
-#include "devices/shared/common_setters.hpp"
 #include "devices/shared/factory_default_code.hpp"
 #include "testing/reading_line.hpp"
+#include "testing/simulator_text.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -19,13 +17,7 @@ using namespace devices::kesto_v4;
 
 constexpr std::string_view BANNER = "Tarvexon RF Receiver ";
 
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    for (std::string_view field : devices::split_by_delimiter_char(devices::trim_blanks(line), ' ')) {
-        if (!field.empty()) words.push_back(field);
-    }
-    return words;
-}
+std::vector<std::string_view> words_of(std::string_view line) { return sim_words(line); }
 
 // A one-digit argument below `count`.
 std::optional<std::uint8_t> digit_below(std::string_view word, std::uint8_t count) {
@@ -205,7 +197,7 @@ std::string KestoV4Receiver::respond(std::string_view line, std::string_view rep
 KestoV4Simulator::KestoV4Simulator() : KestoV4Simulator(Options{}) {}
 
 KestoV4Simulator::KestoV4Simulator(Options options)
-    : PtyHarness(PtyHarness::Options{options.baud_rate, devices::LF, options.reply_end}),
+    : PtyHarness(PtyHarness::Options{options.baud_rate, '\n', options.reply_end}),
       receiver_(std::move(options.firmware_version)) {
     start();
 }
@@ -332,7 +324,7 @@ std::vector<std::string> KestoV4Receiver::answer_axis_line(const std::vector<std
     KestoV4AxisSettings& a = settings_.per_axis_settings[*axis];
 
     const auto units_reply = [&] { return "Axis " + n + " reports position " + units_text(a.units_reported); };
-    const auto multiplier_text = [&] { return devices::shared::linear_multiplier_text(a.linear_multiplier.value); };
+    const auto multiplier_text = [&] { return sim_multiplier_text(a.linear_multiplier.value); };
 
     if (words.size() == 2) {
         if (word == "u") return {units_reply()};

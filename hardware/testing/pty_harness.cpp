@@ -1,5 +1,6 @@
 // Project headers first: termios.h defines B1200 and friends as macros.
 #include "testing/pty_harness.hpp"
+#include "testing/simulator_text.hpp"
 
 #include <cerrno>
 #include <cstdint>
@@ -215,7 +216,7 @@ std::vector<std::string> PtyHarness::on_line(std::string_view line) {
     {
         const std::lock_guard lock(mutex_);
         if (!handler_) {
-            const auto found = table_.find(devices::trim_blanks(line));
+            const auto found = table_.find(sim_trim(line));
             return found == table_.end() ? std::vector<std::string>{} : found->second;
         }
         handler = handler_;

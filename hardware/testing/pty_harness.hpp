@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "devices/baud_rate.hpp"
-#include "devices/line_buffer.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -41,7 +40,7 @@ public:
 
     struct Options {
         devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
-        char line_terminator = devices::LF;
+        char line_terminator = '\n';
         LineEnd reply_end = LineEnd::CrLf;
         // Further bytes that also end an incoming line (e.g. "\n" for a CR device that also takes
         // LF-ended command lines). on_line() can ask which byte ended its line.

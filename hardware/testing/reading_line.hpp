@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include "devices/query.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -63,7 +62,10 @@ template <class Settings>
             fields.push_back(axis_number(axis));
             break;
     }
-    const char delimiter = devices::serial_delimiter_byte(static_cast<std::uint8_t>(settings.serial_delimiter_char));
+    // Delimiter settings in the models' shared order: TAB, space, comma.
+    static constexpr std::array<char, 3> delimiters{'\t', ' ', ','};
+    const auto delimiter_index = static_cast<std::uint8_t>(settings.serial_delimiter_char);
+    const char delimiter = delimiter_index < delimiters.size() ? delimiters[delimiter_index] : ',';
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) line += delimiter;

@@ -23,6 +23,7 @@
 #include "devices/kesto_v4/setters.hpp"
 #include "devices/shared/factory_default_code.hpp"
 #include "testing/dravik_v3_simulator.hpp"
+#include "device_rig.hpp"
 #include "testing/in_memory_port.hpp"
 
 using namespace qorv_hardware::devices;
@@ -32,42 +33,14 @@ using qorv_hardware::testing::DravikV3Simulator;
 using qorv_hardware::testing::InMemoryPort;
 using qorv_hardware::testing::LineEnd;
 
+using qorv_hardware::testing::DeviceRig;
+using qorv_hardware::testing::DravikV3Rig;
+
 namespace {
 
-const std::string PORT = "/dev/ttyUSB3";
+const std::string PORT(DravikV3Rig::PORT);
 
-// A multiplexer behind an in-memory port: every written line is answered at once.
-struct Bench {
-    InMemoryPort port;
-    DravikV3Multiplexer multiplexer;
-
-    Bench() {
-        port.set_responder([this](std::string_view line, char) { return multiplexer.respond(line); });
-    }
-    // From here on the multiplexer says nothing unless the test scripts it.
-    void go_quiet() {
-        port.set_responder({});
-        port.clear_log();
-    }
-
-    PortOpener opener() {
-        return [this](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
-            return port.handle();
-        };
-    }
-
-    std::expected<DravikV3Connection, ConnectError> connect() {
-        return DravikV3Device::connect(PORT, SerialBaudRate::B57600, opener());
-    }
-
-    DravikV3Device connected() {
-        auto connection = connect();
-        EXPECT_TRUE(connection.has_value());
-        if (!connection) std::abort();
-        go_quiet();
-        return std::move(connection->device);
-    }
-};
+using Rig = DeviceRig<DravikV3Rig>;
 
 DravikV3Multiplexer::Settings varied_settings() {
     auto settings = DravikV3Multiplexer::factory_settings();
@@ -118,14 +91,14 @@ DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value)
 }  // namespace
 
 TEST(DravikV3Connect, ReadsEverySettingAndTheStatusInQueryOrder) {
-    Bench bench;
+    Rig rig;
     const auto settings = varied_settings();
-    bench.multiplexer.set_settings(settings);
-    bench.multiplexer.set_axis_status(5);
+    rig.multiplexer.set_settings(settings);
+    rig.multiplexer.set_axis_status(5);
 
-    auto connection = bench.connect();
+    auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
-    EXPECT_EQ(bench.port.writes(), connect_queries());
+    EXPECT_EQ(rig.port.writes(), connect_queries());
     EXPECT_EQ(connection->settings, settings);
 
     const DravikV3Device& device = connection->device;
@@ -140,9 +113,9 @@ TEST(DravikV3Connect, ReadsEverySettingAndTheStatusInQueryOrder) {
 }
 
 TEST(DravikV3Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
-    Bench bench;
-    bench.multiplexer.override_reply("es", {"Axis 3 Sensitivity is 1."});
-    auto connection = bench.connect();
+    Rig rig;
+    rig.multiplexer.override_reply("es", {"Axis 3 Sensitivity is 1."});
+    auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
     for (const auto& axis : connection->settings.per_axis_settings) {
         EXPECT_EQ(axis.encoder_sensitivity_mode, DravikV3EncoderSensitivityMode::Sense1);
@@ -153,40 +126,40 @@ TEST(DravikV3Connect, FailureMapping) {
     enum class Expect { NotRecognized, CommunicationFailed };
     struct FailureCase {
         std::string name;
-        std::function<void(Bench&)> arrange;
+        std::function<void(Rig&)> arrange;
         Expect expected;
         std::optional<DeviceError> cause;  // for CommunicationFailed, when it is a fixed error
     };
     const DeviceError any_timeout = DeviceError::io(timed_out(""));
     const std::vector<FailureCase> cases{
-        {"silent port", [](Bench& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
-        {"banner without a version", [](Bench& b) { b.multiplexer.override_reply("v", {"Dravik 3 "}); },
+        {"silent port", [](Rig& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
+        {"banner without a version", [](Rig& b) { b.multiplexer.override_reply("v", {"Dravik 3 "}); },
          Expect::NotRecognized, std::nullopt},
-        {"a receiver's banner", [](Bench& b) { b.multiplexer.override_reply("v", {"Tarvexon RF Receiver 4.2"}); },
+        {"a receiver's banner", [](Rig& b) { b.multiplexer.override_reply("v", {"Tarvexon RF Receiver 4.2"}); },
          Expect::NotRecognized, std::nullopt},
-        {"version not UTF-8", [](Bench& b) { b.multiplexer.override_reply("v", {"Dravik 3 \xff"}); },
+        {"version not UTF-8", [](Rig& b) { b.multiplexer.override_reply("v", {"Dravik 3 \xff"}); },
          Expect::CommunicationFailed, DeviceError::from_utf8("\xff", 0)},
-        {"writes fail", [](Bench& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
+        {"writes fail", [](Rig& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
          DeviceError::io(unplugged())},
-        {"echo reply malformed", [](Bench& b) { b.multiplexer.override_reply("e", {"Echo Mode = maybe."}); },
+        {"echo reply malformed", [](Rig& b) { b.multiplexer.override_reply("e", {"Echo Mode = maybe."}); },
          Expect::CommunicationFailed, DeviceError::parse("Invalid echo mode")},
-        {"terminator unanswered", [](Bench& b) { b.multiplexer.override_reply("t", {}); },
+        {"terminator unanswered", [](Rig& b) { b.multiplexer.override_reply("t", {}); },
          Expect::CommunicationFailed, any_timeout},
-        {"sensitivity out of range", [](Bench& b) { b.multiplexer.override_reply("es", {"Axis 1 Sensitivity is 7."}); },
+        {"sensitivity out of range", [](Rig& b) { b.multiplexer.override_reply("es", {"Axis 1 Sensitivity is 7."}); },
          Expect::CommunicationFailed, DeviceError::parse("Invalid Encoder Sensitivity Mode")},
         // Where the receiver would connect without a status, the multiplexer does not.
-        {"status unanswered", [](Bench& b) { b.multiplexer.set_axis_status(std::nullopt); },
+        {"status unanswered", [](Rig& b) { b.multiplexer.set_axis_status(std::nullopt); },
          Expect::CommunicationFailed, any_timeout},
-        {"status malformed", [](Bench& b) { b.multiplexer.override_reply("stat", {"Axis Status: x"}); },
+        {"status malformed", [](Rig& b) { b.multiplexer.override_reply("stat", {"Axis Status: x"}); },
          Expect::CommunicationFailed, DeviceError::parse("Invalid u8 in axis status")},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
-        c.arrange(bench);
-        auto connection = bench.connect();
+        Rig rig;
+        c.arrange(rig);
+        auto connection = rig.connect();
         ASSERT_FALSE(connection.has_value());
-        EXPECT_TRUE(bench.port.closed());
+        EXPECT_TRUE(rig.port.closed());
         const ConnectError& error = connection.error();
         if (c.expected == Expect::NotRecognized) {
             EXPECT_EQ(error, ConnectError::not_recognized(PORT, SerialBaudRate::B57600));
@@ -220,14 +193,14 @@ TEST(DravikV3Connect, FailedOpenIsConnectionFailed) {
 namespace {
 
 // Which line each of a run of idle polls wrote, by poll number (1-based).
-std::map<int, std::string> idle_schedule(Bench& bench, DravikV3Device& device, int polls) {
+std::map<int, std::string> idle_schedule(Rig& rig, DravikV3Device& device, int polls) {
     std::map<int, std::string> written;
     for (int poll = 1; poll <= polls; ++poll) {
-        const std::size_t before = bench.port.writes().size();
+        const std::size_t before = rig.port.writes().size();
         auto result = device.poll();
         EXPECT_TRUE(result.has_value());
         EXPECT_FALSE(result.has_value() && result->has_value());
-        const auto writes = bench.port.writes();
+        const auto writes = rig.port.writes();
         if (writes.size() > before) {
             EXPECT_EQ(writes.size(), before + 1) << "poll " << poll;
             written[poll] = writes.back();
@@ -255,21 +228,21 @@ TEST(DravikV3Poll, IdlePacingWritesQueuedLinesEveryTenthAndStatusEvery110th) {
     };
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
-        DravikV3Device device = bench.connected();
+        Rig rig;
+        DravikV3Device device = rig.quiet_connected();
         if (c.change_queued) device.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3);
-        EXPECT_EQ(idle_schedule(bench, device, 220), c.expected);
+        EXPECT_EQ(idle_schedule(rig, device, 220), c.expected);
         EXPECT_EQ(device.idle_poll_count(), 0u);
         EXPECT_TRUE(device.command_queue().empty());
     }
 }
 
 TEST(DravikV3Poll, NothingIsWrittenWhileTheMultiplexerKeepsSending) {
-    Bench bench;
-    DravikV3Device device = bench.connected();
+    Rig rig;
+    DravikV3Device device = rig.quiet_connected();
     std::string burst;
     for (int i = 0; i < 25; ++i) burst += std::to_string(i) + ".5,MM,2\r\n";
-    bench.port.queue_chunk(burst);
+    rig.port.queue_chunk(burst);
 
     // Each LF behind a CR is a blank line of its own, except the last, which goes with its line.
     int readings = 0;
@@ -282,15 +255,15 @@ TEST(DravikV3Poll, NothingIsWrittenWhileTheMultiplexerKeepsSending) {
         }
     }
     EXPECT_EQ(readings, 25);
-    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_TRUE(rig.port.writes().empty());
     EXPECT_EQ(device.idle_poll_count(), 0u);
     EXPECT_EQ(device.command_queue().size(), 3u);
 }
 
 TEST(DravikV3Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
-    Bench bench;
-    DravikV3Device device = bench.connected();
-    bench.port.queue_passes({"Axis 2 Sensitiv", "ity is 2.\n"});
+    Rig rig;
+    DravikV3Device device = rig.quiet_connected();
+    rig.port.queue_passes({"Axis 2 Sensitiv", "ity is 2.\n"});
     auto waiting = device.poll();
     ASSERT_TRUE(waiting.has_value());
     EXPECT_FALSE(waiting->has_value());
@@ -301,23 +274,23 @@ TEST(DravikV3Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
                                              DravikV3EncoderSensitivityMode::Sense2}));
     EXPECT_EQ(device.settings().per_axis_settings[1].encoder_sensitivity_mode, DravikV3EncoderSensitivityMode::Sense2);
 
-    bench.port.queue_chunk("Axis 2 Sensitiv");
+    rig.port.queue_chunk("Axis 2 Sensitiv");
     ASSERT_TRUE(device.poll().has_value());
     auto alone = device.poll();
     ASSERT_TRUE(alone.has_value());
     EXPECT_EQ(*alone, DravikV3Message{DravikV3Message::Unrecognized{"Axis 2 Sensitiv"}});
     EXPECT_TRUE(device.line_buffer().empty());
     EXPECT_EQ(device.idle_poll_count(), 0u);
-    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_TRUE(rig.port.writes().empty());
 }
 
 TEST(DravikV3Poll, FailuresLeaveTheDeviceUsable) {
-    Bench bench;
-    DravikV3Device device = bench.connected();
+    Rig rig;
+    DravikV3Device device = rig.quiet_connected();
 
     // A failed write loses the line taken from the queue; the count keeps its new value.
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(device.poll().has_value());
-    bench.port.fail_next_write(unplugged());
+    rig.port.fail_next_write(unplugged());
     auto write_failed = device.poll();
     ASSERT_FALSE(write_failed.has_value());
     EXPECT_EQ(write_failed.error(), DeviceError::io(unplugged()));
@@ -325,7 +298,7 @@ TEST(DravikV3Poll, FailuresLeaveTheDeviceUsable) {
     EXPECT_EQ(device.command_queue().lines(), (std::vector<std::string>{"r 2\n", "r 3\n"}));
 
     // A read error is printed and returned.
-    bench.port.queue_read_error(unplugged());
+    rig.port.queue_read_error(unplugged());
     ::testing::internal::CaptureStdout();
     auto read_failed = device.poll();
     const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -334,7 +307,7 @@ TEST(DravikV3Poll, FailuresLeaveTheDeviceUsable) {
     EXPECT_EQ(printed, "Read error: device went away\n");
     EXPECT_EQ(device.idle_poll_count(), 10u);
 
-    bench.port.queue_chunk("Echo Mode = on.\n");
+    rig.port.queue_chunk("Echo Mode = on.\n");
     auto next = device.poll();
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(*next, DravikV3Message{DravikV3Message::SerialEchoModeSet{DravikV3SerialEchoMode::Enabled}});
@@ -427,14 +400,14 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
 
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        Rig rig;
         auto settings = DravikV3Multiplexer::factory_settings();
         c.settings(settings);
-        bench.multiplexer.set_settings(settings);
-        bench.multiplexer.set_axis_status(7);
-        DravikV3Device device = bench.connected();
+        rig.multiplexer.set_settings(settings);
+        rig.multiplexer.set_axis_status(7);
+        DravikV3Device device = rig.quiet_connected();
 
-        bench.port.queue_chunk(c.bytes);
+        rig.port.queue_chunk(c.bytes);
         auto result = device.poll();
         if (const auto* message = std::get_if<DravikV3Message>(&c.expected)) {
             ASSERT_TRUE(result.has_value()) << to_string(result.error());
@@ -452,21 +425,21 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
         }
         // The line is gone either way; only what followed its end is left.
         EXPECT_TRUE(device.line_buffer().empty());
-        EXPECT_TRUE(bench.port.writes().empty());
+        EXPECT_TRUE(rig.port.writes().empty());
     }
 }
 
 TEST(DravikV3Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
-    Bench bench;
-    bench.multiplexer.set_axis_status(1);
-    DravikV3Device device = bench.connected();
+    Rig rig;
+    rig.multiplexer.set_axis_status(1);
+    DravikV3Device device = rig.quiet_connected();
     const auto before = device.settings();
 
     device.set_serial_terminator_char(DravikV3SerialTerminatorMode::Asterisk);
     device.set_encoder_sensitivity_mode(1, DravikV3EncoderSensitivityMode::Sense2);
     EXPECT_EQ(device.settings(), before);
 
-    bench.port.queue_passes({"Terminator now set to *.\n", "Axis 2 Sensitivity is 2.\n",
+    rig.port.queue_passes({"Terminator now set to *.\n", "Axis 2 Sensitivity is 2.\n",
                              "Long ABS scale operation for axis 3 is Enabled.\n", "Delimiter now set to <tab>.\n",
                              "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
                              "Axis 1 Resolution is 0.\n", "Axis Status: 6\n"});
@@ -509,8 +482,8 @@ TEST(DravikV3Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
         {[](DravikV3Device& d) { d.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3); },
          "ES 3 3\n"},
     };
-    Bench bench;
-    DravikV3Device device = bench.connected();
+    Rig rig;
+    DravikV3Device device = rig.quiet_connected();
     const auto settings = device.settings();
     auto expected = reading_requests();
     for (const SetterCase& c : cases) {
@@ -519,7 +492,7 @@ TEST(DravikV3Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
         EXPECT_EQ(device.command_queue().lines(), expected);
     }
     EXPECT_EQ(device.settings(), settings);
-    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_TRUE(rig.port.writes().empty());
 }
 
 TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
@@ -538,17 +511,17 @@ TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
 }
 
 TEST(DravikV3Device, QueuedLinesAreWrittenBeforeThePortCloses) {
-    Bench bench;
+    Rig rig;
     {
-        DravikV3Device device = bench.connected();
+        DravikV3Device device = rig.quiet_connected();
         device.set_display_resolution(0, DravikV3DisplayResolution::Dp1);
         device.device_default();
     }
     auto expected = reading_requests();
     expected.emplace_back("DR 1 1\n");
     expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n");
-    EXPECT_EQ(bench.port.writes(), expected);
-    EXPECT_TRUE(bench.port.closed());
+    EXPECT_EQ(rig.port.writes(), expected);
+    EXPECT_TRUE(rig.port.closed());
 }
 
 // ---- Through the termios port on a pseudo-terminal ------------------------------------------

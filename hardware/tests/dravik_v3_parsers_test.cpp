@@ -10,43 +10,13 @@
 
 #include "devices/dravik_v3/parsers.hpp"
 #include "devices/errors.hpp"
+#include "parser_cases.hpp"
 
 using namespace qorv_hardware::devices;
 using namespace qorv_hardware::devices::dravik_v3;
+using namespace qorv_hardware::testing;
 
 namespace {
-
-struct NotMine {};
-struct ParseFails {
-    std::string text;
-};
-struct NotUtf8 {};
-
-template <class T>
-struct Case {
-    std::string line;
-    std::variant<T, NotMine, ParseFails, NotUtf8> expected;
-};
-
-template <class T, class Parser>
-void check(Parser parser, const std::vector<Case<T>>& cases) {
-    for (const Case<T>& c : cases) {
-        SCOPED_TRACE("line: " + c.line);
-        const ReplyOutcome<T> outcome = parser(c.line);
-        if (const auto* value = std::get_if<T>(&c.expected)) {
-            ASSERT_TRUE(outcome.has_value());
-            EXPECT_EQ(outcome.value(), *value);
-        } else if (std::holds_alternative<NotMine>(c.expected)) {
-            EXPECT_TRUE(outcome.is_not_this_reply());
-        } else if (const auto* parse = std::get_if<ParseFails>(&c.expected)) {
-            ASSERT_TRUE(outcome.has_error());
-            EXPECT_EQ(outcome.error(), DeviceError::parse(parse->text));
-        } else {
-            ASSERT_TRUE(outcome.has_error());
-            EXPECT_TRUE(std::holds_alternative<DeviceError::FromUtf8>(outcome.error().cause));
-        }
-    }
-}
 
 template <class V>
 AxisReply<V> on_axis(std::size_t axis, V value) {
@@ -72,8 +42,8 @@ TEST(DravikV3Parsers, DeviceWideReplies) {
     check<Echo>(parse_serial_echo_reply, {
                                              {"Echo Mode = on.", Echo::Enabled},
                                              {"Echo Mode now set to off.", Echo::Disabled},
-                                             {"Echo Mode = maybe.", ParseFails{"Invalid echo mode"}},
-                                             {"Echo Mode = on", ParseFails{"Invalid echo mode"}},
+                                             {"Echo Mode = maybe.", Fails{"Invalid echo mode"}},
+                                             {"Echo Mode = on", Fails{"Invalid echo mode"}},
                                              {"Echo mode = on.", NotMine{}},
                                          });
 
@@ -83,7 +53,7 @@ TEST(DravikV3Parsers, DeviceWideReplies) {
                                                       {"Output Mode now set to 1.", Output::PositionUnits},
                                                       {"Output Mode = 2.", Output::PositionTx},
                                                       {"Output Mode now set to 3.", Output::PositionUnitsTx},
-                                                      {"Output Mode = 4.", ParseFails{"Invalid Output Mode"}},
+                                                      {"Output Mode = 4.", Fails{"Invalid Output Mode"}},
                                                       {"Keyboard output mode is 2.", NotMine{}},
                                                   });
 
@@ -92,7 +62,7 @@ TEST(DravikV3Parsers, DeviceWideReplies) {
                                                        {"Delimiter = <tab>.", Delimiter::Tab},
                                                        {"Delimiter now set to <space>.", Delimiter::Space},
                                                        {"Delimiter = ,.", Delimiter::Comma},
-                                                       {"Delimiter = <TAB>.", ParseFails{"Invalid Delimiter"}},
+                                                       {"Delimiter = <TAB>.", Fails{"Invalid Delimiter"}},
                                                    });
 
     using Marker = DravikV3SerialRecordMarkerMode;
@@ -100,7 +70,7 @@ TEST(DravikV3Parsers, DeviceWideReplies) {
                   {
                       {"Serial Record Marker is now on.", Marker::Enabled},
                       {"Serial Record Marker is off.", Marker::Disabled},
-                      {"Serial Record Marker is now maybe.", ParseFails{"Invalid Serial Record Marker Mode"}},
+                      {"Serial Record Marker is now maybe.", Fails{"Invalid Serial Record Marker Mode"}},
                   });
 
     using Terminator = DravikV3SerialTerminatorMode;
@@ -111,7 +81,7 @@ TEST(DravikV3Parsers, DeviceWideReplies) {
                                                          {"Terminator = <CR/CR>.", Terminator::CrCr},
                                                          {"Terminator now set to ;.", Terminator::Semicolon},
                                                          {"Terminator = *.", Terminator::Asterisk},
-                                                         {"Terminator = <LF>.", ParseFails{"Invalid Terminator Mode"}},
+                                                         {"Terminator = <LF>.", Fails{"Invalid Terminator Mode"}},
                                                      });
 }
 
@@ -122,10 +92,10 @@ TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
                                 {"Axis 1 reports position in MM", on_axis(0, Units::MM)},
                                 {"Axis 3 reports position  in Inches", on_axis(2, Units::Inches)},
                                 // the receiver's third unit is not the multiplexer's
-                                {"Axis 2 reports position by DRO defined", ParseFails{"Invalid Units Reported"}},
-                                {"Axis 2 reports position in mm", ParseFails{"Invalid Units Reported"}},
-                                {"Axis 4 reports position in MM", ParseFails{"Invalid axis index"}},
-                                {"Axis 0 reports position in MM", ParseFails{"Invalid axis index"}},
+                                {"Axis 2 reports position by DRO defined", Fails{"Invalid Units Reported"}},
+                                {"Axis 2 reports position in mm", Fails{"Invalid Units Reported"}},
+                                {"Axis 4 reports position in MM", Fails{"Invalid axis index"}},
+                                {"Axis 0 reports position in MM", Fails{"Invalid axis index"}},
                             });
 
     using Direction = DravikV3ScaleDirectionMode;
@@ -133,8 +103,8 @@ TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
                                 {
                                     {"Scale direction for axis 1 is 0.", on_axis(0, Direction::Default)},
                                     {"Scale direction for axis 2 is 1.", on_axis(1, Direction::Reversed)},
-                                    {"Scale direction for axis 2 is 2.", ParseFails{"Invalid Scale Direction Mode"}},
-                                    {"Scale direction for axis 8 is 1.", ParseFails{"Invalid axis index"}},
+                                    {"Scale direction for axis 2 is 2.", Fails{"Invalid Scale Direction Mode"}},
+                                    {"Scale direction for axis 8 is 1.", Fails{"Invalid axis index"}},
                                 });
 
     using LongScale = DravikV3LongScaleUsage;
@@ -146,8 +116,8 @@ TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
             // only the ABS form is the multiplexer's
             {"Long scale operation for axis 1 is Enabled.", NotMine{}},
             {"Long ABS scale operation for axis 1 Enabled.", NotMine{}},
-            {"Long ABS scale operation for axis 3 is On.", ParseFails{"Invalid Long Scale Usage"}},
-            {"Long ABS scale operation for axis 4 is Enabled.", ParseFails{"Invalid axis index"}},
+            {"Long ABS scale operation for axis 3 is On.", Fails{"Invalid Long Scale Usage"}},
+            {"Long ABS scale operation for axis 4 is Enabled.", Fails{"Invalid axis index"}},
         });
 }
 
@@ -163,12 +133,12 @@ TEST(DravikV3Parsers, LinearMultiplier) {
             {"Axis 1 Scaler value now 0.50000.", NotMine{}},
             // 38 bytes: too short to carry a value
             {"Axis 1 linear multiplier value is 1.50", NotMine{}},
-            {"Axis 1 linear multiplier value is 0.05000.", ParseFails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is 0.10000.", ParseFails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is 5.00000.", ParseFails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is +nan.", ParseFails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is x.xxxx.", ParseFails{"Invalid floating point number"}},
-            {"Axis 4 linear multiplier value is 1.00000.", ParseFails{"Invalid axis index"}},
+            {"Axis 1 linear multiplier value is 0.05000.", Fails{"Invalid Linear Multiplier"}},
+            {"Axis 1 linear multiplier value is 0.10000.", Fails{"Invalid Linear Multiplier"}},
+            {"Axis 1 linear multiplier value is 5.00000.", Fails{"Invalid Linear Multiplier"}},
+            {"Axis 1 linear multiplier value is +nan.", Fails{"Invalid Linear Multiplier"}},
+            {"Axis 1 linear multiplier value is x.xxxx.", Fails{"Invalid floating point number"}},
+            {"Axis 4 linear multiplier value is 1.00000.", Fails{"Invalid axis index"}},
             {"Axis 1 linear multiplier value is \xff\xfe\xfd\xfc.", NotUtf8{}},
         });
 }
@@ -179,8 +149,8 @@ TEST(DravikV3Parsers, ResolutionAndSensitivity) {
                                  {
                                      {"Axis 3 Resolution is 2.", on_axis(2, Resolution::Dp2)},
                                      {"Axis 1 Resolution is 4.", on_axis(0, Resolution::Dp4)},
-                                     {"Axis 4 Resolution is 2.", ParseFails{"Invalid axis index"}},
-                                     {"Axis 1 Resolution is 5.", ParseFails{"Invalid Display Resolution"}},
+                                     {"Axis 4 Resolution is 2.", Fails{"Invalid axis index"}},
+                                     {"Axis 1 Resolution is 5.", Fails{"Invalid Display Resolution"}},
                                  });
 
     using Sensitivity = DravikV3EncoderSensitivityMode;
@@ -189,8 +159,8 @@ TEST(DravikV3Parsers, ResolutionAndSensitivity) {
         {
             {"Axis 2 Sensitivity is 3.", on_axis(1, Sensitivity::Sense3)},
             {"Axis 3 Sensitivity is 0.", on_axis(2, Sensitivity::Sense0)},
-            {"Axis 2 Sensitivity is 4.", ParseFails{"Invalid Encoder Sensitivity Mode"}},
-            {"Axis 9 Sensitivity is 1.", ParseFails{"Invalid axis index"}},
+            {"Axis 2 Sensitivity is 4.", Fails{"Invalid Encoder Sensitivity Mode"}},
+            {"Axis 9 Sensitivity is 1.", Fails{"Invalid axis index"}},
             {"Axis 1 Resolution is 1.", NotMine{}},
         });
 }
@@ -204,9 +174,9 @@ TEST(DravikV3Parsers, AxisStatusIsOneDecimalDigit) {
                                   // only the first byte counts
                                   {"Axis Status: 12", DravikV3AxisStatus{1}},
                                   {"Axis Status: 07 00 FF", DravikV3AxisStatus{0}},
-                                  {"Axis Status: x", ParseFails{"Invalid u8 in axis status"}},
-                                  {"Axis Status: FF", ParseFails{"Invalid u8 in axis status"}},
-                                  {"Axis Status: \xc3\xa9", ParseFails{"Invalid UTF-8 in axis status"}},
+                                  {"Axis Status: x", Fails{"Invalid u8 in axis status"}},
+                                  {"Axis Status: FF", Fails{"Invalid u8 in axis status"}},
+                                  {"Axis Status: \xc3\xa9", Fails{"Invalid UTF-8 in axis status"}},
                                   {"Axis status: 5", NotMine{}},
                                   {"Axis Status:5", NotMine{}},
                               });
@@ -232,15 +202,15 @@ TEST(DravikV3Parsers, BytesThatAreNotUtf8AndCarryNoPrefixAreNobodysReply) {
 TEST(DravikV3Parsers, NumberReader) {
     struct NumberCase {
         std::string field;
-        std::variant<double, ParseFails, NotUtf8> expected;
+        std::variant<double, Fails, NotUtf8> expected;
     };
     const std::vector<NumberCase> cases{
         {"1.5", 1.5},
         {"-2.5e1", -25.0},
         {".5", 0.5},
-        {"1,5", ParseFails{"Invalid floating point number"}},
-        {"", ParseFails{"Invalid floating point number"}},
-        {" 1.5", ParseFails{"Invalid floating point number"}},
+        {"1,5", Fails{"Invalid floating point number"}},
+        {"", Fails{"Invalid floating point number"}},
+        {" 1.5", Fails{"Invalid floating point number"}},
         {"1.5\xff", NotUtf8{}},
     };
     for (const NumberCase& c : cases) {
@@ -249,7 +219,7 @@ TEST(DravikV3Parsers, NumberReader) {
         if (const auto* value = std::get_if<double>(&c.expected)) {
             ASSERT_TRUE(read.has_value());
             EXPECT_DOUBLE_EQ(*read, *value);
-        } else if (const auto* parse = std::get_if<ParseFails>(&c.expected)) {
+        } else if (const auto* parse = std::get_if<Fails>(&c.expected)) {
             ASSERT_FALSE(read.has_value());
             EXPECT_EQ(read.error(), DeviceError::parse(parse->text));
         } else {

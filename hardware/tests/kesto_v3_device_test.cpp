@@ -16,17 +16,17 @@
 #include "devices/kesto_v3/device.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"
-#include "kesto_v3_test_rig.hpp"
+#include "device_rig.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 namespace {
 
 using testing::InMemoryPort;
 using testing::KestoV3Receiver;
-using test_rig::PORT;
-using test_rig::RATE;
-using test_rig::QuietDevice;
-using test_rig::Rig;
+inline constexpr std::string_view PORT = qorv_hardware::testing::KestoV3Rig::PORT;
+inline constexpr SerialBaudRate RATE = qorv_hardware::testing::KestoV3Rig::RATE;
+using QuietDevice = qorv_hardware::testing::QuietDevice<qorv_hardware::testing::KestoV3Rig>;
+using Rig = qorv_hardware::testing::DeviceRig<qorv_hardware::testing::KestoV3Rig>;
 
 DeviceError parse_error(std::string_view text) { return DeviceError::parse(std::string(text)); }
 

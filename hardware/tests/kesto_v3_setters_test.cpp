@@ -7,12 +7,12 @@
 
 #include "devices/kesto_v3/device.hpp"
 #include "devices/kesto_v3/setters.hpp"
-#include "kesto_v3_test_rig.hpp"
+#include "device_rig.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 namespace {
 
-using test_rig::QuietDevice;
+using QuietDevice = qorv_hardware::testing::QuietDevice<qorv_hardware::testing::KestoV3Rig>;
 
 TEST(KestoV3CommandLinesTest, LinesCarryTheDeviceDigitAndEndInCr) {
     const std::vector<std::pair<std::string, std::string>> lines{
@@ -48,7 +48,7 @@ TEST(KestoV3CommandLinesTest, LinesCarryTheDeviceDigitAndEndInCr) {
 struct LearnedDevice : QuietDevice {
     LearnedDevice() : QuietDevice(learned()) {}
     static QuietDevice::Setup learned() {
-        return [](test_rig::Rig& rig) {
+        return [](QuietDevice::Rig& rig) {
             rig.receiver.learn(2, KestoV3Transmitter::EncoderTransmitter);
             rig.receiver.learn(7, KestoV3Transmitter::SPCTransmitter);
         };

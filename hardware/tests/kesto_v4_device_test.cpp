@@ -15,6 +15,7 @@
 #include "devices/errors.hpp"
 #include "devices/kesto_v4/device.hpp"
 #include "devices/shared/factory_default_code.hpp"
+#include "device_rig.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 
@@ -23,44 +24,14 @@ using namespace qorv_hardware::devices::kesto_v4;
 using qorv_hardware::testing::InMemoryPort;
 using qorv_hardware::testing::KestoV4Receiver;
 
+using qorv_hardware::testing::DeviceRig;
+using qorv_hardware::testing::KestoV4Rig;
+
 namespace {
 
-const std::string PORT = "/dev/ttyUSB7";
+const std::string PORT(KestoV4Rig::PORT);
 
-// A receiver behind an in-memory port: every written line is answered at once.
-struct Bench {
-    InMemoryPort port;
-    KestoV4Receiver receiver;
-
-    Bench() { answer_lines(); }
-
-    void answer_lines() {
-        port.set_responder([this](std::string_view line, char) { return receiver.respond(line); });
-    }
-    // From here on the receiver says nothing unless the test scripts it.
-    void go_quiet() {
-        port.set_responder({});
-        port.clear_log();
-    }
-
-    PortOpener opener() {
-        return [this](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
-            return port.handle();
-        };
-    }
-
-    std::expected<KestoV4Connection, ConnectError> connect() {
-        return KestoV4Device::connect(PORT, SerialBaudRate::B19200, opener());
-    }
-
-    KestoV4Device connected() {
-        auto connection = connect();
-        EXPECT_TRUE(connection.has_value());
-        if (!connection) std::abort();
-        go_quiet();
-        return std::move(connection->device);
-    }
-};
+using Rig = DeviceRig<KestoV4Rig>;
 
 KestoV4Receiver::Settings varied_settings() {
     auto settings = KestoV4Receiver::factory_settings();
@@ -107,14 +78,14 @@ SerialError unplugged() { return SerialError{SerialErrorKind::Disconnected, "dev
 }  // namespace
 
 TEST(KestoV4Connect, ReadsEverySettingInQueryOrder) {
-    Bench bench;
+    Rig rig;
     const auto settings = varied_settings();
-    bench.receiver.set_settings(settings);
-    bench.receiver.set_axis_status(KestoV4AxisStatus{0x05, 0x01, 0x07});
+    rig.receiver.set_settings(settings);
+    rig.receiver.set_axis_status(KestoV4AxisStatus{0x05, 0x01, 0x07});
 
-    auto connection = bench.connect();
+    auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
-    EXPECT_EQ(bench.port.writes(), connect_queries());
+    EXPECT_EQ(rig.port.writes(), connect_queries());
     EXPECT_EQ(connection->settings, settings);
     EXPECT_EQ(connection->axis_status, (KestoV4AxisStatus{0x05, 0x01, 0x07}));
 
@@ -130,11 +101,11 @@ TEST(KestoV4Connect, ReadsEverySettingInQueryOrder) {
 }
 
 TEST(KestoV4Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
-    Bench bench;
+    Rig rig;
     // Every units query is answered as if for axis 3; every kd query as delimiter 1 of axis 8.
-    bench.receiver.override_reply("u", {"Axis 3 reports position in Inches"});
-    bench.receiver.override_reply("kd", {"Keyboard Delimiter for axis 8, index: 1 is <ENTER>."});
-    auto connection = bench.connect();
+    rig.receiver.override_reply("u", {"Axis 3 reports position in Inches"});
+    rig.receiver.override_reply("kd", {"Keyboard Delimiter for axis 8, index: 1 is <ENTER>."});
+    auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
     for (const auto& axis : connection->settings.per_axis_settings) {
         EXPECT_EQ(axis.units_reported, KestoV4UnitsReported::Inches);
@@ -145,21 +116,21 @@ TEST(KestoV4Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
 }
 
 TEST(KestoV4Connect, WithoutStatusReplyConnectsWithoutStatus) {
-    Bench bench;
-    bench.receiver.set_axis_status(std::nullopt);
-    auto connection = bench.connect();
+    Rig rig;
+    rig.receiver.set_axis_status(std::nullopt);
+    auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
     EXPECT_FALSE(connection->axis_status.has_value());
     EXPECT_FALSE(connection->device.last_axis_status().has_value());
 }
 
 TEST(KestoV4Connect, BytesAfterTheStatusReplyStayForTheFirstPoll) {
-    Bench bench;
-    bench.receiver.override_reply("stat", {"Axis Status: 01 00 01", "Echo Mode = on."});
-    auto connection = bench.connect();
+    Rig rig;
+    rig.receiver.override_reply("stat", {"Axis Status: 01 00 01", "Echo Mode = on."});
+    auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
     KestoV4Device device = std::move(connection->device);
-    bench.go_quiet();
+    rig.go_quiet();
     EXPECT_EQ(device.line_buffer().view(), "Echo Mode = on.\r\n");
 
     auto first = device.poll();
@@ -172,38 +143,38 @@ TEST(KestoV4Connect, FailureMapping) {
     enum class Expect { ConnectionFailed, NotRecognized, CommunicationFailed };
     struct FailureCase {
         std::string name;
-        std::function<void(Bench&)> arrange;
+        std::function<void(Rig&)> arrange;
         Expect expected;
         std::optional<DeviceError> cause;  // for CommunicationFailed, when it is a fixed text
     };
     const std::vector<FailureCase> cases{
-        {"silent port", [](Bench& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
-        {"banner without a version", [](Bench& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver "}); },
+        {"silent port", [](Rig& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
+        {"banner without a version", [](Rig& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver "}); },
          Expect::NotRecognized, std::nullopt},
-        {"another device's banner", [](Bench& b) { b.receiver.override_reply("v", {"Dravik 3 2.1"}); },
+        {"another device's banner", [](Rig& b) { b.receiver.override_reply("v", {"Dravik 3 2.1"}); },
          Expect::NotRecognized, std::nullopt},
-        {"version not UTF-8", [](Bench& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
+        {"version not UTF-8", [](Rig& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
          Expect::CommunicationFailed, std::nullopt},
-        {"writes fail", [](Bench& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
+        {"writes fail", [](Rig& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
          DeviceError::io(unplugged())},
-        {"echo query unanswered", [](Bench& b) { b.receiver.override_reply("e", {}); }, Expect::CommunicationFailed,
+        {"echo query unanswered", [](Rig& b) { b.receiver.override_reply("e", {}); }, Expect::CommunicationFailed,
          std::nullopt},
-        {"echo reply malformed", [](Bench& b) { b.receiver.override_reply("e", {"Echo Mode = maybe."}); },
+        {"echo reply malformed", [](Rig& b) { b.receiver.override_reply("e", {"Echo Mode = maybe."}); },
          Expect::CommunicationFailed, DeviceError::parse("Invalid Echo mode")},
-        {"last keyboard delimiter unanswered", [](Bench& b) { b.receiver.override_reply("kd", {}); },
+        {"last keyboard delimiter unanswered", [](Rig& b) { b.receiver.override_reply("kd", {}); },
          Expect::CommunicationFailed, std::nullopt},
-        {"multiplier out of range", [](Bench& b) { b.receiver.override_reply("lm", {"Axis 1 Scaler value is 7.00000."}); },
+        {"multiplier out of range", [](Rig& b) { b.receiver.override_reply("lm", {"Axis 1 Scaler value is 7.00000."}); },
          Expect::CommunicationFailed, DeviceError::parse("Invalid linear multiplier")},
-        {"status malformed", [](Bench& b) { b.receiver.override_reply("stat", {"Axis Status: zz"}); },
+        {"status malformed", [](Rig& b) { b.receiver.override_reply("stat", {"Axis Status: zz"}); },
          Expect::CommunicationFailed, DeviceError::parse("Status OK byte not valid hex")},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
-        c.arrange(bench);
-        auto connection = bench.connect();
+        Rig rig;
+        c.arrange(rig);
+        auto connection = rig.connect();
         ASSERT_FALSE(connection.has_value());
-        EXPECT_TRUE(bench.port.closed());
+        EXPECT_TRUE(rig.port.closed());
         const ConnectError& error = connection.error();
         switch (c.expected) {
             case Expect::NotRecognized:
@@ -239,9 +210,9 @@ TEST(KestoV4Connect, FailedOpenIsConnectionFailed) {
 }
 
 TEST(KestoV4Connect, TimeoutsInLaterQueriesAreNotNotRecognized) {
-    Bench bench;
-    bench.receiver.override_reply("o", {});
-    auto connection = bench.connect();
+    Rig rig;
+    rig.receiver.override_reply("o", {});
+    auto connection = rig.connect();
     ASSERT_FALSE(connection.has_value());
     const auto* failed = std::get_if<ConnectError::CommunicationFailed>(&connection.error().cause);
     ASSERT_NE(failed, nullptr);
@@ -249,14 +220,14 @@ TEST(KestoV4Connect, TimeoutsInLaterQueriesAreNotNotRecognized) {
 }
 
 // Which line each of a run of idle polls wrote, by poll number (1-based).
-std::map<int, std::string> idle_schedule(Bench& bench, KestoV4Device& device, int polls) {
+std::map<int, std::string> idle_schedule(Rig& rig, KestoV4Device& device, int polls) {
     std::map<int, std::string> written;
     for (int poll = 1; poll <= polls; ++poll) {
-        const std::size_t before = bench.port.writes().size();
+        const std::size_t before = rig.port.writes().size();
         auto result = device.poll();
         EXPECT_TRUE(result.has_value());
         EXPECT_FALSE(result.has_value() && result->has_value());
-        const auto writes = bench.port.writes();
+        const auto writes = rig.port.writes();
         if (writes.size() > before) {
             EXPECT_EQ(writes.size(), before + 1) << "poll " << poll;
             written[poll] = writes.back();
@@ -287,39 +258,39 @@ TEST(KestoV4Poll, IdlePacingWritesQueuedLinesEveryTenthAndStatusEvery110th) {
     };
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
-        if (!c.status_seen) bench.receiver.set_axis_status(std::nullopt);
-        KestoV4Device device = bench.connected();
+        Rig rig;
+        if (!c.status_seen) rig.receiver.set_axis_status(std::nullopt);
+        KestoV4Device device = rig.quiet_connected();
         if (c.change_queued) device.set_units_reported(2, KestoV4UnitsReported::Inches);
-        EXPECT_EQ(idle_schedule(bench, device, 220), c.expected);
+        EXPECT_EQ(idle_schedule(rig, device, 220), c.expected);
         EXPECT_EQ(device.idle_poll_count(), 0u);
         EXPECT_TRUE(device.command_queue().empty());
     }
 }
 
 TEST(KestoV4Poll, AFirstStatusReplyStartsTheStatusQueries) {
-    Bench bench;
-    bench.receiver.set_axis_status(std::nullopt);
-    KestoV4Device device = bench.connected();
+    Rig rig;
+    rig.receiver.set_axis_status(std::nullopt);
+    KestoV4Device device = rig.quiet_connected();
     for (int i = 0; i < 110; ++i) ASSERT_TRUE(device.poll().has_value());
-    bench.port.clear_log();
+    rig.port.clear_log();
 
-    bench.port.queue_chunk("Axis Status: 03 00 03\n");
+    rig.port.queue_chunk("Axis Status: 03 00 03\n");
     auto status = device.poll();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, (KestoV4Message{KestoV4Message::AxisStatusUpdated{KestoV4AxisStatus{3, 0, 3}}}));
     EXPECT_EQ(device.last_axis_status(), (KestoV4AxisStatus{3, 0, 3}));
 
-    const auto schedule = idle_schedule(bench, device, 110);
+    const auto schedule = idle_schedule(rig, device, 110);
     EXPECT_EQ(schedule, (std::map<int, std::string>{{110, "stat\n"}}));
 }
 
 TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
-    Bench bench;
-    KestoV4Device device = bench.connected();  // comma, positionUnitsTx, no record marker
+    Rig rig;
+    KestoV4Device device = rig.quiet_connected();  // comma, positionUnitsTx, no record marker
     std::string burst;
     for (int i = 0; i < 30; ++i) burst += std::to_string(i) + ".5,MM,1\r\n";
-    bench.port.queue_chunk(burst);
+    rig.port.queue_chunk(burst);
 
     // Each LF behind a CR is a blank line of its own, except the last, which goes with its line.
     int readings = 0;
@@ -332,7 +303,7 @@ TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
         }
     }
     EXPECT_EQ(readings, 30);
-    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_TRUE(rig.port.writes().empty());
     EXPECT_EQ(device.idle_poll_count(), 0u);
     EXPECT_EQ(device.command_queue().size(), 8u);
     ASSERT_TRUE(device.poll().has_value());
@@ -340,10 +311,10 @@ TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
 }
 
 TEST(KestoV4Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
-    Bench bench;
-    KestoV4Device device = bench.connected();
+    Rig rig;
+    KestoV4Device device = rig.quiet_connected();
     // Cut over two polls: the line is completed, nothing is written meanwhile.
-    bench.port.queue_passes({"Axis 1 reports posi", "tion in Inches\n"});
+    rig.port.queue_passes({"Axis 1 reports posi", "tion in Inches\n"});
     auto waiting = device.poll();
     ASSERT_TRUE(waiting.has_value());
     EXPECT_FALSE(waiting->has_value());
@@ -354,24 +325,24 @@ TEST(KestoV4Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
     EXPECT_EQ(device.settings().per_axis_settings[0].units_reported, KestoV4UnitsReported::Inches);
 
     // No byte for a whole poll: the bytes are a line of their own, and the reply behind is clean.
-    bench.port.queue_chunk("Axis 1 reports posi");
+    rig.port.queue_chunk("Axis 1 reports posi");
     ASSERT_TRUE(device.poll().has_value());
     auto alone = device.poll();
     ASSERT_TRUE(alone.has_value());
     EXPECT_EQ(*alone, KestoV4Message{KestoV4Message::Unrecognized{"Axis 1 reports posi"}});
-    bench.port.queue_chunk("Echo Mode = on.\r\n");
+    rig.port.queue_chunk("Echo Mode = on.\r\n");
     auto reply = device.poll();
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(*reply, KestoV4Message{KestoV4Message::SerialEchoModeSet{KestoV4SerialEchoMode::Enabled}});
-    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_TRUE(rig.port.writes().empty());
     EXPECT_EQ(device.idle_poll_count(), 0u);
 }
 
 TEST(KestoV4Poll, AFailedWriteLosesTheLineAndKeepsTheCount) {
-    Bench bench;
-    KestoV4Device device = bench.connected();
+    Rig rig;
+    KestoV4Device device = rig.quiet_connected();
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(device.poll().has_value());
-    bench.port.fail_next_write(unplugged());
+    rig.port.fail_next_write(unplugged());
     auto failed = device.poll();
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error(), DeviceError::io(unplugged()));
@@ -381,9 +352,9 @@ TEST(KestoV4Poll, AFailedWriteLosesTheLineAndKeepsTheCount) {
 }
 
 TEST(KestoV4Poll, ReadErrorIsReportedOnStandardOutputAndTheDeviceStaysUsable) {
-    Bench bench;
-    KestoV4Device device = bench.connected();
-    bench.port.queue_read_error(unplugged());
+    Rig rig;
+    KestoV4Device device = rig.quiet_connected();
+    rig.port.queue_read_error(unplugged());
 
     ::testing::internal::CaptureStdout();
     auto failed = device.poll();
@@ -393,7 +364,7 @@ TEST(KestoV4Poll, ReadErrorIsReportedOnStandardOutputAndTheDeviceStaysUsable) {
     EXPECT_EQ(printed, "Read error: device went away\n");
     EXPECT_EQ(device.idle_poll_count(), 0u);
 
-    bench.port.queue_chunk("Echo Mode = on.\n");
+    rig.port.queue_chunk("Echo Mode = on.\n");
     auto next = device.poll();
     ASSERT_TRUE(next.has_value());
     EXPECT_TRUE(next->has_value());
@@ -484,14 +455,14 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
 
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bench bench;
+        Rig rig;
         auto settings = KestoV4Receiver::factory_settings();
         c.settings(settings);
-        bench.receiver.set_settings(settings);
-        KestoV4Device device = bench.connected();
+        rig.receiver.set_settings(settings);
+        KestoV4Device device = rig.quiet_connected();
         const auto status_before = device.last_axis_status();
 
-        bench.port.queue_chunk(c.bytes);
+        rig.port.queue_chunk(c.bytes);
         auto result = device.poll();
         if (const auto* message = std::get_if<KestoV4Message>(&c.expected)) {
             ASSERT_TRUE(result.has_value());
@@ -509,20 +480,20 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
         }
         // The line is gone either way, and the blanks left behind its end went with it.
         EXPECT_TRUE(device.line_buffer().empty());
-        EXPECT_TRUE(bench.port.writes().empty());
+        EXPECT_TRUE(rig.port.writes().empty());
     }
 }
 
 TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
-    Bench bench;
-    KestoV4Device device = bench.connected();
+    Rig rig;
+    KestoV4Device device = rig.quiet_connected();
     const auto before = device.settings();
 
     device.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk);
     device.set_display_resolution(4, KestoV4DisplayResolution::Dp1);
     EXPECT_EQ(device.settings(), before);
 
-    bench.port.queue_passes({"Terminator now set to *.\n", "Axis 5 Resolution is 1.\n",
+    rig.port.queue_passes({"Terminator now set to *.\n", "Axis 5 Resolution is 1.\n",
                              "Long ABS scale operation for axis 8 is Enabled.\n", "Output Mode now set to 2.\n",
                              "Keyboard output mode is now 3.\n", "Delimiter now set to <tab>.\n",
                              "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
@@ -546,25 +517,25 @@ TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
 }
 
 TEST(KestoV4Device, QueuedLinesAreWrittenBeforeThePortCloses) {
-    Bench bench;
+    Rig rig;
     {
-        KestoV4Device device = bench.connected();
+        KestoV4Device device = rig.quiet_connected();
         device.set_units_reported(2, KestoV4UnitsReported::Inches);
         device.device_default();
     }
     auto expected = reading_requests();
     expected.emplace_back("U 3 1\n");
     expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n");
-    EXPECT_EQ(bench.port.writes(), expected);
-    EXPECT_TRUE(bench.port.closed());
+    EXPECT_EQ(rig.port.writes(), expected);
+    EXPECT_TRUE(rig.port.closed());
 }
 
 TEST(KestoV4Device, ReplacingADeviceClosesTheOldPortAfterItsQueue) {
-    Bench first;
-    Bench second;
-    KestoV4Device device = first.connected();
+    Rig first;
+    Rig second;
+    KestoV4Device device = first.quiet_connected();
     device.set_serial_echo(KestoV4SerialEchoMode::Enabled);
-    device = second.connected();
+    device = second.quiet_connected();
     EXPECT_TRUE(first.port.closed());
     EXPECT_EQ(first.port.writes().back(), "E 1\n");
     EXPECT_FALSE(second.port.closed());
@@ -598,8 +569,8 @@ TEST(KestoV4Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
         {[](KestoV4Device& d) { d.set_keyboard_delimiter(7, 2, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 3 7\n"},
         {[](KestoV4Device& d) { d.set_keyboard_delimiter(7, 9, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 1 7\n"},
     };
-    Bench bench;
-    KestoV4Device device = bench.connected();
+    Rig rig;
+    KestoV4Device device = rig.quiet_connected();
     const auto settings = device.settings();
     auto expected = reading_requests();
     for (const SetterCase& c : cases) {
@@ -608,5 +579,5 @@ TEST(KestoV4Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
         EXPECT_EQ(device.command_queue().lines(), expected);
     }
     EXPECT_EQ(device.settings(), settings);
-    EXPECT_TRUE(bench.port.writes().empty());
+    EXPECT_TRUE(rig.port.writes().empty());
 }

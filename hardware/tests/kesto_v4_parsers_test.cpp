@@ -8,56 +8,20 @@
 
 #include "devices/errors.hpp"
 #include "devices/kesto_v4/parsers.hpp"
+#include "parser_cases.hpp"
 
 namespace kv4 = qorv_hardware::devices::kesto_v4;
 using qorv_hardware::devices::DeviceError;
 using qorv_hardware::devices::ReplyOutcome;
 using namespace kv4;
+using namespace qorv_hardware::testing;
 
 namespace {
-
-struct NotMine {};
-struct Fails {
-    std::string text;  // the Parse message
-};
-template <class T>
-using Expectation = std::variant<NotMine, T, Fails>;
-
-template <class T>
-struct Case {
-    std::string line;
-    Expectation<T> expected;
-};
-
-template <class T>
-void expect_outcome(const ReplyOutcome<T>& outcome, const Expectation<T>& expected) {
-    if (std::holds_alternative<NotMine>(expected)) {
-        EXPECT_TRUE(outcome.is_not_this_reply());
-    } else if (const T* value = std::get_if<T>(&expected)) {
-        ASSERT_TRUE(outcome.has_value());
-        EXPECT_EQ(outcome.value(), *value);
-    } else {
-        const std::string& text = std::get<Fails>(expected).text;
-        ASSERT_TRUE(outcome.has_error());
-        EXPECT_EQ(outcome.error(), DeviceError::parse(text));
-        EXPECT_EQ(to_string(outcome.error()), "error parsing message from the device: " + text);
-    }
-}
-
-template <class T, class Parser>
-void check(Parser parser, const std::vector<Case<T>>& cases) {
-    for (const Case<T>& c : cases) {
-        SCOPED_TRACE(c.line);
-        expect_outcome(parser(c.line), c.expected);
-    }
-}
 
 template <class V>
 AxisReply<V> on_axis(std::size_t axis, V value) {
     return AxisReply<V>{axis, value};
 }
-
-bool is_from_utf8(const DeviceError& error) { return std::holds_alternative<DeviceError::FromUtf8>(error.cause); }
 
 }  // namespace
 

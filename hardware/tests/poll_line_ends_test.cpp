@@ -18,6 +18,7 @@
 #include "devices/dravik_v3/device.hpp"
 #include "devices/kesto_v3/device.hpp"
 #include "devices/kesto_v4/device.hpp"
+#include "device_rig.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace qorv_hardware::devices;
+using qorv_hardware::testing::DeviceRig;
 using qorv_hardware::testing::InMemoryPort;
 
 // What one poll gave, as far as these tests care.
@@ -34,7 +36,10 @@ enum class Outcome { Nothing, Reading, EchoOffConfirmed, OtherMessage, Error };
 // One model behind an in-memory port answered by its simulated receiver.
 class ModelRig {
 public:
+    explicit ModelRig(InMemoryPort& model_port) : port(model_port) {}
     virtual ~ModelRig() = default;
+    ModelRig(const ModelRig&) = delete;
+    ModelRig& operator=(const ModelRig&) = delete;
     // Connects to a receiver whose reading terminator setting has index `terminator`.
     virtual void connect(std::uint8_t terminator) = 0;
     virtual Outcome poll() = 0;
@@ -49,14 +54,7 @@ public:
         port.clear_log();
     }
 
-    InMemoryPort port;
-
-protected:
-    PortOpener opener() {
-        return [this](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
-            return port.handle();
-        };
-    }
+    InMemoryPort& port;
 };
 
 template <class Message>
@@ -69,6 +67,7 @@ Outcome classify(const std::expected<std::optional<Message>, DeviceError>& polle
 
 // What differs between the models' rigs.
 struct KestoV4Traits {
+    using RigModel = qorv_hardware::testing::KestoV4Rig;
     using Device = kesto_v4::KestoV4Device;
     using Message = kesto_v4::KestoV4Message;
     using Simulated = qorv_hardware::testing::KestoV4Receiver;
@@ -85,6 +84,7 @@ struct KestoV4Traits {
 };
 
 struct DravikV3Traits {
+    using RigModel = qorv_hardware::testing::DravikV3Rig;
     using Device = dravik_v3::DravikV3Device;
     using Message = dravik_v3::DravikV3Message;
     using Simulated = qorv_hardware::testing::DravikV3Multiplexer;
@@ -101,6 +101,7 @@ struct DravikV3Traits {
 };
 
 struct KestoV3Traits {
+    using RigModel = qorv_hardware::testing::KestoV3Rig;
     using Device = kesto_v3::KestoV3Device;
     using Message = kesto_v3::KestoV3Message;
     using Simulated = qorv_hardware::testing::KestoV3Receiver;
@@ -120,12 +121,13 @@ struct KestoV3Traits {
 template <class Traits>
 class Rig final : public ModelRig {
 public:
+    // The base keeps a reference to the port, which is in use only once the rig is built.
+    Rig() : ModelRig(rig_.port) {}
+
     void connect(std::uint8_t terminator) override {
-        Traits::prepare(simulated_, terminator);
-        port.set_responder([this](std::string_view line, char) { return simulated_.respond(line); });
-        auto connection = Traits::Device::connect("/dev/ttyUSB0", SerialBaudRate::B9600, opener());
-        if (!connection) std::abort();
-        device_.emplace(std::move(connection->device));
+        Traits::prepare(rig_.simulated(), terminator);
+        rig_.answer_lines();
+        device_.emplace(rig_.connected());
     }
     Outcome poll() override {
         auto polled = device_->poll();
@@ -133,11 +135,11 @@ public:
         return classify(polled);
     }
     void queue_echo_off() override { Traits::queue_echo_off(*device_); }
-    std::string reading_bytes(double value) override { return simulated_.reading_bytes(0, value); }
-    std::string answer(std::string_view line) override { return simulated_.respond(line); }
+    std::string reading_bytes(double value) override { return rig_.simulated().reading_bytes(0, value); }
+    std::string answer(std::string_view line) override { return rig_.simulated().respond(line); }
 
 private:
-    typename Traits::Simulated simulated_;
+    DeviceRig<typename Traits::RigModel> rig_;
     std::optional<typename Traits::Device> device_;
 };
 

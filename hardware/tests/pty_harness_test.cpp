@@ -19,14 +19,14 @@ using qorv_hardware::testing::PtyHarness;
 // derived from the harness would branch on it.
 class EndingEcho final : public PtyHarness {
 public:
-    EndingEcho() : PtyHarness(Options{SerialBaudRate::B9600, CR, LineEnd::Lf, "\n"}) { start(); }
+    EndingEcho() : PtyHarness(Options{SerialBaudRate::B9600, '\r', LineEnd::Lf, "\n"}) { start(); }
     ~EndingEcho() override { stop(); }
     EndingEcho(const EndingEcho&) = delete;
     EndingEcho& operator=(const EndingEcho&) = delete;
 
 protected:
     std::vector<std::string> on_line(std::string_view line) override {
-        return {std::string(line) + (ending_of_current_line() == CR ? " CR" : " LF")};
+        return {std::string(line) + (ending_of_current_line() == '\r' ? " CR" : " LF")};
     }
 };
 
