@@ -1,5 +1,6 @@
 // The Chromium tier: Debian's chromium, never a downloaded browser. The pages are built (or
 // found) by the global set-up; see tests/browser/support/rig.ts for the fixtures.
+import { availableParallelism } from "node:os";
 import { defineConfig } from "@playwright/test";
 
 const outDir = process.env.QORV_BROWSER_OUT ?? "node_modules/.cache/browser-test";
@@ -11,8 +12,9 @@ export default defineConfig({
   globalSetup: "./tests/browser/support/global-setup.ts",
   timeout: 60_000,
   expect: { timeout: 10_000 },
-  // Two cores in CI, shared with the C++ tests: one test file at a time per worker.
-  workers: Number(process.env.QORV_BROWSER_WORKERS ?? 2),
+  // Each worker runs a browser, a test host and its simulated devices; on a two-core machine a
+  // second worker starves the simulators past the protocol's reply budgets.
+  workers: Number(process.env.QORV_BROWSER_WORKERS ?? (availableParallelism() > 2 ? 2 : 1)),
   forbidOnly: true,
   retries: 0,
   reporter: [["list"]],
