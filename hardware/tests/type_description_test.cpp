@@ -1,15 +1,15 @@
+#include "json/type_description.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "devices/baud_rate.hpp"
-#include "json/type_description.hpp"
 #include "messages.hpp"
 
 namespace json = qorv_hardware::json;
@@ -58,6 +58,40 @@ constexpr json::TypeMeta qorv_type_meta(json::type_tag<OtherUnits>) { return {"S
 inline json::NamedShape qorv_type_shape(json::type_tag<OtherUnits>, json::TypeCollection&) {
     return json::string_enum_shape({"a", "b"});
 }
+
+// Described by their own field tables: the writer and the shape read the same entries.
+struct Gauge {
+    double value = 0.0;
+    static constexpr auto json_inner() { return &Gauge::value; }
+};
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<Gauge>) { return {"SampleGauge", "sample"}; }
+
+struct Probe {
+    std::size_t axis = 0;
+    double position = 0.0;  // metres, written in millimetres
+    std::optional<Gauge> gauge;
+    std::array<Units, 2> units{};
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("axis", &Probe::axis),
+                          json::member("position", &Probe::position, json::write_position_value),
+                          json::member("gauge", &Probe::gauge), json::member("units", &Probe::units)};
+    }
+};
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<Probe>) { return {"SampleProbe", "sample"}; }
+
+struct Event {
+    struct Probed {
+        Probe probe;
+        static constexpr auto json_fields() { return std::tuple{json::member("probe", &Probed::probe)}; }
+    };
+    struct Lost {
+        std::string message;
+        static constexpr auto json_fields() { return std::tuple{json::member("message", &Lost::message)}; }
+    };
+    std::variant<Probed, Lost> value;
+    static constexpr std::array<std::string_view, 2> json_tags{"probed", "lost"};
+};
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<Event>) { return {"SampleEvent", "sample"}; }
 }  // namespace sample
 
 static_assert(json::Described<sample::Units>);
@@ -145,8 +179,7 @@ TEST(TypeDescription, IdentityTellsSameNamesInOtherModulesApartAndIsStable) {
 // is the same type; its hash is FNV-1a of "name::module", worked out by hand.
 TEST(TypeDescription, IdentityDependsOnNameAndModuleOnlyNotOnThePlace) {
     const json::TypeMeta here{"SampleUnits", "sample"};
-    const json::TypeMeta
-        elsewhere{"SampleUnits", "sample", "", std::source_location::current()};
+    const json::TypeMeta elsewhere{"SampleUnits", "sample", "", std::source_location::current()};
     const json::TypeMeta other_module{"SampleUnits", "elsewhere"};
     ASSERT_NE(here.place.line(), elsewhere.place.line());
     ASSERT_NE(json::place_text(here), json::place_text(elsewhere));
@@ -167,7 +200,11 @@ TEST(TypeDescription, UnresolvedListsDanglingReferencesAndUnfinishedReservations
     json::TypeCollection c;
     const json::TypeIdentity dangling{"Nowhere", 42};
     const json::TypeIdentity reserved{"Pending", 7};
-    c.store(json::NamedType{"Holder", "", {"Holder", 1}, "sample", "here:1:1",
+    c.store(json::NamedType{"Holder",
+                            "",
+                            {"Holder", 1},
+                            "sample",
+                            "here:1:1",
                             json::newtype_shape(json::InlineType{json::TypeReference{dangling}})});
     EXPECT_TRUE(c.reserve(reserved));
     EXPECT_FALSE(c.reserve(reserved));
@@ -250,4 +287,48 @@ TEST(TypeDescription, CollectionIsWrittenAsCompactJson) {
     EXPECT_EQ(types[4].at("shape"),
               nlohmann::json::parse(
                   R"({"kind":"stringEnum","members":["b1200","b2400","b9600","b19200","b38400","b57600","b115200"]})"));
+}
+
+TEST(TypeDescription, RecordTablesGiveTheWrittenJsonAndTheShapeAlike) {
+    const auto written = [](const sample::Event& event) {
+        std::string out;
+        json::Writer w(out);
+        json::write_value(w, event);
+        return out;
+    };
+    using Units = sample::Units;
+    EXPECT_EQ(written({sample::Event::Probed{{2, 0.0254, sample::Gauge{1.5}, {Units::Inches, Units::DroDefined}}}}),
+              R"({"type":"probed","probe":{"axis":2,"position":25.4,"gauge":1.5,"units":["inches","droDefined"]}})");
+    EXPECT_EQ(written({sample::Event::Probed{{0, 0.0, std::nullopt, {}}}}),
+              R"({"type":"probed","probe":{"axis":0,"position":0.0,"gauge":null,"units":["mm","mm"]}})");
+    EXPECT_EQ(written({sample::Event::Lost{"?"}}), R"({"type":"lost","message":"?"})");
+
+    json::TypeCollection c;
+    json::type_reference<sample::Event>(c);
+    EXPECT_TRUE(c.unresolved().empty());
+    const auto doc = nlohmann::json::parse(json::type_collection_json(c));
+    const auto& types = doc.at("types");
+    ASSERT_EQ(types.size(), 4u);
+    // Depth first, in table order.
+    EXPECT_EQ(types[0].at("name"), "SampleEvent");
+    EXPECT_EQ(types[1].at("name"), "SampleProbe");
+    EXPECT_EQ(types[2].at("name"), "SampleGauge");
+    EXPECT_EQ(types[3].at("name"), "SampleUnits");
+    const auto& shape = types[0].at("shape");
+    EXPECT_EQ(shape.at("kind"), "taggedVariant");
+    EXPECT_EQ(shape.at("tag"), "type");
+    ASSERT_EQ(shape.at("alternatives").size(), 2u);
+    EXPECT_EQ(shape.at("alternatives")[0].at("name"), "probed");
+    EXPECT_EQ(shape.at("alternatives")[0].at("fields")[0].at("name"), "probe");
+    EXPECT_EQ(shape.at("alternatives")[1].at("name"), "lost");
+    EXPECT_EQ(shape.at("alternatives")[1].at("fields")[0].at("type"),
+              nlohmann::json::parse(R"({"kind":"primitive","primitive":"string"})"));
+
+    std::vector<std::string> names;
+    for (const auto& f : types[1].at("shape").at("fields")) names.push_back(f.at("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"axis", "position", "gauge", "units"}));
+    EXPECT_EQ(types[1].at("shape").at("fields")[1].at("type"),
+              nlohmann::json::parse(R"({"kind":"primitive","primitive":"f64"})"));
+    EXPECT_EQ(types[1].at("shape").at("fields")[2].at("type").at("kind"), "nullable");
+    EXPECT_EQ(types[2].at("shape").at("unnamed"), nlohmann::json::parse(R"({"kind":"primitive","primitive":"f64"})"));
 }

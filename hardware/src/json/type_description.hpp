@@ -21,6 +21,7 @@
 // are primitives; std::array<T, N> a fixed list; std::optional<T> nullable; std::vector<T> a
 // sequence; a described type is a reference (and gets registered, depth first).
 // `type_reference<T>(collection)` registers T and everything it reaches.
+// A record (record.hpp) needs the meta alone: its shape is read from its own field table.
 // Alternatively specialise `json::type_descriptor<T>` with static `meta()` and `inline_type(c)`.
 
 #include <cstddef>
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "json/enum_family.hpp"
+#include "json/record.hpp"
 #include "json/writer.hpp"
 
 namespace qorv_hardware::json {
@@ -155,7 +157,9 @@ namespace detail {
 void qorv_type_meta() = delete;
 void qorv_type_shape() = delete;
 template <class T>
-concept HasMetaHook = requires { { qorv_type_meta(type_tag<T>{}) } -> std::convertible_to<TypeMeta>; };
+concept HasMetaHook = requires {
+    { qorv_type_meta(type_tag<T>{}) } -> std::convertible_to<TypeMeta>;
+};
 template <class T>
 concept HasShapeHook = requires(TypeCollection& c) {
     { qorv_type_shape(type_tag<T>{}, c) } -> std::convertible_to<NamedShape>;
@@ -164,16 +168,24 @@ concept HasShapeHook = requires(TypeCollection& c) {
 
 NamedShape string_enum_shape(const EnumFamily& family);
 
+namespace detail {
+template <class T>
+concept HasRecordForm = Record<T> || Newtype<T> || TaggedRecord<T>;
+template <HasRecordForm T>
+NamedShape record_shape(TypeCollection& c);
+}  // namespace detail
+
 template <class T>
 struct type_descriptor {};
 
 template <detail::HasMetaHook T>
-    requires(detail::HasShapeHook<T> || FamilyEnum<T>)
-struct type_descriptor<T> {
+requires(detail::HasShapeHook<T> || detail::HasRecordForm<T> || FamilyEnum<T>) struct type_descriptor<T> {
     static TypeMeta meta() { return qorv_type_meta(type_tag<T>{}); }
     static NamedShape inline_type(TypeCollection& c) {
         if constexpr (detail::HasShapeHook<T>) {
             return qorv_type_shape(type_tag<T>{}, c);
+        } else if constexpr (detail::HasRecordForm<T>) {
+            return detail::record_shape<T>(c);
         } else {
             (void)c;
             return string_enum_shape(family_of<T>());
@@ -277,6 +289,45 @@ NamedShape string_enum_shape(std::initializer_list<std::string_view> members);
 Alternative alternative(std::string name, std::vector<Field> fields);
 Alternative unnamed_alternative(std::string name, InlineType inner);
 NamedShape tagged_variant_shape(std::string tag, std::vector<Alternative> alternatives);
+
+// ---- Shapes read from record tables -------------------------------------------------------
+
+namespace detail {
+// The record's fields, in table order (the order the types they reach are registered in).
+template <Record T>
+std::vector<Field> record_fields(TypeCollection& c) {
+    std::vector<Field> fields;
+    for_each_member<T>([&](const auto& m) {
+        using M = typename std::remove_cvref_t<decltype(m)>::value_type;
+        fields.push_back(field<M>(std::string(m.key), c));
+    });
+    return fields;
+}
+
+template <TaggedRecord T, std::size_t... I>
+std::vector<Alternative> tagged_alternatives(TypeCollection& c, std::index_sequence<I...>) {
+    using Value = decltype(T::value);
+    std::vector<Alternative> alternatives;
+    (alternatives.push_back(
+         alternative(std::string(T::json_tags[I]), record_fields<std::variant_alternative_t<I, Value>>(c))),
+     ...);
+    return alternatives;
+}
+
+template <HasRecordForm T>
+NamedShape record_shape(TypeCollection& c) {
+    if constexpr (Record<T>) {
+        return struct_shape(record_fields<T>(c));
+    } else if constexpr (Newtype<T>) {
+        using Inner = std::remove_cvref_t<decltype(std::declval<const T&>().*(T::json_inner()))>;
+        return newtype_shape(inline_type_of<Inner>(c));
+    } else {
+        return tagged_variant_shape(
+            std::string(TAG_KEY),
+            tagged_alternatives<T>(c, std::make_index_sequence<std::variant_size_v<decltype(T::value)>>{}));
+    }
+}
+}  // namespace detail
 
 // ---- Writing descriptions out --------------------------------------------------------------
 

@@ -8,9 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <variant>
 
+#include "devices/shared/line_messages.hpp"
 #include "json/enum_family.hpp"
+#include "json/record.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
 
@@ -89,6 +93,8 @@ struct DravikV3LinearMultiplier {
     // The bare number (null when not finite).
     void serialize(json::Writer& w) const;
 
+    static constexpr auto json_inner() { return &DravikV3LinearMultiplier::value; }
+
     friend bool operator==(const DravikV3LinearMultiplier&, const DravikV3LinearMultiplier&) = default;
 };
 
@@ -98,6 +104,8 @@ struct DravikV3AxisStatus {
 
     // The bare number.
     void serialize(json::Writer& w) const;
+
+    static constexpr auto json_inner() { return &DravikV3AxisStatus::value; }
 
     friend bool operator==(const DravikV3AxisStatus&, const DravikV3AxisStatus&) = default;
 };
@@ -111,6 +119,15 @@ struct DravikV3AxisSettings {
     DravikV3EncoderSensitivityMode encoder_sensitivity_mode{};
 
     void serialize(json::Writer& w) const;
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("unitsReported", &DravikV3AxisSettings::units_reported),
+                          json::member("scaleDirection", &DravikV3AxisSettings::scale_direction),
+                          json::member("longScaleMode", &DravikV3AxisSettings::long_scale_mode),
+                          json::member("linearMultiplier", &DravikV3AxisSettings::linear_multiplier),
+                          json::member("displayResolution", &DravikV3AxisSettings::display_resolution),
+                          json::member("encoderSensitivityMode", &DravikV3AxisSettings::encoder_sensitivity_mode)};
+    }
 
     friend bool operator==(const DravikV3AxisSettings&, const DravikV3AxisSettings&) = default;
 };
@@ -126,6 +143,15 @@ struct DravikV3Settings {
 
     void serialize(json::Writer& w) const;
 
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("serialEcho", &DravikV3Settings::serial_echo),
+                          json::member("serialOutputMode", &DravikV3Settings::serial_output_mode),
+                          json::member("serialDelimiterChar", &DravikV3Settings::serial_delimiter_char),
+                          json::member("serialRecordMarker", &DravikV3Settings::serial_record_marker),
+                          json::member("serialTerminatorChar", &DravikV3Settings::serial_terminator_char),
+                          json::member("perAxisSettings", &DravikV3Settings::per_axis_settings)};
+    }
+
     friend bool operator==(const DravikV3Settings&, const DravikV3Settings&) = default;
 };
 
@@ -133,26 +159,45 @@ struct DravikV3Settings {
 struct DravikV3AxisMessage {
     struct UnitsReportedSet {
         DravikV3UnitsReported units_reported{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
+        }
         friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
     };
     struct ScaleDirectionModeSet {
         DravikV3ScaleDirectionMode scale_direction_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("scale_direction_mode", &ScaleDirectionModeSet::scale_direction_mode)};
+        }
         friend bool operator==(const ScaleDirectionModeSet&, const ScaleDirectionModeSet&) = default;
     };
     struct LongScaleUsageSet {
         DravikV3LongScaleUsage long_scale_usage{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
+        }
         friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
     };
     struct LinearMultiplierSet {
         DravikV3LinearMultiplier linear_multiplier{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("linear_multiplier", &LinearMultiplierSet::linear_multiplier)};
+        }
         friend bool operator==(const LinearMultiplierSet&, const LinearMultiplierSet&) = default;
     };
     struct DisplayResolutionSet {
         DravikV3DisplayResolution display_resolution{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("display_resolution", &DisplayResolutionSet::display_resolution)};
+        }
         friend bool operator==(const DisplayResolutionSet&, const DisplayResolutionSet&) = default;
     };
     struct EncoderSensitivityModeSet {
         DravikV3EncoderSensitivityMode encoder_sensitivity_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("encoder_sensitivity_mode", &EncoderSensitivityModeSet::encoder_sensitivity_mode)};
+        }
         friend bool operator==(const EncoderSensitivityModeSet&, const EncoderSensitivityModeSet&) = default;
     };
 
@@ -163,51 +208,70 @@ struct DravikV3AxisMessage {
     // A complete object: "type" with the tag, then the one field.
     void serialize(json::Writer& w) const;
 
+    static constexpr std::array<std::string_view, 6> json_tags{"unitsReportedSet",     "scaleDirectionModeSet",
+                                                               "longScaleUsageSet",    "linearMultiplierSet",
+                                                               "displayResolutionSet", "encoderSensitivityModeSet"};
+
     friend bool operator==(const DravikV3AxisMessage&, const DravikV3AxisMessage&) = default;
 };
 
 // What one line of the multiplexer means. Alternatives are in the order of their JSON tags.
 struct DravikV3Message {
     // A reading; `position` is in metres.
-    struct AxisReading {
-        std::size_t axis = 0;
-        double position = 0.0;
-        friend bool operator==(const AxisReading&, const AxisReading&) = default;
-    };
+    using AxisReading = shared::AxisReading;
     struct SerialEchoModeSet {
         DravikV3SerialEchoMode echo_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("echo_mode", &SerialEchoModeSet::echo_mode)};
+        }
         friend bool operator==(const SerialEchoModeSet&, const SerialEchoModeSet&) = default;
     };
     struct SerialOutputModeSet {
         DravikV3SerialOutputMode serial_output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_output_mode", &SerialOutputModeSet::serial_output_mode)};
+        }
         friend bool operator==(const SerialOutputModeSet&, const SerialOutputModeSet&) = default;
     };
     struct SerialDelimiterModeSet {
         DravikV3SerialDelimiterMode serial_delimiter_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_delimiter_mode", &SerialDelimiterModeSet::serial_delimiter_mode)};
+        }
         friend bool operator==(const SerialDelimiterModeSet&, const SerialDelimiterModeSet&) = default;
     };
     struct SerialRecordMarkerModeSet {
         DravikV3SerialRecordMarkerMode serial_record_marker_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("serial_record_marker_mode", &SerialRecordMarkerModeSet::serial_record_marker_mode)};
+        }
         friend bool operator==(const SerialRecordMarkerModeSet&, const SerialRecordMarkerModeSet&) = default;
     };
     struct SerialTerminatorModeSet {
         DravikV3SerialTerminatorMode serial_terminator_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_terminator_mode", &SerialTerminatorModeSet::serial_terminator_mode)};
+        }
         friend bool operator==(const SerialTerminatorModeSet&, const SerialTerminatorModeSet&) = default;
     };
     // JSON tag "dravikV3AxisMessage".
     struct AxisMessage {
         std::size_t axis = 0;
         DravikV3AxisMessage message;
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &AxisMessage::axis), json::member("message", &AxisMessage::message)};
+        }
         friend bool operator==(const AxisMessage&, const AxisMessage&) = default;
     };
     struct AxisStatusUpdate {
         DravikV3AxisStatus axis_status{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis_status", &AxisStatusUpdate::axis_status)};
+        }
         friend bool operator==(const AxisStatusUpdate&, const AxisStatusUpdate&) = default;
     };
-    struct Unrecognized {
-        std::string message;
-        friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
-    };
+    using Unrecognized = shared::Unrecognized;
 
     using Value =
         std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, SerialDelimiterModeSet,
@@ -216,6 +280,16 @@ struct DravikV3Message {
 
     // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
     void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 9> json_tags{"axisReading",
+                                                               "serialEchoModeSet",
+                                                               "serialOutputModeSet",
+                                                               "serialDelimiterModeSet",
+                                                               "serialRecordMarkerModeSet",
+                                                               "serialTerminatorModeSet",
+                                                               "dravikV3AxisMessage",
+                                                               "axisStatusUpdate",
+                                                               "unrecognized"};
 
     friend bool operator==(const DravikV3Message&, const DravikV3Message&) = default;
 };
@@ -230,30 +304,24 @@ void write_dravik_v3_axis_message_field(json::Writer& w, const DravikV3AxisMessa
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3LinearMultiplier>) {
     return {"DravikV3LinearMultiplier", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<DravikV3LinearMultiplier>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisStatus>) {
     return {"DravikV3AxisStatus", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<DravikV3AxisStatus>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisSettings>) {
     return {"DravikV3AxisSettings", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<DravikV3AxisSettings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Settings>) { return {"DravikV3Settings", MODULE_PATH}; }
-json::NamedShape qorv_type_shape(json::type_tag<DravikV3Settings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisMessage>) {
     return {"DravikV3AxisMessage", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<DravikV3AxisMessage>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Message>) {
     return {"DravikV3Message", MODULE_PATH, " Update messages from the Dravik 3 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<DravikV3Message>, json::TypeCollection& collection);
 
 // Registers every Dravik V3 type (those the messages and settings reach, and the argument
 // enumerations) into `collection`; already held types are left as they are.

@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <variant>
 
 #include "devices/baud_rate.hpp"
+#include "devices/shared/line_messages.hpp"
 #include "json/enum_family.hpp"
+#include "json/record.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
 
@@ -104,6 +108,8 @@ struct KestoV3DelimiterChar {
     // The bare character code.
     void serialize(json::Writer& w) const;
 
+    static constexpr auto json_inner() { return &KestoV3DelimiterChar::value; }
+
     friend bool operator==(const KestoV3DelimiterChar&, const KestoV3DelimiterChar&) = default;
 };
 
@@ -113,6 +119,8 @@ struct KestoV3RfChannelSelection {
 
     // The bare channel number.
     void serialize(json::Writer& w) const;
+
+    static constexpr auto json_inner() { return &KestoV3RfChannelSelection::value; }
 
     friend bool operator==(const KestoV3RfChannelSelection&, const KestoV3RfChannelSelection&) = default;
 };
@@ -125,6 +133,12 @@ struct KestoV3TransmitterSettings {
     void serialize(json::Writer& w) const;
     // A slot's element: the settings or null.
     static json::InlineType nullable_type(json::TypeCollection& collection);
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("unitsReported", &KestoV3TransmitterSettings::units_reported),
+                          json::member("scaleDirection", &KestoV3TransmitterSettings::scale_direction),
+                          json::member("longScaleUsage", &KestoV3TransmitterSettings::long_scale_usage)};
+    }
 
     friend bool operator==(const KestoV3TransmitterSettings&, const KestoV3TransmitterSettings&) = default;
 };
@@ -145,6 +159,16 @@ struct KestoV3Settings {
     // The list of exactly 8 nullable transmitter settings.
     static json::InlineType transmitters_type(json::TypeCollection& collection);
 
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("outputMode", &KestoV3Settings::output_mode),
+                          json::member("delimiterChar", &KestoV3Settings::delimiter_char),
+                          json::member("echoMode", &KestoV3Settings::echo_mode),
+                          json::member("recordMarkerMode", &KestoV3Settings::record_marker_mode),
+                          json::member("terminatorChar", &KestoV3Settings::terminator_char),
+                          json::member("rfChannelSelection", &KestoV3Settings::rf_channel_selection),
+                          json::member("transmitters", &KestoV3Settings::transmitters)};
+    }
+
     friend bool operator==(const KestoV3Settings&, const KestoV3Settings&) = default;
 };
 
@@ -152,18 +176,30 @@ struct KestoV3Settings {
 struct KestoV3TransmitterMessage {
     struct TransmitterAssociated {
         KestoV3Transmitter transmitter{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("transmitter", &TransmitterAssociated::transmitter)};
+        }
         friend bool operator==(const TransmitterAssociated&, const TransmitterAssociated&) = default;
     };
     struct UnitsReportedSet {
         KestoV3UnitsReported units_reported{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
+        }
         friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
     };
     struct ScaleDirectionSet {
         KestoV3ScaleDirectionMode scale_direction{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("scale_direction", &ScaleDirectionSet::scale_direction)};
+        }
         friend bool operator==(const ScaleDirectionSet&, const ScaleDirectionSet&) = default;
     };
     struct LongScaleUsageSet {
         KestoV3LongScaleUsageMode long_scale_usage{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
+        }
         friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
     };
 
@@ -173,63 +209,88 @@ struct KestoV3TransmitterMessage {
     // A complete object: "type" with the tag, then the one field.
     void serialize(json::Writer& w) const;
 
+    static constexpr std::array<std::string_view, 4> json_tags{"transmitterAssociated", "unitsReportedSet",
+                                                               "scaleDirectionSet", "longScaleUsageSet"};
+
     friend bool operator==(const KestoV3TransmitterMessage&, const KestoV3TransmitterMessage&) = default;
 };
 
 // What one line of the receiver means. Alternatives are in the order of their JSON tags.
 struct KestoV3Message {
     // A reading; `position` is in metres.
-    struct AxisReading {
-        std::size_t axis = 0;
-        double position = 0.0;
-        friend bool operator==(const AxisReading&, const AxisReading&) = default;
-    };
+    using AxisReading = shared::AxisReading;
     struct OutputModeSet {
         KestoV3OutputMode output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("output_mode", &OutputModeSet::output_mode)};
+        }
         friend bool operator==(const OutputModeSet&, const OutputModeSet&) = default;
     };
     struct DelimiterSet {
         KestoV3DelimiterChar delimiter_char{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("delimiter_char", &DelimiterSet::delimiter_char)};
+        }
         friend bool operator==(const DelimiterSet&, const DelimiterSet&) = default;
     };
     struct EchoSet {
         KestoV3EchoMode echo_mode{};
+        static constexpr auto json_fields() { return std::tuple{json::member("echo_mode", &EchoSet::echo_mode)}; }
         friend bool operator==(const EchoSet&, const EchoSet&) = default;
     };
     struct RecordMarkerSet {
         KestoV3RecordMarkerMode record_marker_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("record_marker_mode", &RecordMarkerSet::record_marker_mode)};
+        }
         friend bool operator==(const RecordMarkerSet&, const RecordMarkerSet&) = default;
     };
     struct TerminatorCharSet {
         KestoV3TerminatorChar terminator_char{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("terminator_char", &TerminatorCharSet::terminator_char)};
+        }
         friend bool operator==(const TerminatorCharSet&, const TerminatorCharSet&) = default;
     };
     struct BaudSet {
         SerialBaudRate baud_rate{};
+        static constexpr auto json_fields() { return std::tuple{json::member("baud_rate", &BaudSet::baud_rate)}; }
         friend bool operator==(const BaudSet&, const BaudSet&) = default;
     };
     struct TransmitterAssociationSet {
         KestoV3TransmitterAssociationMode transmitter_association{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("transmitter_association", &TransmitterAssociationSet::transmitter_association)};
+        }
         friend bool operator==(const TransmitterAssociationSet&, const TransmitterAssociationSet&) = default;
     };
     struct RfChannelSet {
         KestoV3RfChannelSelection rf_channel{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("rf_channel", &RfChannelSet::rf_channel)};
+        }
         friend bool operator==(const RfChannelSet&, const RfChannelSet&) = default;
     };
     struct TransmitterMessage {
         std::size_t axis = 0;
         KestoV3TransmitterMessage message;
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &TransmitterMessage::axis),
+                              json::member("message", &TransmitterMessage::message)};
+        }
         friend bool operator==(const TransmitterMessage&, const TransmitterMessage&) = default;
     };
     struct TransmitterLearned {
         std::size_t axis = 0;
         KestoV3Transmitter transmitter{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &TransmitterLearned::axis),
+                              json::member("transmitter", &TransmitterLearned::transmitter)};
+        }
         friend bool operator==(const TransmitterLearned&, const TransmitterLearned&) = default;
     };
-    struct Unrecognized {
-        std::string message;
-        friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
-    };
+    using Unrecognized = shared::Unrecognized;
 
     using Value =
         std::variant<AxisReading, OutputModeSet, DelimiterSet, EchoSet, RecordMarkerSet, TerminatorCharSet, BaudSet,
@@ -238,6 +299,19 @@ struct KestoV3Message {
 
     // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
     void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 12> json_tags{"axisReading",
+                                                                "outputModeSet",
+                                                                "delimiterSet",
+                                                                "echoSet",
+                                                                "recordMarkerSet",
+                                                                "terminatorCharSet",
+                                                                "baudSet",
+                                                                "transmitterAssociationSet",
+                                                                "rfChannelSet",
+                                                                "transmitterMessage",
+                                                                "transmitterLearned",
+                                                                "unrecognized"};
 
     friend bool operator==(const KestoV3Message&, const KestoV3Message&) = default;
 };
@@ -253,33 +327,27 @@ void write_kesto_v3_transmitter_message_field(json::Writer& w, const KestoV3Tran
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3DelimiterChar>) {
     return {"KestoV3DelimiterChar", MODULE_PATH, " Delimiter character for the Kesto V3 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV3DelimiterChar>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3RfChannelSelection>) {
     return {"KestoV3RfChannelSelection", MODULE_PATH, " RF channel selection for the Kesto V3 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV3RfChannelSelection>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterSettings>) {
     return {"KestoV3TransmitterSettings", MODULE_PATH, " Settings for a learned transmitter on the Kesto V3 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV3TransmitterSettings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Settings>) {
     return {"KestoV3Settings", MODULE_PATH, " Settings collection for the Kesto V3 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV3Settings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterMessage>) {
     return {"KestoV3TransmitterMessage", MODULE_PATH,
             " Update messages for transmitter settings on the Kesto V3 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV3TransmitterMessage>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Message>) {
     return {"KestoV3Message", MODULE_PATH, " Update messages from the Kesto V3 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV3Message>, json::TypeCollection& collection);
 
 // Registers every Kesto V3 type (those the messages and settings reach, and the argument
 // enumerations) into `collection`; already held types are left as they are.

@@ -8,9 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <variant>
 
+#include "devices/shared/line_messages.hpp"
 #include "json/enum_family.hpp"
+#include "json/record.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
 
@@ -112,6 +116,8 @@ struct KestoV4LinearMultiplier {
     // The bare number (null when not finite).
     void serialize(json::Writer& w) const;
 
+    static constexpr auto json_inner() { return &KestoV4LinearMultiplier::value; }
+
     friend bool operator==(const KestoV4LinearMultiplier&, const KestoV4LinearMultiplier&) = default;
 };
 
@@ -131,6 +137,16 @@ struct KestoV4AxisSettings {
     // The list of exactly 3 delimiters, shared with KestoV4AxisMessage's description.
     static json::InlineType keyboard_delimiters_type(json::TypeCollection& collection);
 
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("unitsReported", &KestoV4AxisSettings::units_reported),
+                          json::member("scaleDirection", &KestoV4AxisSettings::scale_direction),
+                          json::member("longScaleMode", &KestoV4AxisSettings::long_scale_mode),
+                          json::member("outputPorts", &KestoV4AxisSettings::output_ports),
+                          json::member("linearMultiplier", &KestoV4AxisSettings::linear_multiplier),
+                          json::member("displayResolution", &KestoV4AxisSettings::display_resolution),
+                          json::member("keyboardDelimiters", &KestoV4AxisSettings::keyboard_delimiters)};
+    }
+
     friend bool operator==(const KestoV4AxisSettings&, const KestoV4AxisSettings&) = default;
 };
 
@@ -146,6 +162,16 @@ struct KestoV4Settings {
 
     void serialize(json::Writer& w) const;
 
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("serialEcho", &KestoV4Settings::serial_echo),
+                          json::member("serialOutputMode", &KestoV4Settings::serial_output_mode),
+                          json::member("keyboardOutputMode", &KestoV4Settings::keyboard_output_mode),
+                          json::member("serialDelimiterChar", &KestoV4Settings::serial_delimiter_char),
+                          json::member("serialRecordMarker", &KestoV4Settings::serial_record_marker),
+                          json::member("serialTerminatorChar", &KestoV4Settings::serial_terminator_char),
+                          json::member("perAxisSettings", &KestoV4Settings::per_axis_settings)};
+    }
+
     friend bool operator==(const KestoV4Settings&, const KestoV4Settings&) = default;
 };
 
@@ -157,6 +183,12 @@ struct KestoV4AxisStatus {
 
     void serialize(json::Writer& w) const;
 
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("okByte", &KestoV4AxisStatus::ok_byte),
+                          json::member("lowBatteryByte", &KestoV4AxisStatus::low_battery_byte),
+                          json::member("connectedByte", &KestoV4AxisStatus::connected_byte)};
+    }
+
     friend bool operator==(const KestoV4AxisStatus&, const KestoV4AxisStatus&) = default;
 };
 
@@ -164,31 +196,52 @@ struct KestoV4AxisStatus {
 struct KestoV4AxisMessage {
     struct UnitsReportedSet {
         KestoV4UnitsReported units_reported{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
+        }
         friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
     };
     struct ScaleDirectionModeSet {
         KestoV4ScaleDirectionMode scale_direction_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("scale_direction_mode", &ScaleDirectionModeSet::scale_direction_mode)};
+        }
         friend bool operator==(const ScaleDirectionModeSet&, const ScaleDirectionModeSet&) = default;
     };
     struct LongScaleUsageSet {
         KestoV4LongScaleUsage long_scale_usage{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
+        }
         friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
     };
     struct OutputPortsSet {
         KestoV4OutputPorts output_ports{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("output_ports", &OutputPortsSet::output_ports)};
+        }
         friend bool operator==(const OutputPortsSet&, const OutputPortsSet&) = default;
     };
     struct LinearMultiplierSet {
         KestoV4LinearMultiplier linear_multiplier{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("linear_multiplier", &LinearMultiplierSet::linear_multiplier)};
+        }
         friend bool operator==(const LinearMultiplierSet&, const LinearMultiplierSet&) = default;
     };
     struct DisplayResolutionSet {
         KestoV4DisplayResolution display_resolution{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("display_resolution", &DisplayResolutionSet::display_resolution)};
+        }
         friend bool operator==(const DisplayResolutionSet&, const DisplayResolutionSet&) = default;
     };
     // All three delimiters of the axis after the change, also when only one changed.
     struct KeyboardDelimitersSet {
         KestoV4KeyboardDelimiters keyboard_delimiters{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("keyboard_delimiters", &KeyboardDelimitersSet::keyboard_delimiters)};
+        }
         friend bool operator==(const KeyboardDelimitersSet&, const KeyboardDelimitersSet&) = default;
     };
 
@@ -199,55 +252,77 @@ struct KestoV4AxisMessage {
     // A complete object: "type" with the tag, then the one field.
     void serialize(json::Writer& w) const;
 
+    static constexpr std::array<std::string_view, 7> json_tags{
+        "unitsReportedSet",    "scaleDirectionModeSet", "longScaleUsageSet",    "outputPortsSet",
+        "linearMultiplierSet", "displayResolutionSet",  "keyboardDelimitersSet"};
+
     friend bool operator==(const KestoV4AxisMessage&, const KestoV4AxisMessage&) = default;
 };
 
 // What one line from the device means. Alternatives are in the order of their JSON tags.
 struct KestoV4Message {
     // A reading; `position` is in metres.
-    struct AxisReading {
-        std::size_t axis = 0;
-        double position = 0.0;
-        friend bool operator==(const AxisReading&, const AxisReading&) = default;
-    };
+    using AxisReading = shared::AxisReading;
     struct SerialEchoModeSet {
         KestoV4SerialEchoMode echo_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("echo_mode", &SerialEchoModeSet::echo_mode)};
+        }
         friend bool operator==(const SerialEchoModeSet&, const SerialEchoModeSet&) = default;
     };
     struct SerialOutputModeSet {
         KestoV4SerialOutputMode output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("output_mode", &SerialOutputModeSet::output_mode)};
+        }
         friend bool operator==(const SerialOutputModeSet&, const SerialOutputModeSet&) = default;
     };
     struct KeyboardOutputModeSet {
         KestoV4KeyboardOutputMode keyboard_output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("keyboard_output_mode", &KeyboardOutputModeSet::keyboard_output_mode)};
+        }
         friend bool operator==(const KeyboardOutputModeSet&, const KeyboardOutputModeSet&) = default;
     };
     struct SerialDelimiterModeSet {
         KestoV4SerialDelimiterMode serial_delimiter_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_delimiter_mode", &SerialDelimiterModeSet::serial_delimiter_mode)};
+        }
         friend bool operator==(const SerialDelimiterModeSet&, const SerialDelimiterModeSet&) = default;
     };
     struct SerialRecordMarkerModeSet {
         KestoV4SerialRecordMarkerMode serial_record_marker_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("serial_record_marker_mode", &SerialRecordMarkerModeSet::serial_record_marker_mode)};
+        }
         friend bool operator==(const SerialRecordMarkerModeSet&, const SerialRecordMarkerModeSet&) = default;
     };
     struct SerialTerminatorModeSet {
         KestoV4SerialTerminatorMode serial_terminator_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_terminator_mode", &SerialTerminatorModeSet::serial_terminator_mode)};
+        }
         friend bool operator==(const SerialTerminatorModeSet&, const SerialTerminatorModeSet&) = default;
     };
     // JSON tag "kestoV4AxisMessage".
     struct AxisMessage {
         std::size_t axis = 0;
         KestoV4AxisMessage message;
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &AxisMessage::axis), json::member("message", &AxisMessage::message)};
+        }
         friend bool operator==(const AxisMessage&, const AxisMessage&) = default;
     };
     struct AxisStatusUpdated {
         KestoV4AxisStatus axis_status{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis_status", &AxisStatusUpdated::axis_status)};
+        }
         friend bool operator==(const AxisStatusUpdated&, const AxisStatusUpdated&) = default;
     };
-    struct Unrecognized {
-        std::string message;
-        friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
-    };
+    using Unrecognized = shared::Unrecognized;
 
     using Value =
         std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, KeyboardOutputModeSet, SerialDelimiterModeSet,
@@ -256,6 +331,17 @@ struct KestoV4Message {
 
     // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
     void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 10> json_tags{"axisReading",
+                                                                "serialEchoModeSet",
+                                                                "serialOutputModeSet",
+                                                                "keyboardOutputModeSet",
+                                                                "serialDelimiterModeSet",
+                                                                "serialRecordMarkerModeSet",
+                                                                "serialTerminatorModeSet",
+                                                                "kestoV4AxisMessage",
+                                                                "axisStatusUpdated",
+                                                                "unrecognized"};
 
     friend bool operator==(const KestoV4Message&, const KestoV4Message&) = default;
 };
@@ -270,30 +356,24 @@ void write_kesto_v4_axis_message_field(json::Writer& w, const KestoV4AxisMessage
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4LinearMultiplier>) {
     return {"KestoV4LinearMultiplier", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV4LinearMultiplier>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisSettings>) {
     return {"KestoV4AxisSettings", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisSettings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Settings>) { return {"KestoV4Settings", MODULE_PATH}; }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV4Settings>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisStatus>) {
     return {"KestoV4AxisStatus", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisStatus>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisMessage>) {
     return {"KestoV4AxisMessage", MODULE_PATH};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisMessage>, json::TypeCollection& collection);
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Message>) {
     return {"KestoV4Message", MODULE_PATH, " Update messages from the Kesto V4 device."};
 }
-json::NamedShape qorv_type_shape(json::type_tag<KestoV4Message>, json::TypeCollection& collection);
 
 // Registers every Kesto V4 type (those the messages and settings reach, and the argument
 // enumerations) into `collection`; already held types are left as they are.
