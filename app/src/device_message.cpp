@@ -1,30 +1,14 @@
 #include "device_message.hpp"
 
-#include <type_traits>
-
 namespace app_lib::state {
 
 namespace json = qorv_hardware::json;
-namespace dravik_v3 = qorv_hardware::devices::dravik_v3;
-namespace kesto_v3 = qorv_hardware::devices::kesto_v3;
-namespace kesto_v4 = qorv_hardware::devices::kesto_v4;
-using qorv_hardware::messages::device_model_tag;
-using qorv_hardware::messages::DeviceModel;
-
-static_assert(
-    std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(DeviceModel::DravikV3), DeviceMessage::Value>,
-                   dravik_v3::DravikV3Message>);
-static_assert(
-    std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(DeviceModel::KestoV3), DeviceMessage::Value>,
-                   kesto_v3::KestoV3Message>);
-static_assert(
-    std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(DeviceModel::KestoV4), DeviceMessage::Value>,
-                   kesto_v4::KestoV4Message>);
+namespace messages = qorv_hardware::messages;
 
 void DeviceMessage::serialize(json::Writer& w) const {
     w.begin_object();
     w.key("deviceType");
-    w.string(device_model_tag(model()));
+    w.string(messages::device_model_tag(model()));
     std::visit([&](const auto& message) { message.serialize(w); }, value);
     w.end_object();
 }
@@ -37,22 +21,16 @@ void DeviceMessageReceived::serialize(json::Writer& w) const {
 }
 
 std::string DeviceMessageReceived::to_json() const {
-    std::string out;
-    json::Writer w(out);
-    serialize(w);
-    return out;
+    return json::written([&](json::Writer& w) { serialize(w); });
 }
 
 json::NamedShape qorv_type_shape(json::type_tag<DeviceMessage>, json::TypeCollection& c) {
+    // The model's message continues the object that "deviceType" opens.
     return json::tagged_variant_shape(
-        "deviceType", {
-                          json::unnamed_alternative(std::string(device_model_tag(DeviceModel::DravikV3)),
-                                                    json::inline_type_of<dravik_v3::DravikV3Message>(c)),
-                          json::unnamed_alternative(std::string(device_model_tag(DeviceModel::KestoV3)),
-                                                    json::inline_type_of<kesto_v3::KestoV3Message>(c)),
-                          json::unnamed_alternative(std::string(device_model_tag(DeviceModel::KestoV4)),
-                                                    json::inline_type_of<kesto_v4::KestoV4Message>(c)),
-                      });
+        "deviceType",
+        messages::model_alternatives<DeviceMessage::Value>([&]<class M>(std::string tag, json::type_tag<M>) {
+            return json::unnamed_alternative(std::move(tag), json::inline_type_of<M>(c));
+        }));
 }
 
 json::NamedShape qorv_type_shape(json::type_tag<DeviceMessageReceived>, json::TypeCollection& c) {

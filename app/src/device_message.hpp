@@ -18,16 +18,14 @@ namespace app_lib::state {
 
 inline constexpr std::string_view MODULE_PATH = "app_lib::state";
 
-// Alternatives in model order (the order of DeviceModel): Dravik V3, Kesto V3, Kesto V4.
 struct DeviceMessage {
-    using Value = std::variant<qorv_hardware::devices::dravik_v3::DravikV3Message,
-                               qorv_hardware::devices::kesto_v3::KestoV3Message,
-                               qorv_hardware::devices::kesto_v4::KestoV4Message>;
+    // Alternative i is the message of DeviceModel i.
+    using Value = qorv_hardware::messages::ByModel<qorv_hardware::devices::dravik_v3::DravikV3Message,
+                                                   qorv_hardware::devices::kesto_v3::KestoV3Message,
+                                                   qorv_hardware::devices::kesto_v4::KestoV4Message>;
     Value value;
 
-    qorv_hardware::messages::DeviceModel model() const {
-        return static_cast<qorv_hardware::messages::DeviceModel>(value.index());
-    }
+    qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::messages::model_of(value); }
 
     // One object: "deviceType" first, then the model message's "type" and fields in the same object.
     void serialize(qorv_hardware::json::Writer& w) const;

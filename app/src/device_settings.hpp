@@ -17,16 +17,14 @@ namespace app_lib::commands::connection {
 
 inline constexpr std::string_view MODULE_PATH = "app_lib::commands::connection";
 
-// Alternatives in model order (the order of DeviceModel): Dravik V3, Kesto V3, Kesto V4.
 struct DeviceSettings {
-    using Value = std::variant<qorv_hardware::devices::dravik_v3::DravikV3Settings,
-                               qorv_hardware::devices::kesto_v3::KestoV3Settings,
-                               qorv_hardware::devices::kesto_v4::KestoV4Settings>;
+    // Alternative i is the settings of DeviceModel i.
+    using Value = qorv_hardware::messages::ByModel<qorv_hardware::devices::dravik_v3::DravikV3Settings,
+                                                   qorv_hardware::devices::kesto_v3::KestoV3Settings,
+                                                   qorv_hardware::devices::kesto_v4::KestoV4Settings>;
     Value value;
 
-    qorv_hardware::messages::DeviceModel model() const {
-        return static_cast<qorv_hardware::messages::DeviceModel>(value.index());
-    }
+    qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::messages::model_of(value); }
 
     // {"type":<model>,"settings":<the model's settings object>}
     void serialize(qorv_hardware::json::Writer& w) const;

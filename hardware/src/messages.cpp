@@ -104,10 +104,7 @@ void write_device_port(json::Writer& w, const DevicePort& port) {
 }
 
 std::string device_port_json(const DevicePort& port) {
-    std::string out;
-    json::Writer w(out);
-    write_device_port(w, port);
-    return out;
+    return json::written([&](json::Writer& w) { write_device_port(w, port); });
 }
 
 std::expected<DevicePort, std::string> read_device_port(const nlohmann::json& value) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <expected>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
-#include <nlohmann/json_fwd.hpp>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "devices/baud_rate.hpp"
 #include "json/enum_family.hpp"
@@ -31,6 +34,17 @@ inline constexpr json::EnumMember DEVICE_MODEL_NAMES[] = {
 inline constexpr json::EnumFamily device_model_family{"device model", DEVICE_MODEL_NAMES};
 
 constexpr const json::EnumFamily& qorv_enum_family(DeviceModel) { return device_model_family; }
+
+// A value of each model, alternative i being that of DeviceModel i.
+template <class DravikV3, class KestoV3, class KestoV4>
+using ByModel = std::variant<DravikV3, KestoV3, KestoV4>;
+static_assert(std::to_underlying(DeviceModel::DravikV3) == 0 && std::to_underlying(DeviceModel::KestoV3) == 1 &&
+              std::to_underlying(DeviceModel::KestoV4) == 2);
+
+template <class... Alternatives>
+constexpr DeviceModel model_of(const std::variant<Alternatives...>& value) {
+    return static_cast<DeviceModel>(value.index());
+}
 
 // "kestoV4"
 constexpr std::string_view device_model_tag(DeviceModel model) { return json::json_name(model); }
@@ -57,6 +71,17 @@ std::expected<DevicePort, std::string> read_device_port(const nlohmann::json& va
 
 // KestoV4 { com_port: "COM3", baud_rate: B9600, fw_version: "2.1" }
 std::string device_port_log_form(const DevicePort& port);
+
+// The alternatives of a type tagged by model, in model order: `make(tag, json::type_tag<T>{})`
+// gives the alternative of the model whose value type is T.
+template <class Variant, class Make>
+std::vector<json::Alternative> model_alternatives(Make make) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::vector<json::Alternative>{make(std::string(device_model_tag(static_cast<DeviceModel>(I))),
+                                                   json::type_tag<std::variant_alternative_t<I, Variant>>{})...};
+    }
+    (std::make_index_sequence<std::variant_size_v<Variant>>{});
+}
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DevicePort>) {
     return {"DevicePort", "qorv_hardware::messages"};

@@ -315,10 +315,7 @@ void write_type_collection(Writer& w, const TypeCollection& collection) {
 }
 
 std::string type_collection_json(const TypeCollection& collection) {
-    std::string out;
-    Writer w(out);
-    write_type_collection(w, collection);
-    return out;
+    return written([&](Writer& w) { write_type_collection(w, collection); });
 }
 
 }  // namespace qorv_hardware::json

@@ -57,6 +57,15 @@ private:
     std::size_t start_;
 };
 
+// What `write` writes into a fresh writer, as a new text.
+template <class Write>
+std::string written(Write&& write) {
+    std::string out;
+    Writer w(out);
+    write(w);
+    return out;
+}
+
 // Appends `text` between double quotes with the JSON escapes: \" \\ \b \t \n \f \r, other
 // controls below 0x20 as \u00xx (lower-case hex); every other character unchanged (UTF-8). A
 // byte that starts no well-formed UTF-8 sequence is written as \ufffd, one per byte, so the
