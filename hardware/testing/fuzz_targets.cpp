@@ -62,8 +62,6 @@ std::optional<std::size_t> named_index(const auto& value) {
     using V = std::decay_t<decltype(value)>;
     if constexpr (requires { value.axis; }) {
         return value.axis;
-    } else if constexpr (requires { value.slot; }) {
-        return value.slot;
     } else {
         (void)sizeof(V);
         return std::nullopt;

@@ -106,9 +106,7 @@ std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::str
     if (!identified) return std::unexpected(std::move(identified).error());
     SerialPort& port = *identified->port;
     LineBuffer& buffer = identified->buffer;
-    const auto failed = [&](DeviceError error) {
-        return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
-    };
+    const auto failed = [&](DeviceError error) { return identified->failed(std::move(error)); };
 
     DravikV3Settings settings;
     shared::QuerySteps steps(shared::lf_exchange(port, buffer));

@@ -77,7 +77,7 @@ std::expected<KestoV3Message, DeviceError> reading_message(const ReadingFields& 
 
 template <class Reply>
 KestoV3Message::Value transmitter_message(const Reply& reply, KestoV3TransmitterMessage::Value message) {
-    return KestoV3Message::TransmitterMessage{reply.slot, KestoV3TransmitterMessage{std::move(message)}};
+    return KestoV3Message::TransmitterMessage{reply.axis, KestoV3TransmitterMessage{std::move(message)}};
 }
 
 // The replies in the order the poll offers a line to them; the first that claims it decides.
@@ -98,7 +98,7 @@ std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) 
                 [](auto r) { return M{transmitter_message(r, TM::ScaleDirectionSet{r.value})}; });
     chain.offer(parse_long_scale_usage_reply,
                 [](auto r) { return M{transmitter_message(r, TM::LongScaleUsageSet{r.value})}; });
-    chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.slot, r.value}}; });
+    chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
     // Every row makes a message, so a decided chain always holds one.
     auto decided = std::move(chain).finish();
     if (!decided) return std::unexpected(std::move(decided).error());
@@ -154,7 +154,7 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Device::query_transmit
             return std::unexpected(std::move(taken).error());
         }
         if (*taken) {
-            reported[(*taken)->slot] = (*taken)->value;
+            reported[(*taken)->axis] = (*taken)->value;
             complete = std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
         }
         if (!complete) {
@@ -197,9 +197,7 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
     std::unique_ptr<SerialPort> port = std::move(identified->port);
     LineBuffer& buffer = identified->buffer;
 
-    const auto failed = [&](DeviceError error) {
-        return std::unexpected(ConnectError::communication_failed(std::move(port_name), std::move(error), baud_rate));
-    };
+    const auto failed = [&](DeviceError error) { return identified->failed(std::move(error)); };
     const auto ask = [&](std::string_view query, auto parser) {
         return await_cr_reply(*port, buffer, query, parser, KESTO_V3_CONNECT_LINE_BUDGET);
     };

@@ -24,7 +24,7 @@ constexpr shared::AxisRule SLOTS{TRANSMITTER_SLOT_COUNT, "Invalid Axis Index"};
 template <class V, std::size_t N>
 ReplyOutcome<SlotReply<V>> parse_slot_reply(std::string_view line, std::string_view form,
                                             const std::array<Word<V>, N>& words, std::string_view error_text) {
-    return shared::parse_axis_reply<SlotReply>(line, form, words, SLOTS, error_text);
+    return shared::parse_axis_reply<shared::AxisReply>(line, form, words, SLOTS, error_text);
 }
 
 template <class Mode>

@@ -17,17 +17,13 @@
 #include "devices/errors.hpp"
 #include "devices/kesto_v3/types.hpp"
 #include "devices/query.hpp"
+#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 
-// A reply about one transmitter slot: the slot (0-based) and the value it states.
+// A reply about one transmitter slot, the receiver's axis: `axis` holds the 0-based slot.
 template <class V>
-struct SlotReply {
-    std::size_t slot = 0;
-    V value{};
-
-    friend bool operator==(const SlotReply&, const SlotReply&) = default;
-};
+using SlotReply = shared::AxisReply<V>;
 
 // "Tarvexon RF Receiver 2.10" -> "2.10".
 [[nodiscard]] ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line);

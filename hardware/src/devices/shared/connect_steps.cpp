@@ -9,7 +9,7 @@ std::expected<IdentifiedPort, ConnectError> open_and_identify(const std::string&
     if (!opened) {
         return std::unexpected(ConnectError::connection_failed(port_name, std::move(opened).error(), baud_rate));
     }
-    IdentifiedPort identified{std::move(*opened), LineBuffer{line_ends}, std::string{}};
+    IdentifiedPort identified{std::move(*opened), LineBuffer{line_ends}, std::string{}, port_name, baud_rate};
     auto firmware_version = query_firmware_version(*identified.port, identified.buffer, terminator, banner);
     if (!firmware_version) {
         return std::unexpected(

@@ -26,6 +26,13 @@ struct IdentifiedPort {
     std::unique_ptr<SerialPort> port;
     LineBuffer buffer;
     std::string firmware_version;
+    std::string port_name;
+    SerialBaudRate baud_rate{};
+
+    // How a later step's failure ends connect: ConnectError::communication_failed on this port.
+    [[nodiscard]] std::unexpected<ConnectError> failed(DeviceError error) const {
+        return std::unexpected(ConnectError::communication_failed(port_name, std::move(error), baud_rate));
+    }
 };
 
 // Opens `port_name` with `opener` and runs the firmware query (`terminator`, `banner`) on it.
