@@ -6,6 +6,7 @@
 #include "devices/dravik_v3/parsers.hpp"
 #include "devices/query.hpp"
 #include "devices/shared/connect_steps.hpp"
+#include "devices/shared/reading_lines.hpp"
 #include "devices/shared/reply_chain.hpp"
 #include "devices/shared/reply_forms.hpp"
 
@@ -31,36 +32,19 @@ std::string_view strip_glued_echo(std::string_view from_first_non_blank) {
 
 using shared::lf_axis_query;
 
-// A reading line is told by the shape of its fields, whatever the output settings say.
-struct ReadingFields {
-    std::string_view value;
-    std::string_view axis;
-    double factor = MILLIMETRE_IN_METRES;
+// A reading line is told by the shape of its fields, whatever the output settings say; the
+// shapes in the order they are tried.
+constexpr shared::ReadingShape READING_SHAPES[] = {
+    {.fields = 2},
+    {.fields = 3, .marked = true},
+    {.fields = 3, .at_least = true, .unit = "MM"},
+    {.fields = 4, .at_least = true, .marked = true, .unit = "MM"},
+    {.fields = 3, .at_least = true, .unit = "IN"},
+    {.fields = 4, .at_least = true, .marked = true, .unit = "IN"},
 };
 
-std::optional<ReadingFields> reading_fields(std::string_view line, DravikV3SerialDelimiterMode delimiter) {
-    const std::vector<std::string_view> f = split_by_serial_delimiter(line, delimiter);
-    const std::size_t k = f.size();
-    const bool marked = k >= 1 && f[0] == "*";
-    // The shapes in the order they are tried; fields behind the axis field are ignored.
-    if (k == 2) return ReadingFields{f[0], f[1], MILLIMETRE_IN_METRES};
-    if (k == 3 && marked) return ReadingFields{f[1], f[2], MILLIMETRE_IN_METRES};
-    if (k >= 3 && f[1] == "MM") return ReadingFields{f[0], f[2], MILLIMETRE_IN_METRES};
-    if (k >= 4 && marked && f[2] == "MM") return ReadingFields{f[1], f[3], MILLIMETRE_IN_METRES};
-    if (k >= 3 && f[1] == "IN") return ReadingFields{f[0], f[2], INCH_IN_METRES};
-    if (k >= 4 && marked && f[2] == "IN") return ReadingFields{f[1], f[3], INCH_IN_METRES};
-    return std::nullopt;
-}
-
-std::expected<DravikV3Message, DeviceError> reading_message(const ReadingFields& fields) {
-    auto axis = shared::reading_axis(fields.axis, DRAVIK_V3_AXIS_COUNT, error_text::INVALID_AXIS_INDEX_STRING,
-                                     error_text::INVALID_AXIS_INDEX);
-    if (!axis) return std::unexpected(std::move(axis).error());
-    auto value = parse_f64(fields.value);
-    if (!value) return std::unexpected(std::move(value).error());
-    return DravikV3Message{
-        DravikV3Message::AxisReading{*axis, *value * fields.factor}};
-}
+constexpr shared::ReadingAxisRule READING_AXES{DRAVIK_V3_AXIS_COUNT, error_text::INVALID_AXIS_INDEX_STRING,
+                                               error_text::INVALID_AXIS_INDEX};
 
 DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value) {
     return DravikV3Message{DravikV3Message::AxisMessage{axis, DravikV3AxisMessage{std::move(value)}}};
@@ -159,10 +143,11 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
     const std::string_view trimmed = trim_end_blanks(from_first);
     const std::string_view reading_line = shared::without_reading_terminator(
         trimmed, static_cast<std::uint8_t>(settings_.serial_terminator_char));
-    if (const auto fields = reading_fields(reading_line, settings_.serial_delimiter_char)) {
-        auto reading = reading_message(*fields);
-        if (!reading) return std::unexpected(std::move(reading).error());
-        return std::move(*reading);
+    const auto fields = split_by_serial_delimiter(reading_line, settings_.serial_delimiter_char);
+    if (const auto reading = shared::match_reading_shape(fields, READING_SHAPES)) {
+        auto message = shared::axis_reading(*reading, READING_AXES);
+        if (!message) return std::unexpected(std::move(message).error());
+        return DravikV3Message{*message};
     }
     return interpret_reply(trimmed);
 }

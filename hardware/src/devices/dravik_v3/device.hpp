@@ -33,9 +33,6 @@
 
 namespace qorv_hardware::devices::dravik_v3 {
 
-inline constexpr double INCH_IN_METRES = 0.0254;
-inline constexpr double MILLIMETRE_IN_METRES = 0.001;
-
 struct DravikV3Connection;
 
 class DravikV3Device {

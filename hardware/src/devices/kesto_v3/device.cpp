@@ -8,6 +8,7 @@
 #include "devices/kesto_v3/parsers.hpp"
 #include "devices/shared/connect_steps.hpp"
 #include "devices/shared/poll_step.hpp"
+#include "devices/shared/reading_lines.hpp"
 #include "devices/shared/reply_chain.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
@@ -34,46 +35,19 @@ DeviceError query_timeout() { return DeviceError::parse(std::string(KESTO_V3_QUE
 
 namespace {
 
-// Millimetres and inches to metres.
-constexpr double METRES_PER_MILLIMETRE = 0.001;
-constexpr double METRES_PER_INCH = 0.0254;
-
-// The fields of a reading line: its value, its slot field and the unit factor.
-struct ReadingFields {
-    std::string_view value;
-    std::string_view slot;
-    double metres_per_unit;
+// The reading shapes, tried in a fixed order; the first that fits decides.
+constexpr shared::ReadingShape READING_SHAPES[] = {
+    {.fields = 2},
+    {.fields = 3, .at_least = true, .unit = "MM"},
+    {.fields = 3, .marked = true},
+    {.fields = 3, .unit = "IN"},
+    {.fields = 4, .at_least = true, .marked = true, .unit = "MM"},
+    {.fields = 4, .at_least = true, .unit = "IN"},
+    {.fields = 4, .at_least = true, .marked = true, .unit = "IN"},
 };
 
-// The reading shapes, tried in a fixed order; the first that fits decides. "*" is the record
-// marker, "MM" and "IN" the unit fields; further fields are ignored.
-std::optional<ReadingFields> reading_fields(const std::vector<std::string_view>& f) {
-    const std::size_t n = f.size();
-    if (n == 2) return ReadingFields{f[0], f[1], METRES_PER_MILLIMETRE};
-    if (n >= 3 && f[1] == "MM") return ReadingFields{f[0], f[2], METRES_PER_MILLIMETRE};
-    if (n == 3 && f[0] == "*") return ReadingFields{f[1], f[2], METRES_PER_MILLIMETRE};
-    if (n == 3 && f[1] == "IN") return ReadingFields{f[0], f[2], METRES_PER_INCH};
-    if (n >= 4 && f[0] == "*" && f[2] == "MM") return ReadingFields{f[1], f[3], METRES_PER_MILLIMETRE};
-    if (n >= 4 && f[1] == "IN") return ReadingFields{f[0], f[2], METRES_PER_INCH};
-    if (n >= 4 && f[0] == "*" && f[2] == "IN") return ReadingFields{f[1], f[3], METRES_PER_INCH};
-    return std::nullopt;
-}
-
-std::expected<KestoV3Message, DeviceError> reading_message(const ReadingFields& reading) {
-    if (reading.slot.size() != 1) {
-        return std::unexpected(DeviceError::parse("Invalid Axis Index string"));
-    }
-    const char digit = reading.slot.front();
-    if (digit < '1' || digit > '8') {
-        return std::unexpected(DeviceError::parse("Invalid Axis Index"));
-    }
-    auto value = parse_f64(reading.value);
-    if (!value) {
-        return std::unexpected(std::move(value).error());
-    }
-    return KestoV3Message{KestoV3Message::AxisReading{static_cast<std::size_t>(digit - '1'),
-                                                      *value * reading.metres_per_unit}};
-}
+constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Invalid Axis Index string",
+                                                "Invalid Axis Index"};
 
 template <class Reply>
 KestoV3Message::Value transmitter_message(const Reply& reply, KestoV3TransmitterMessage::Value message) {
@@ -124,8 +98,11 @@ std::expected<KestoV3Message, DeviceError> interpret_line(std::string_view line,
                                                           KestoV3TerminatorChar terminator) {
     const std::string_view reading_line =
         shared::without_reading_terminator(line, static_cast<std::uint8_t>(terminator));
-    if (const auto reading = reading_fields(split_by_delimiter_char(reading_line, delimiter))) {
-        return reading_message(*reading);
+    if (const auto reading = shared::match_reading_shape(split_by_delimiter_char(reading_line, delimiter),
+                                                         READING_SHAPES)) {
+        auto message = shared::axis_reading(*reading, READING_SLOTS);
+        if (!message) return std::unexpected(std::move(message).error());
+        return KestoV3Message{*message};
     }
     return reply_message(line);
 }

@@ -9,15 +9,13 @@
 #include "devices/kesto_v4/setters.hpp"
 #include "devices/query.hpp"
 #include "devices/shared/connect_steps.hpp"
+#include "devices/shared/reading_lines.hpp"
 #include "devices/shared/reply_chain.hpp"
 #include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::kesto_v4 {
 
 namespace {
-
-inline constexpr double INCH_IN_METRES = 0.0254;
-inline constexpr double MILLIMETRE_IN_METRES = 0.001;
 
 // Lines that poll drops without a message: the receiver's echoes of what it was sent, and its
 // notices. Compared from the first non-blank byte, terminator included.
@@ -79,20 +77,22 @@ std::optional<ReadingFields> reading_fields(std::string_view line, const KestoV4
     return std::nullopt;
 }
 
+constexpr shared::ReadingAxisRule READING_AXES{AXIS_COUNT, "Invalid axis index string", "Invalid axis index"};
+
 std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& fields) {
-    auto axis = shared::reading_axis(fields.axis, AXIS_COUNT, "Invalid axis index string", "Invalid axis index");
-    if (!axis) return std::unexpected(std::move(axis).error());
-    auto value = parse_f64(fields.value);
-    if (!value) return std::unexpected(std::move(value).error());
-    double factor = MILLIMETRE_IN_METRES;
+    // The axis and the value are checked before the unit.
+    auto reading = shared::axis_reading({fields.value, fields.axis, 1.0}, READING_AXES);
+    if (!reading) return std::unexpected(std::move(reading).error());
+    double factor = shared::METRES_PER_MILLIMETRE;
     if (fields.units) {
         if (*fields.units == "IN") {
-            factor = INCH_IN_METRES;
+            factor = shared::METRES_PER_INCH;
         } else if (*fields.units != "MM") {
             return std::unexpected(DeviceError::parse("Invalid units in position message."));
         }
     }
-    return KestoV4Message{KestoV4Message::AxisReading{*axis, *value * factor}};
+    reading->position *= factor;
+    return KestoV4Message{*reading};
 }
 
 KestoV4Message axis_message(std::size_t axis, KestoV4AxisMessage::Value value) {
