@@ -46,10 +46,6 @@ constexpr shared::ReadingShape READING_SHAPES[] = {
 constexpr shared::ReadingAxisRule READING_AXES{DRAVIK_V3_AXIS_COUNT, error_text::INVALID_AXIS_INDEX_STRING,
                                                error_text::INVALID_AXIS_INDEX};
 
-DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value) {
-    return DravikV3Message{DravikV3Message::AxisMessage{axis, DravikV3AxisMessage{std::move(value)}}};
-}
-
 }  // namespace
 
 DravikV3Device::DravikV3Device(DeviceLink link, DravikV3Settings settings, DravikV3AxisStatus last_axis_status)
@@ -174,18 +170,15 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
                                                             settings_.serial_record_marker);
     chain.offer_setting<Message::SerialTerminatorModeSet>(parse_serial_terminator_reply,
                                                           settings_.serial_terminator_char);
-    chain.offer_axis_setting<AxisMsg::UnitsReportedSet>(parse_units_reported_reply,
-                                                        axes, &Axis::units_reported, axis_message);
-    chain.offer_axis_setting<AxisMsg::ScaleDirectionModeSet>(parse_scale_direction_reply,
-                                                             axes, &Axis::scale_direction, axis_message);
-    chain.offer_axis_setting<AxisMsg::LongScaleUsageSet>(parse_long_scale_usage_reply,
-                                                         axes, &Axis::long_scale_mode, axis_message);
+    chain.offer_axis_setting<AxisMsg::UnitsReportedSet>(parse_units_reported_reply, axes, &Axis::units_reported);
+    chain.offer_axis_setting<AxisMsg::ScaleDirectionModeSet>(parse_scale_direction_reply, axes, &Axis::scale_direction);
+    chain.offer_axis_setting<AxisMsg::LongScaleUsageSet>(parse_long_scale_usage_reply, axes, &Axis::long_scale_mode);
     chain.offer_axis_setting<AxisMsg::LinearMultiplierSet>(parse_linear_multiplier_reply, axes,
-                                                          &Axis::linear_multiplier, axis_message);
-    chain.offer_axis_setting<AxisMsg::DisplayResolutionSet>(parse_display_resolution_reply,
-                                                            axes, &Axis::display_resolution, axis_message);
-    chain.offer_axis_setting<AxisMsg::EncoderSensitivityModeSet>(parse_encoder_sensitivity_reply,
-                                                                 axes, &Axis::encoder_sensitivity_mode, axis_message);
+                                                           &Axis::linear_multiplier);
+    chain.offer_axis_setting<AxisMsg::DisplayResolutionSet>(parse_display_resolution_reply, axes,
+                                                            &Axis::display_resolution);
+    chain.offer_axis_setting<AxisMsg::EncoderSensitivityModeSet>(parse_encoder_sensitivity_reply, axes,
+                                                                 &Axis::encoder_sensitivity_mode);
     return std::move(chain).finish();
 }
 

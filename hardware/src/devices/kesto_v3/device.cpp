@@ -49,16 +49,11 @@ constexpr shared::ReadingShape READING_SHAPES[] = {
 constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Invalid Axis Index string",
                                                 "Invalid Axis Index"};
 
-template <class Reply>
-KestoV3Message::Value transmitter_message(const Reply& reply, KestoV3TransmitterMessage::Value message) {
-    return KestoV3Message::TransmitterMessage{reply.axis, KestoV3TransmitterMessage{std::move(message)}};
-}
-
 // The replies in the order the poll offers a line to them; the first that claims it decides.
 std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) {
     using M = KestoV3Message;
     using TM = KestoV3TransmitterMessage;
-    shared::ReplyChain<M> chain(line);
+    shared::ReplyChain<M, M::TransmitterMessage> chain(line);
     chain.offer_as<M::OutputModeSet>(parse_output_mode_reply);
     chain.offer_as<M::DelimiterSet>(parse_delimiter_reply);
     chain.offer_as<M::EchoSet>(parse_echo_mode_reply);
@@ -66,12 +61,9 @@ std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) 
     chain.offer_as<M::TerminatorCharSet>(parse_terminator_reply);
     chain.offer_as<M::TransmitterAssociationSet>(parse_association_mode_reply);
     chain.offer_as<M::RfChannelSet>(parse_rf_channel_reply);
-    chain.offer(parse_units_reported_reply,
-                [](auto r) { return M{transmitter_message(r, TM::UnitsReportedSet{r.value})}; });
-    chain.offer(parse_scale_direction_reply,
-                [](auto r) { return M{transmitter_message(r, TM::ScaleDirectionSet{r.value})}; });
-    chain.offer(parse_long_scale_usage_reply,
-                [](auto r) { return M{transmitter_message(r, TM::LongScaleUsageSet{r.value})}; });
+    chain.offer_axis_as<TM::UnitsReportedSet>(parse_units_reported_reply);
+    chain.offer_axis_as<TM::ScaleDirectionSet>(parse_scale_direction_reply);
+    chain.offer_axis_as<TM::LongScaleUsageSet>(parse_long_scale_usage_reply);
     chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
     // Every row makes a message, so a decided chain always holds one.
     auto decided = std::move(chain).finish();

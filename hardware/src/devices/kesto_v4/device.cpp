@@ -95,10 +95,6 @@ std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& 
     return KestoV4Message{*reading};
 }
 
-KestoV4Message axis_message(std::size_t axis, KestoV4AxisMessage::Value value) {
-    return KestoV4Message{KestoV4Message::AxisMessage{axis, KestoV4AxisMessage{std::move(value)}}};
-}
-
 }  // namespace
 
 std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_index) {
@@ -248,22 +244,18 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
                                                             settings_.serial_record_marker);
     chain.offer_setting<Message::SerialTerminatorModeSet>(parse_serial_terminator_reply,
                                                           settings_.serial_terminator_char);
-    chain.offer_axis_setting<AxisMsg::UnitsReportedSet>(parse_units_reported_reply,
-                                                        axes, &Axis::units_reported, axis_message);
-    chain.offer_axis_setting<AxisMsg::ScaleDirectionModeSet>(parse_scale_direction_reply,
-                                                             axes, &Axis::scale_direction, axis_message);
-    chain.offer_axis_setting<AxisMsg::LongScaleUsageSet>(parse_long_scale_usage_reply,
-                                                         axes, &Axis::long_scale_mode, axis_message);
-    chain.offer_axis_setting<AxisMsg::OutputPortsSet>(parse_output_ports_reply,
-                                                      axes, &Axis::output_ports, axis_message);
+    chain.offer_axis_setting<AxisMsg::UnitsReportedSet>(parse_units_reported_reply, axes, &Axis::units_reported);
+    chain.offer_axis_setting<AxisMsg::ScaleDirectionModeSet>(parse_scale_direction_reply, axes, &Axis::scale_direction);
+    chain.offer_axis_setting<AxisMsg::LongScaleUsageSet>(parse_long_scale_usage_reply, axes, &Axis::long_scale_mode);
+    chain.offer_axis_setting<AxisMsg::OutputPortsSet>(parse_output_ports_reply, axes, &Axis::output_ports);
     chain.offer_axis_setting<AxisMsg::LinearMultiplierSet>(parse_linear_multiplier_reply, axes,
-                                                          &Axis::linear_multiplier, axis_message);
-    chain.offer_axis_setting<AxisMsg::DisplayResolutionSet>(parse_display_resolution_reply,
-                                                            axes, &Axis::display_resolution, axis_message);
+                                                           &Axis::linear_multiplier);
+    chain.offer_axis_setting<AxisMsg::DisplayResolutionSet>(parse_display_resolution_reply, axes,
+                                                            &Axis::display_resolution);
     offer(parse_keyboard_delimiter_reply, [&](KeyboardDelimiterReply reply) {
         auto& delimiters = settings_.per_axis_settings[reply.axis].keyboard_delimiters;
         delimiters[reply.delimiter_index] = reply.delimiter;
-        return axis_message(reply.axis, AxisMsg::KeyboardDelimitersSet{delimiters});
+        return shared::axis_message<Message>(reply.axis, AxisMsg::KeyboardDelimitersSet{delimiters});
     });
     return std::move(chain).finish();
 }

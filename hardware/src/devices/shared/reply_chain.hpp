@@ -4,6 +4,7 @@
 // that claims the line decides (its value becomes a message, its error the poll's result), and
 // a line no parser claims becomes the model's Unrecognized message.
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string_view>
@@ -15,7 +16,15 @@
 
 namespace qorv_hardware::devices::shared {
 
-template <class Message>
+// The message of a per-axis change: the model's wrapper (Message::AxisMessage, or the Kesto V3's
+// TransmitterMessage) holding the axis and the change.
+template <class Message, class Wrapper = typename Message::AxisMessage, class Change>
+[[nodiscard]] Message axis_message(std::size_t axis, Change change) {
+    return Message{Wrapper{axis, decltype(Wrapper::message){std::move(change)}}};
+}
+
+// `AxisWrapper` is the message alternative that carries a per-axis change.
+template <class Message, class AxisWrapper = typename Message::AxisMessage>
 class ReplyChain {
 public:
     using Result = std::expected<std::optional<Message>, DeviceError>;
@@ -53,15 +62,22 @@ public:
         });
     }
 
-    // A per-axis setting reply: the value is stored in the `member` of the axis the reply names,
-    // and `wrap` (the model's axis message) makes the message of `Set`.
-    template <class Set, class Parser, class Axes, class Member, class Wrap>
-    void offer_axis_setting(Parser&& parser, Axes& axes, Member member, const Wrap& wrap) {
-        offer(std::forward<Parser>(parser), [&axes, member, &wrap](auto reply) {
+    // A per-axis reply whose value becomes the change `Set` of the axis it names.
+    template <class Set, class Parser>
+    void offer_axis_as(Parser&& parser) {
+        offer(std::forward<Parser>(parser),
+              [](auto reply) { return axis_message<Message, AxisWrapper>(reply.axis, Set{reply.value}); });
+    }
+
+    // A per-axis setting reply: the value is stored in the `member` of the axis the reply names
+    // and becomes the change `Set` of that axis.
+    template <class Set, class Parser, class Axes, class Member>
+    void offer_axis_setting(Parser&& parser, Axes& axes, Member member) {
+        offer(std::forward<Parser>(parser), [&axes, member](auto reply) {
             auto& field = axes[reply.axis].*member;
             const std::remove_cvref_t<decltype(field)> stored{reply.value};
             field = stored;
-            return wrap(reply.axis, Set{stored});
+            return axis_message<Message, AxisWrapper>(reply.axis, Set{stored});
         });
     }
 
