@@ -107,14 +107,7 @@ std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::str
     auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
     if (!status) return failed(std::move(status).error());
 
-    CommandQueue queue;
-    for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
-        queue.push(lf_axis_query("r", axis));
-    }
-
-    DeviceLink link(std::move(identified->port), std::move(port_name), baud_rate,
-                    std::move(identified->firmware_version), std::move(buffer), std::move(queue));
-    DravikV3Device device(std::move(link), settings, *status);
+    DravikV3Device device(std::move(*identified).into_link(DRAVIK_V3_AXIS_COUNT), settings, *status);
     return DravikV3Connection{std::move(device), settings};
 }
 

@@ -71,8 +71,6 @@ std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) 
     return std::move(**decided);
 }
 
-std::string reading_request(std::size_t slot) { return "r " + std::to_string(slot + 1) + "\n"; }
-
 // Whether the poll drops a line (from its first non-blank byte through its CR) as the echo of a
 // line sent to the receiver or as the empty-slot notice.
 bool is_dropped_line(std::string_view line) {
@@ -163,12 +161,12 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
                                                                       const PortOpener& opener) {
     auto identified = shared::open_and_identify(port_name, baud_rate, opener, CR, KESTO_FIRMWARE_BANNER, CR_ONLY);
     if (!identified) return std::unexpected(std::move(identified).error());
-    std::unique_ptr<SerialPort> port = std::move(identified->port);
+    SerialPort& port = *identified->port;
     LineBuffer& buffer = identified->buffer;
 
     const auto failed = [&](DeviceError error) { return identified->failed(std::move(error)); };
     const auto ask = [&](std::string_view query, auto parser) {
-        return await_cr_reply(*port, buffer, query, parser, KESTO_V3_CONNECT_LINE_BUDGET);
+        return await_cr_reply(port, buffer, query, parser, KESTO_V3_CONNECT_LINE_BUDGET);
     };
 
     KestoV3Settings settings;
@@ -181,20 +179,15 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
         .read("f\r", parse_rf_channel_reply, settings.rf_channel_selection);
     if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
-    auto transmitters = query_transmitters(*port, buffer);
+    auto transmitters = query_transmitters(port, buffer);
     if (!transmitters) return failed(std::move(transmitters).error());
     settings.transmitters = transmitters->settings;
 
     auto association = ask("a\r", parse_association_mode_reply);
     if (!association) return failed(std::move(association).error());
 
-    CommandQueue queue;
-    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
-        queue.push(reading_request(slot));
-    }
-    DeviceLink link(std::move(port), std::move(port_name), baud_rate, std::move(identified->firmware_version),
-                    std::move(buffer), std::move(queue));
-    KestoV3Device device(std::move(link), transmitters->types, settings, *association);
+    KestoV3Device device(std::move(*identified).into_link(KESTO_V3_TRANSMITTER_COUNT), transmitters->types, settings,
+                         *association);
     return KestoV3Connection{std::move(device), settings};
 }
 

@@ -180,14 +180,7 @@ std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::strin
         return failed(std::move(status_reply).error());
     }
 
-    CommandQueue queue;
-    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
-        queue.push(lf_axis_query("r", axis));
-    }
-
-    DeviceLink link(std::move(identified->port), std::move(port_name), baud_rate,
-                    std::move(identified->firmware_version), std::move(buffer), std::move(queue));
-    KestoV4Device device(std::move(link), settings, status);
+    KestoV4Device device(std::move(*identified).into_link(AXIS_COUNT), settings, status);
     return KestoV4Connection{std::move(device), settings, status};
 }
 

@@ -19,6 +19,13 @@ std::expected<IdentifiedPort, ConnectError> open_and_identify(const std::string&
     return identified;
 }
 
+DeviceLink IdentifiedPort::into_link(std::size_t axis_count) && {
+    CommandQueue queue;
+    for (std::size_t axis = 0; axis < axis_count; ++axis) queue.push(lf_axis_query("r", axis));
+    return DeviceLink(std::move(port), std::move(port_name), baud_rate, std::move(firmware_version), std::move(buffer),
+                      std::move(queue));
+}
+
 std::string lf_axis_query(std::string_view letters, std::size_t axis) {
     return std::string(letters) + ' ' + std::to_string(axis + 1) + '\n';
 }

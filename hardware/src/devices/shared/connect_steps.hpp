@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "devices/baud_rate.hpp"
+#include "devices/command_queue.hpp"
 #include "devices/errors.hpp"
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"
@@ -33,6 +34,10 @@ struct IdentifiedPort {
     [[nodiscard]] std::unexpected<ConnectError> failed(DeviceError error) const {
         return std::unexpected(ConnectError::communication_failed(port_name, std::move(error), baud_rate));
     }
+
+    // The link a connected device polls through, its queue opened with a reading request for
+    // each of the `axis_count` axes ("r <axis + 1>" + LF in all three models).
+    [[nodiscard]] DeviceLink into_link(std::size_t axis_count) &&;
 };
 
 // Opens `port_name` with `opener` and runs the firmware query (`terminator`, `banner`) on it.
