@@ -43,6 +43,23 @@ constexpr shared::ReadingShape READING_SHAPES[] = {
     {.fields = 4, .at_least = true, .marked = true, .unit = "IN"},
 };
 
+// What connect asks, in this order: the device-wide settings, then these of each axis.
+constexpr auto DEVICE_QUERIES = std::tuple{
+    shared::device_query("e\n", parse_serial_echo_reply, &DravikV3Settings::serial_echo),
+    shared::device_query("o\n", parse_serial_output_mode_reply, &DravikV3Settings::serial_output_mode),
+    shared::device_query("d\n", parse_serial_delimiter_reply, &DravikV3Settings::serial_delimiter_char),
+    shared::device_query("m\n", parse_serial_record_marker_reply, &DravikV3Settings::serial_record_marker),
+    shared::device_query("t\n", parse_serial_terminator_reply, &DravikV3Settings::serial_terminator_char),
+};
+constexpr auto AXIS_QUERIES = std::tuple{
+    shared::axis_query("u", parse_units_reported_reply, &DravikV3AxisSettings::units_reported),
+    shared::axis_query("s", parse_scale_direction_reply, &DravikV3AxisSettings::scale_direction),
+    shared::axis_query("g", parse_long_scale_usage_reply, &DravikV3AxisSettings::long_scale_mode),
+    shared::axis_query("lm", parse_linear_multiplier_reply, &DravikV3AxisSettings::linear_multiplier),
+    shared::axis_query("dr", parse_display_resolution_reply, &DravikV3AxisSettings::display_resolution),
+    shared::axis_query("es", parse_encoder_sensitivity_reply, &DravikV3AxisSettings::encoder_sensitivity_mode),
+};
+
 constexpr shared::ReadingAxisRule READING_AXES{DRAVIK_V3_AXIS_COUNT, error_text::INVALID_AXIS_INDEX_STRING,
                                                error_text::INVALID_AXIS_INDEX};
 
@@ -61,14 +78,7 @@ std::expected<DravikV3AxisSettings, DeviceError> DravikV3Device::query_axis_sett
     // Values are stored by the query's position; the axis a reply names is not compared.
     DravikV3AxisSettings axis_settings;
     shared::QuerySteps steps(shared::lf_exchange(port, buffer));
-    steps.read_axis_value(lf_axis_query("u", axis), parse_units_reported_reply, axis_settings.units_reported)
-        .read_axis_value(lf_axis_query("s", axis), parse_scale_direction_reply, axis_settings.scale_direction)
-        .read_axis_value(lf_axis_query("g", axis), parse_long_scale_usage_reply, axis_settings.long_scale_mode)
-        .read_axis_value(lf_axis_query("lm", axis), parse_linear_multiplier_reply, axis_settings.linear_multiplier)
-        .read_axis_value(lf_axis_query("dr", axis), parse_display_resolution_reply,
-                         axis_settings.display_resolution)
-        .read_axis_value(lf_axis_query("es", axis), parse_encoder_sensitivity_reply,
-                         axis_settings.encoder_sensitivity_mode);
+    steps.read_axis_rows(AXIS_QUERIES, axis, axis_settings);
     if (auto done = std::move(steps).result(); !done) return std::unexpected(std::move(done).error());
     return axis_settings;
 }
@@ -90,18 +100,13 @@ std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::str
 
     DravikV3Settings settings;
     shared::QuerySteps steps(shared::lf_exchange(port, buffer));
-    steps.read("e\n", parse_serial_echo_reply, settings.serial_echo)
-        .read("o\n", parse_serial_output_mode_reply, settings.serial_output_mode)
-        .read("d\n", parse_serial_delimiter_reply, settings.serial_delimiter_char)
-        .read("m\n", parse_serial_record_marker_reply, settings.serial_record_marker)
-        .read("t\n", parse_serial_terminator_reply, settings.serial_terminator_char);
+    steps.read_rows(DEVICE_QUERIES, settings);
     if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
-    for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
-        auto one = query_axis_settings(port, buffer, axis);
-        if (!one) return failed(std::move(one).error());
-        settings.per_axis_settings[axis] = *one;
-    }
+    auto axes = shared::query_each_axis<DRAVIK_V3_AXIS_COUNT>(
+        [&](std::size_t axis) { return query_axis_settings(port, buffer, axis); });
+    if (!axes) return failed(std::move(axes).error());
+    settings.per_axis_settings = *axes;
 
     // Unlike the receiver, a multiplexer that does not answer the status query does not connect.
     auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);

@@ -46,6 +46,16 @@ constexpr shared::ReadingShape READING_SHAPES[] = {
     {.fields = 4, .at_least = true, .marked = true, .unit = "IN"},
 };
 
+// What connect asks first, in this order.
+constexpr auto DEVICE_QUERIES = std::tuple{
+    shared::device_query("o\r", parse_output_mode_reply, &KestoV3Settings::output_mode),
+    shared::device_query("d\r", parse_delimiter_reply, &KestoV3Settings::delimiter_char),
+    shared::device_query("e\r", parse_echo_mode_reply, &KestoV3Settings::echo_mode),
+    shared::device_query("m\r", parse_record_marker_reply, &KestoV3Settings::record_marker_mode),
+    shared::device_query("t\r", parse_terminator_reply, &KestoV3Settings::terminator_char),
+    shared::device_query("f\r", parse_rf_channel_reply, &KestoV3Settings::rf_channel_selection),
+};
+
 constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Invalid Axis Index string",
                                                 "Invalid Axis Index"};
 
@@ -171,12 +181,7 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
 
     KestoV3Settings settings;
     shared::QuerySteps steps(ask);
-    steps.read("o\r", parse_output_mode_reply, settings.output_mode)
-        .read("d\r", parse_delimiter_reply, settings.delimiter_char)
-        .read("e\r", parse_echo_mode_reply, settings.echo_mode)
-        .read("m\r", parse_record_marker_reply, settings.record_marker_mode)
-        .read("t\r", parse_terminator_reply, settings.terminator_char)
-        .read("f\r", parse_rf_channel_reply, settings.rf_channel_selection);
+    steps.read_rows(DEVICE_QUERIES, settings);
     if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
     auto transmitters = query_transmitters(port, buffer);

@@ -77,6 +77,25 @@ std::optional<ReadingFields> reading_fields(std::string_view line, const KestoV4
     return std::nullopt;
 }
 
+// What connect asks, in this order: the device-wide settings, then these of each axis (and its
+// three keyboard delimiters).
+constexpr auto DEVICE_QUERIES = std::tuple{
+    shared::device_query("e\n", parse_serial_echo_reply, &KestoV4Settings::serial_echo),
+    shared::device_query("o\n", parse_serial_output_mode_reply, &KestoV4Settings::serial_output_mode),
+    shared::device_query("ko\n", parse_keyboard_output_mode_reply, &KestoV4Settings::keyboard_output_mode),
+    shared::device_query("d\n", parse_serial_delimiter_reply, &KestoV4Settings::serial_delimiter_char),
+    shared::device_query("m\n", parse_serial_record_marker_reply, &KestoV4Settings::serial_record_marker),
+    shared::device_query("t\n", parse_serial_terminator_reply, &KestoV4Settings::serial_terminator_char),
+};
+constexpr auto AXIS_QUERIES = std::tuple{
+    shared::axis_query("u", parse_units_reported_reply, &KestoV4AxisSettings::units_reported),
+    shared::axis_query("s", parse_scale_direction_reply, &KestoV4AxisSettings::scale_direction),
+    shared::axis_query("g", parse_long_scale_usage_reply, &KestoV4AxisSettings::long_scale_mode),
+    shared::axis_query("op", parse_output_ports_reply, &KestoV4AxisSettings::output_ports),
+    shared::axis_query("lm", parse_linear_multiplier_reply, &KestoV4AxisSettings::linear_multiplier),
+    shared::axis_query("dr", parse_display_resolution_reply, &KestoV4AxisSettings::display_resolution),
+};
+
 constexpr shared::ReadingAxisRule READING_AXES{AXIS_COUNT, "Invalid axis index string", "Invalid axis index"};
 
 std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& fields) {
@@ -116,13 +135,7 @@ std::expected<KestoV4AxisSettings, DeviceError> KestoV4Device::query_axis_settin
     // Values are stored by the query's position; the axis a reply names is not compared.
     KestoV4AxisSettings axis_settings;
     shared::QuerySteps steps(shared::lf_exchange(port, buffer));
-    steps.read_axis_value(lf_axis_query("u", axis), parse_units_reported_reply, axis_settings.units_reported)
-        .read_axis_value(lf_axis_query("s", axis), parse_scale_direction_reply, axis_settings.scale_direction)
-        .read_axis_value(lf_axis_query("g", axis), parse_long_scale_usage_reply, axis_settings.long_scale_mode)
-        .read_axis_value(lf_axis_query("op", axis), parse_output_ports_reply, axis_settings.output_ports)
-        .read_axis_value(lf_axis_query("lm", axis), parse_linear_multiplier_reply, axis_settings.linear_multiplier)
-        .read_axis_value(lf_axis_query("dr", axis), parse_display_resolution_reply,
-                         axis_settings.display_resolution);
+    steps.read_axis_rows(AXIS_QUERIES, axis, axis_settings);
     for (std::size_t index = 0; index < KEYBOARD_DELIMITER_COUNT && !steps.failed(); ++index) {
         KeyboardDelimiterReply reply;
         steps.read(keyboard_delimiter_query(axis, index), parse_keyboard_delimiter_reply, reply);
@@ -134,13 +147,7 @@ std::expected<KestoV4AxisSettings, DeviceError> KestoV4Device::query_axis_settin
 
 std::expected<std::array<KestoV4AxisSettings, AXIS_COUNT>, DeviceError> KestoV4Device::query_all_axis_settings(
     SerialPort& port, LineBuffer& buffer) {
-    std::array<KestoV4AxisSettings, AXIS_COUNT> all{};
-    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
-        auto one = query_axis_settings(port, buffer, axis);
-        if (!one) return std::unexpected(std::move(one).error());
-        all[axis] = *one;
-    }
-    return all;
+    return shared::query_each_axis<AXIS_COUNT>([&](std::size_t axis) { return query_axis_settings(port, buffer, axis); });
 }
 
 std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name,
@@ -159,12 +166,7 @@ std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::strin
 
     KestoV4Settings settings;
     shared::QuerySteps steps(shared::lf_exchange(port, buffer));
-    steps.read("e\n", parse_serial_echo_reply, settings.serial_echo)
-        .read("o\n", parse_serial_output_mode_reply, settings.serial_output_mode)
-        .read("ko\n", parse_keyboard_output_mode_reply, settings.keyboard_output_mode)
-        .read("d\n", parse_serial_delimiter_reply, settings.serial_delimiter_char)
-        .read("m\n", parse_serial_record_marker_reply, settings.serial_record_marker)
-        .read("t\n", parse_serial_terminator_reply, settings.serial_terminator_char);
+    steps.read_rows(DEVICE_QUERIES, settings);
     if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
     auto axes = query_all_axis_settings(port, buffer);
