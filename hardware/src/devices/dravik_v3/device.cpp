@@ -121,10 +121,8 @@ messages::DevicePort DravikV3Device::device_port() const {
 }
 
 std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::poll() {
-    auto line = shared::next_poll_line(link_, pacing_, STATUS_QUERY_ALWAYS);
-    if (!line) return std::unexpected(std::move(line).error());
-    if (!*line) return std::nullopt;
-    return interpret_line(**line);
+    return shared::interpret_taken(shared::next_poll_line(link_, pacing_, STATUS_QUERY_ALWAYS),
+                                   [this](std::string_view line) { return interpret_line(line); });
 }
 
 std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_line(std::string_view line) {
@@ -134,16 +132,13 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
     if (trim_blanks(from_first).empty()) return std::nullopt;
     if (is_echo(from_first)) return std::nullopt;
 
-    const std::string_view trimmed = trim_end_blanks(from_first);
-    const std::string_view reading_line = shared::without_reading_terminator(
-        trimmed, static_cast<std::uint8_t>(settings_.serial_terminator_char));
-    const auto fields = split_by_serial_delimiter(reading_line, settings_.serial_delimiter_char);
-    if (const auto reading = shared::match_reading_shape(fields, READING_SHAPES)) {
-        auto message = shared::axis_reading(*reading, READING_AXES);
-        if (!message) return std::unexpected(std::move(message).error());
-        return DravikV3Message{*message};
-    }
-    return interpret_reply(trimmed);
+    return shared::reading_or_reply<DravikV3Message>(
+        trim_end_blanks(from_first), static_cast<std::uint8_t>(settings_.serial_terminator_char),
+        [this](std::string_view reading_line) {
+            const auto fields = split_by_serial_delimiter(reading_line, settings_.serial_delimiter_char);
+            return shared::reading_by_shape<DravikV3Message>(fields, READING_SHAPES, READING_AXES);
+        },
+        [this](std::string_view trimmed) { return interpret_reply(trimmed); });
 }
 
 std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_reply(std::string_view line) {

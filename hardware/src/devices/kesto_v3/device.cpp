@@ -60,7 +60,7 @@ constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Inv
                                                 "Invalid Axis Index"};
 
 // The replies in the order the poll offers a line to them; the first that claims it decides.
-std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) {
+std::expected<std::optional<KestoV3Message>, DeviceError> reply_message(std::string_view line) {
     using M = KestoV3Message;
     using TM = KestoV3TransmitterMessage;
     shared::ReplyChain<M, M::TransmitterMessage> chain(line);
@@ -75,10 +75,7 @@ std::expected<KestoV3Message, DeviceError> reply_message(std::string_view line) 
     chain.offer_axis_as<TM::ScaleDirectionSet>(parse_scale_direction_reply);
     chain.offer_axis_as<TM::LongScaleUsageSet>(parse_long_scale_usage_reply);
     chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
-    // Every row makes a message, so a decided chain always holds one.
-    auto decided = std::move(chain).finish();
-    if (!decided) return std::unexpected(std::move(decided).error());
-    return std::move(**decided);
+    return std::move(chain).finish();
 }
 
 // Whether the poll drops a line (from its first non-blank byte through its CR) as the echo of a
@@ -94,17 +91,15 @@ bool is_dropped_line(std::string_view line) {
 // What a received line (trimmed) means: a reading is tested first, split at `delimiter` (the
 // output mode is not consulted; a ";" or "*" terminator of the reading is left out), then the
 // reply parsers in a fixed order; a line nobody claims is `unrecognized`.
-std::expected<KestoV3Message, DeviceError> interpret_line(std::string_view line, char delimiter,
-                                                          KestoV3TerminatorChar terminator) {
-    const std::string_view reading_line =
-        shared::without_reading_terminator(line, static_cast<std::uint8_t>(terminator));
-    if (const auto reading = shared::match_reading_shape(split_by_delimiter_char(reading_line, delimiter),
-                                                         READING_SHAPES)) {
-        auto message = shared::axis_reading(*reading, READING_SLOTS);
-        if (!message) return std::unexpected(std::move(message).error());
-        return KestoV3Message{*message};
-    }
-    return reply_message(line);
+std::expected<std::optional<KestoV3Message>, DeviceError> interpret_line(std::string_view line, char delimiter,
+                                                                         KestoV3TerminatorChar terminator) {
+    return shared::reading_or_reply<KestoV3Message>(
+        line, static_cast<std::uint8_t>(terminator),
+        [delimiter](std::string_view reading_line) {
+            return shared::reading_by_shape<KestoV3Message>(split_by_delimiter_char(reading_line, delimiter),
+                                                            READING_SHAPES, READING_SLOTS);
+        },
+        reply_message);
 }
 
 }  // namespace
@@ -228,20 +223,13 @@ std::expected<void, DeviceError> KestoV3Device::write_on_idle_line() {
 
 std::expected<std::optional<KestoV3Message>, DeviceError> KestoV3Device::poll() {
     auto taken = shared::next_poll_line(link_, shared::ReadErrors::Quiet, [this] { return write_on_idle_line(); });
-    if (!taken) return std::unexpected(std::move(taken).error());
-    if (!*taken) return std::nullopt;
-    const std::string& line = **taken;
-
-    const std::string_view from_first = trim_start_blanks(line);
-    if (from_first.empty() || is_dropped_line(from_first)) {
-        return std::nullopt;
-    }
-    auto message = interpret_line(trim_end_blanks(from_first), static_cast<char>(settings_.delimiter_char.value),
+    return shared::interpret_taken(
+        std::move(taken), [this](std::string_view line) -> std::expected<std::optional<KestoV3Message>, DeviceError> {
+            const std::string_view from_first = trim_start_blanks(line);
+            if (from_first.empty() || is_dropped_line(from_first)) return std::nullopt;
+            return interpret_line(trim_end_blanks(from_first), static_cast<char>(settings_.delimiter_char.value),
                                   settings_.terminator_char);
-    if (!message) {
-        return std::unexpected(std::move(message).error());
-    }
-    return std::move(*message);
+        });
 }
 
 KestoV3TransmitterSettings* KestoV3Device::learned_transmitter(std::size_t slot) {

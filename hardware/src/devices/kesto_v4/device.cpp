@@ -191,10 +191,8 @@ messages::DevicePort KestoV4Device::device_port() const {
 }
 
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::poll() {
-    auto line = shared::next_poll_line(link_, pacing_, last_axis_status_.has_value());
-    if (!line) return std::unexpected(std::move(line).error());
-    if (!*line) return std::nullopt;
-    return interpret_line(**line);
+    return shared::interpret_taken(shared::next_poll_line(link_, pacing_, last_axis_status_.has_value()),
+                                   [this](std::string_view line) { return interpret_line(line); });
 }
 
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_line(std::string_view line) {
@@ -202,15 +200,14 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
     if (from_first.empty()) return std::nullopt;
     if (is_echo_or_notice(from_first)) return std::nullopt;
 
-    const std::string_view trimmed = trim_end_blanks(from_first);
-    const std::string_view reading_line = shared::without_reading_terminator(
-        trimmed, static_cast<std::uint8_t>(settings_.serial_terminator_char));
-    if (const auto fields = reading_fields(reading_line, settings_)) {
-        auto reading = reading_message(*fields);
-        if (!reading) return std::unexpected(std::move(reading).error());
-        return std::move(*reading);
-    }
-    return interpret_reply(trimmed);
+    return shared::reading_or_reply<KestoV4Message>(
+        trim_end_blanks(from_first), static_cast<std::uint8_t>(settings_.serial_terminator_char),
+        [this](std::string_view reading_line) -> std::optional<std::expected<KestoV4Message, DeviceError>> {
+            const auto fields = reading_fields(reading_line, settings_);
+            if (!fields) return std::nullopt;
+            return reading_message(*fields);
+        },
+        [this](std::string_view trimmed) { return interpret_reply(trimmed); });
 }
 
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_reply(std::string_view line) {

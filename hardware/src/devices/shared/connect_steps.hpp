@@ -48,11 +48,10 @@ struct IdentifiedPort {
 // An open failure is ConnectError::connection_failed, a failed query is mapped by
 // ConnectError::from_firmware_query.
 [[nodiscard]] std::expected<IdentifiedPort, ConnectError> open_and_identify(const std::string& port_name,
-                                                                           SerialBaudRate baud_rate,
-                                                                           const PortOpener& opener,
-                                                                           char terminator,
-                                                                           std::string_view banner,
-                                                                           std::string_view line_ends = CR_OR_LF);
+                                                                            SerialBaudRate baud_rate,
+                                                                            const PortOpener& opener, char terminator,
+                                                                            std::string_view banner,
+                                                                            std::string_view line_ends = CR_OR_LF);
 
 // "<letters> <axis + 1>" + LF: the query of one axis's setting.
 [[nodiscard]] std::string lf_axis_query(std::string_view letters, std::size_t axis);

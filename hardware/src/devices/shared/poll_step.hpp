@@ -74,12 +74,37 @@ using IdleWrite = std::function<std::expected<void, DeviceError>()>;
 // take_poll_line gives. Gives the line to interpret, or nothing this poll (an idle poll, or a
 // partial line that is still arriving).
 [[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
-                                                                                   ReadErrors read_errors,
-                                                                                   const IdleWrite& idle_write);
+                                                                                    ReadErrors read_errors,
+                                                                                    const IdleWrite& idle_write);
 
 // The same for the Kesto V4 and the Dravik V3: read errors printed, the shared idle pacing.
 [[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
-                                                                                   PollPacing& pacing,
-                                                                                   bool status_query_allowed);
+                                                                                    PollPacing& pacing,
+                                                                                    bool status_query_allowed);
+
+// The poll's result from the line next_poll_line took: its failure, nothing, or what
+// `interpret` makes of the line.
+template <class Interpret>
+[[nodiscard]] auto interpret_taken(std::expected<std::optional<std::string>, DeviceError> taken, Interpret&& interpret)
+    -> decltype(interpret(std::string_view{})) {
+    if (!taken) return std::unexpected(std::move(taken).error());
+    if (!*taken) return std::nullopt;
+    return interpret(std::string_view(**taken));
+}
+
+// What a trimmed line that the poll keeps means: a reading when `reading` (given the line without
+// a ";" or "*" reading terminator, see without_reading_terminator) finds one, else whatever
+// `reply` makes of the whole line.
+template <class Message, class Reading, class Reply>
+[[nodiscard]] std::expected<std::optional<Message>, DeviceError> reading_or_reply(std::string_view trimmed,
+                                                                                  std::uint8_t terminator_index,
+                                                                                  Reading&& reading, Reply&& reply) {
+    if (std::optional<std::expected<Message, DeviceError>> found =
+            reading(without_reading_terminator(trimmed, terminator_index))) {
+        if (!*found) return std::unexpected(std::move(*found).error());
+        return std::move(**found);
+    }
+    return reply(trimmed);
+}
 
 }  // namespace qorv_hardware::devices::shared

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "devices/errors.hpp"
 #include "devices/shared/line_messages.hpp"
@@ -51,5 +52,17 @@ struct ReadingAxisRule {
 // in metres.
 [[nodiscard]] std::expected<AxisReading, DeviceError> axis_reading(const ReadingFields& fields,
                                                                    const ReadingAxisRule& axes);
+
+// The reading of a line split into `fields`, as the model's Message: nothing when no shape fits,
+// else the message or the Parse error of axis_reading.
+template <class Message>
+[[nodiscard]] std::optional<std::expected<Message, DeviceError>> reading_by_shape(
+    std::span<const std::string_view> fields, std::span<const ReadingShape> shapes, const ReadingAxisRule& axes) {
+    const std::optional<ReadingFields> found = match_reading_shape(fields, shapes);
+    if (!found) return std::nullopt;
+    auto reading = axis_reading(*found, axes);
+    if (!reading) return std::unexpected(std::move(reading).error());
+    return Message{*reading};
+}
 
 }  // namespace qorv_hardware::devices::shared
