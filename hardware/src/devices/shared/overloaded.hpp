@@ -1,6 +1,6 @@
 #pragma once
 
-// Visitor made of lambdas, one per alternative, for std::visit over a model's variants.
+// Visitor made of lambdas, one per alternative, for std::visit.
 
 namespace qorv_hardware::devices::shared {
 
