@@ -18,13 +18,19 @@ test("at load the shipped page asks for the held device in one go and scans noth
     bothOutstanding = await holdsWithin(() => rig.callsOf("get_current_settings").length === 1, 5_000);
     return undefined;
   });
+  // The page's timers stand from its first moment: however slowly the answers come, the port poll
+  // loop cannot take its first look (1000 ms after load, while the card still shows) before the
+  // held device is shown. The answers themselves need no timer.
   await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
   await rig.open("app");
   await rig.waitForCalls("get_current_settings", 1);
   await expect.poll(() => bothOutstanding).toBe(true);
   expect(rig.calls.slice(0, 2).map((c) => c.cmd)).toEqual(["get_connected_port", "get_current_settings"]);
 
-  // Nobody asked for the port poll: its loop looks every 3 s and calls nothing.
+  // Nobody asked for the port poll: once the held device is shown, its loop looks every 3 s and
+  // calls nothing.
+  await expect(page.getByText(/^Connected to: Kesto v4 @/)).toBeVisible();
   await page.clock.runFor(10_000);
   expect(rig.callsOf("get_available_ports")).toEqual([]);
   expect(rig.callsOf("connect_device")).toEqual([]);
