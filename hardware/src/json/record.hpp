@@ -42,7 +42,6 @@ namespace qorv_hardware::json {
 
 template <class T, class M, class Write = std::nullptr_t>
 struct Member {
-    using record_type = T;
     using value_type = M;
 
     std::string_view key;

@@ -8,7 +8,6 @@
 #include "devices/shared/connect_steps.hpp"
 #include "devices/shared/reading_lines.hpp"
 #include "devices/shared/reply_chain.hpp"
-#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
@@ -29,8 +28,6 @@ std::string_view strip_glued_echo(std::string_view from_first_non_blank) {
     }
     return from_first_non_blank;
 }
-
-using shared::lf_axis_query;
 
 // A reading line is told by the shape of its fields, whatever the output settings say; the
 // shapes in the order they are tried.

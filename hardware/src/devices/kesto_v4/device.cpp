@@ -11,7 +11,6 @@
 #include "devices/shared/connect_steps.hpp"
 #include "devices/shared/reading_lines.hpp"
 #include "devices/shared/reply_chain.hpp"
-#include "devices/shared/reply_forms.hpp"
 
 namespace qorv_hardware::devices::kesto_v4 {
 
@@ -53,8 +52,6 @@ bool is_echo_or_notice(std::string_view from_first_non_blank) {
     }
     return false;
 }
-
-using shared::lf_axis_query;
 
 // Reading rules: the fields of a reading line by the serial output mode and record marker.
 struct ReadingFields {
