@@ -56,20 +56,17 @@ private:
     }
 
     // Armed as the pass ends; the lock is released when this handler returns, a few
-    // instructions later, so the pause is spent without it.
+    // instructions later, so the pause is spent without it. The wait ends on the strand itself:
+    // the thread the timer wakes runs the next pass, with no hand-off to another thread.
     void arm_timer() {
         try {
             timer_.expires_after(pause_);
-            timer_.async_wait([this](const asio::error_code& error) {
+            timer_.async_wait(asio::bind_executor(state_.device_strand(), [this](const asio::error_code& error) {
                 if (error) {
                     return;  // cancelled: the state is going away
                 }
-                try {
-                    post_pass();
-                } catch (...) {
-                    arm_timer();  // out of memory: try again after another pause
-                }
-            });
+                run_pass();
+            }));
         } catch (...) {
             // Nothing left to carry the task on; the process is out of memory.
         }

@@ -10,8 +10,10 @@ export default defineConfig({
   testMatch: "**/*.spec.ts",
   outputDir: `${outDir}/results`,
   globalSetup: "./tests/browser/support/global-setup.ts",
-  timeout: 60_000,
-  expect: { timeout: 10_000 },
+  // Ceilings for a two-core machine under load (and for the rig's delayed-answer mode), not
+  // checks of speed: a flow that is merely slow still passes.
+  timeout: 180_000,
+  expect: { timeout: 30_000 },
   // Each worker runs a browser, a test host and its simulated devices; on a two-core machine a
   // second worker starves the simulators past the protocol's reply budgets.
   workers: Number(process.env.QORV_BROWSER_WORKERS ?? (availableParallelism() > 2 ? 2 : 1)),

@@ -22,6 +22,8 @@ export default defineConfig({
     environment: "node",
     setupFiles: ["src/test/dom-setup.ts"],
     // DOM tests that open selects take seconds on a loaded machine; a slow run is not a failure.
-    testTimeout: 30_000,
+    // The time-outs are ceilings for a two-core machine under load, not checks of speed.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 });

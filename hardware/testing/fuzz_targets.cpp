@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <expected>
 #include <memory>
@@ -183,8 +184,11 @@ struct PollRun {
     std::optional<std::string> failure;
 };
 
+// `between_polls` is how far the port's clock moves on before each poll: the time the machine
+// took between two passes, which no rule of a pass may see.
 template <class Model>
-PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces) {
+PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces,
+                 SerialPort::Clock::duration between_polls) {
     PollRun run;
     InMemoryPort port;
     typename Model::Simulated simulated;
@@ -203,6 +207,7 @@ PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces)
     const std::size_t limit = pieces.size() + input.size() + 8;
     int settled = 0;
     for (std::size_t i = 0; i < limit && settled < 2; ++i) {
+        port.advance(between_polls);
         auto polled = device.poll();
         const LineBuffer& buffer = device.line_buffer();
         if (buffer.size() > LineBuffer::WAITING_LINES_BUDGET + LineBuffer::MAX_LINE_LENGTH) {
@@ -234,7 +239,7 @@ PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces)
 
 template <class Model>
 std::optional<std::string> check_poll(std::string_view input, std::uint64_t cut_seed) {
-    const PollRun whole = run_poll<Model>(input, {std::string(input)});
+    const PollRun whole = run_poll<Model>(input, {std::string(input)}, {});
     if (whole.failure) return "in one piece: " + *whole.failure;
 
     std::mt19937_64 random(cut_seed);
@@ -246,8 +251,16 @@ std::optional<std::string> check_poll(std::string_view input, std::uint64_t cut_
         pieces.emplace_back(input.substr(at, n));
         at += n;
     }
-    const PollRun cut = run_poll<Model>(input, pieces);
+    const PollRun cut = run_poll<Model>(input, pieces, {});
     if (cut.failure) return "cut into " + std::to_string(pieces.size()) + " pieces: " + *cut.failure;
+    // The same cuts with an hour between polls: far past every timing rule, none of which spans
+    // two passes, so nothing may change.
+    const PollRun late = run_poll<Model>(input, pieces, std::chrono::hours(1));
+    if (late.failure) return "cut, an hour between polls: " + *late.failure;
+    if (late.outcomes != cut.outcomes || late.dropped != cut.dropped) {
+        return "an hour between polls changed the outcomes (" + std::to_string(cut.outcomes.size()) + " at once, " +
+               std::to_string(late.outcomes.size()) + " an hour apart)";
+    }
     if (!whole.dropped && !cut.dropped && whole.outcomes != cut.outcomes) {
         std::string report = "the cuts gave different outcomes (" + std::to_string(whole.outcomes.size()) + " in one piece, " +
                              std::to_string(cut.outcomes.size()) + " cut)";

@@ -9,7 +9,8 @@
 // - polls: the input reaches a connected device through the in-memory port, once in one piece
 //   and once cut into random pieces (one per poll); the buffer must stay within its bounds, an
 //   `unrecognized` text must be a piece of the input as it was sent, and both cuts must give the
-//   same messages and errors in the same order.
+//   same messages and errors in the same order. The cut run is made again with the port's clock
+//   an hour further on before every poll and must give exactly the same.
 
 #include <cstdint>
 #include <functional>

@@ -30,37 +30,57 @@ struct InMemoryPort::State {
     std::size_t timeouts{};
     std::size_t handles_made{};
     std::size_t handles_alive{};
+    Clock::time_point clock{};
+    Clock::duration read_step{};
 
-    std::expected<std::size_t, SerialError> read(std::span<char> out) {
+    Clock::time_point now() const {
+        const std::lock_guard lock(mutex);
+        return clock;
+    }
+
+    // A time-out entry is one quiet window; a read that may wait longer takes as many of them in
+    // a row as fit its wait, and an empty script is silence for the whole wait.
+    std::expected<std::size_t, SerialError> read_within(std::span<char> out, Clock::duration wait) {
         const std::lock_guard lock(mutex);
         ++reads;
-        if (script.empty()) {
-            if (!endless.empty() && !out.empty()) {
-                const std::size_t count = std::min(out.size(), endless.size());
-                std::copy_n(endless.begin(), count, out.begin());
+        for (Clock::duration waited{};;) {
+            if (script.empty()) {
+                if (!endless.empty() && !out.empty()) {
+                    const std::size_t count = std::min(out.size(), endless.size());
+                    std::copy_n(endless.begin(), count, out.begin());
+                    clock += read_step;
+                    return count;
+                }
+                const Clock::duration rest = std::max(wait - waited, Clock::duration(devices::SERIAL_TIMEOUT));
+                timeouts += static_cast<std::size_t>(rest / devices::SERIAL_TIMEOUT);
+                clock += rest;
+                return std::unexpected(devices::timed_out("in-memory port: nothing scripted"));
+            }
+            Entry& front = script.front();
+            if (auto* chunk = std::get_if<std::string>(&front)) {
+                const std::size_t count = std::min(out.size(), chunk->size());
+                std::copy_n(chunk->begin(), count, out.begin());
+                chunk->erase(0, count);
+                if (chunk->empty()) {
+                    script.pop_front();
+                }
+                clock += read_step;
                 return count;
             }
-            ++timeouts;
-            return std::unexpected(devices::timed_out("in-memory port: nothing scripted"));
-        }
-        Entry& front = script.front();
-        if (auto* chunk = std::get_if<std::string>(&front)) {
-            const std::size_t count = std::min(out.size(), chunk->size());
-            std::copy_n(chunk->begin(), count, out.begin());
-            chunk->erase(0, count);
-            if (chunk->empty()) {
+            if (std::holds_alternative<Timeout>(front)) {
                 script.pop_front();
+                ++timeouts;
+                clock += devices::SERIAL_TIMEOUT;
+                waited += devices::SERIAL_TIMEOUT;
+                if (waited >= wait) {
+                    return std::unexpected(devices::timed_out("in-memory port: scripted time-out"));
+                }
+                continue;
             }
-            return count;
-        }
-        if (std::holds_alternative<Timeout>(front)) {
+            SerialError error = std::get<SerialError>(std::move(front));
             script.pop_front();
-            ++timeouts;
-            return std::unexpected(devices::timed_out("in-memory port: scripted time-out"));
+            return std::unexpected(std::move(error));
         }
-        SerialError error = std::get<SerialError>(std::move(front));
-        script.pop_front();
-        return std::unexpected(std::move(error));
     }
 
     std::expected<void, SerialError> write_all(std::string_view bytes) {
@@ -131,7 +151,10 @@ public:
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
-    std::expected<std::size_t, SerialError> read(std::span<char> out) override { return state_->read(out); }
+    [[nodiscard]] Clock::time_point now() const override { return state_->now(); }
+    std::expected<std::size_t, SerialError> read_within(std::span<char> out, std::chrono::milliseconds wait) override {
+        return state_->read_within(out, wait);
+    }
     std::expected<void, SerialError> write_all(std::string_view bytes) override { return state_->write_all(bytes); }
     std::expected<void, SerialError> flush() override { return state_->flush(); }
     std::expected<void, SerialError> discard_input() override { return state_->discard_input(); }
@@ -194,6 +217,16 @@ void InMemoryPort::fail_all_writes(SerialError error) {
 void InMemoryPort::fail_next_flush(SerialError error) {
     const std::lock_guard lock(state_->mutex);
     state_->flush_failures.push_back(std::move(error));
+}
+
+void InMemoryPort::advance(Clock::duration step) {
+    const std::lock_guard lock(state_->mutex);
+    state_->clock += step;
+}
+
+void InMemoryPort::set_read_step(Clock::duration step) {
+    const std::lock_guard lock(state_->mutex);
+    state_->read_step = step;
 }
 
 std::vector<InMemoryPort::Event> InMemoryPort::events() const {
@@ -261,7 +294,10 @@ std::unique_ptr<devices::SerialPort> InMemoryPort::handle() const {
     return std::make_unique<Handle>(state_);
 }
 
-std::expected<std::size_t, SerialError> InMemoryPort::read(std::span<char> out) { return state_->read(out); }
+devices::SerialPort::Clock::time_point InMemoryPort::now() const { return state_->now(); }
+std::expected<std::size_t, SerialError> InMemoryPort::read_within(std::span<char> out, std::chrono::milliseconds wait) {
+    return state_->read_within(out, wait);
+}
 std::expected<void, SerialError> InMemoryPort::write_all(std::string_view bytes) { return state_->write_all(bytes); }
 std::expected<void, SerialError> InMemoryPort::flush() { return state_->flush(); }
 std::expected<void, SerialError> InMemoryPort::discard_input() { return state_->discard_input(); }

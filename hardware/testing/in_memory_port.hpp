@@ -15,16 +15,22 @@ namespace qorv_hardware::testing {
 // A scripted serial port for exact pass accounting.
 //
 // Reads serve the script in order: a chunk hands out its bytes (over several reads if the
-// caller's span is small), a time-out entry fails one read with the time-out kind, an error entry
-// fails one read with that error. An empty script is a silent line: every read times out (or,
-// with an endless stream set, hands out the stream bytes forever). So "chunk, time-out, chunk"
-// is two read passes.
+// caller's span is small), a time-out entry is one quiet window (SERIAL_TIMEOUT without a byte),
+// an error entry fails one read with that error. A read that may wait longer than one window
+// takes as many time-out entries in a row as fit its wait before it times out. An empty script
+// is a silent line: every read times out after its whole wait (or, with an endless stream set,
+// hands out the stream bytes forever). So "chunk, time-out, chunk" is two read passes.
 //
 // Reactive mode: a responder sees every complete line written (ended by CR or LF, passed
 // without it, along with the terminator) and its answer is appended to the script as a chunk.
 //
-// The object itself is a SerialPort; handle() gives owning SerialPorts that share its script and
-// log, for code that takes ownership of the port (a device object, detection).
+// Time: the port keeps a clock of its own and never reads the machine's. A read that times out
+// moves it on by SERIAL_TIMEOUT (the wait a real port makes), a read that hands out bytes by the
+// read step (none unless set), and advance() moves it by hand. So the same script gives the same
+// lines however long the machine takes between reads.
+//
+// The object itself is a SerialPort; handle() gives owning SerialPorts that share its script,
+// log and clock, for code that takes ownership of the port (a device object, detection).
 class InMemoryPort : public devices::SerialPort {
 public:
     enum class EventKind { Write, Flush, Discard };
@@ -51,6 +57,10 @@ public:
     void fail_all_writes(devices::SerialError error);
     void fail_next_flush(devices::SerialError error);
 
+    // Clock.
+    void advance(Clock::duration step);
+    void set_read_step(Clock::duration step);
+
     // Log.
     [[nodiscard]] std::vector<Event> events() const;
     [[nodiscard]] std::vector<std::string> writes() const;
@@ -65,7 +75,9 @@ public:
 
     std::unique_ptr<devices::SerialPort> handle() const;
 
-    std::expected<std::size_t, devices::SerialError> read(std::span<char> out) override;
+    [[nodiscard]] Clock::time_point now() const override;
+    std::expected<std::size_t, devices::SerialError> read_within(std::span<char> out,
+                                                                 std::chrono::milliseconds wait) override;
     std::expected<void, devices::SerialError> write_all(std::string_view bytes) override;
     std::expected<void, devices::SerialError> flush() override;
     std::expected<void, devices::SerialError> discard_input() override;

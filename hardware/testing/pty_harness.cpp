@@ -2,6 +2,8 @@
 #include "testing/pty_harness.hpp"
 #include "testing/simulator_text.hpp"
 
+#include "devices/query.hpp"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +58,39 @@ void close_fd(int& fd) {
     }
 }
 
+// A whole number from the environment, or `fallback` when unset or not a number.
+long environment_number(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return fallback;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value >= 0 ? value : fallback;
+}
+
+// The simulator's thread runs ahead of every ordinary thread where the machine lets it, so a
+// busy machine cannot starve it past the program's reply budget. It blocks on the pty and never
+// spins, so it takes no time from anyone while it waits.
+bool raise_priority(std::thread& thread) {
+    sched_param param{};
+    param.sched_priority = 1;
+    return ::pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param) == 0;
+}
+
+// The rigs' own timing. QORV_RIG_REPLY_ROUNDS stretches the program's reply budget for the whole
+// process; without it the budget is stretched only where the simulators could not be raised
+// ahead of the program's threads. QORV_RIG_REPLY_DELAY_MS delays every answer of every
+// simulator, on top of a test's own delay: with it far past the real budget (e.g. 250 ms) and
+// the budget stretched, the tiers show that no test depends on how fast a simulator is served.
+constexpr long STARVED_RIG_REPLY_ROUNDS = 40;
+
+void apply_rig_reply_budget(bool raised) {
+    const long rounds =
+        environment_number("QORV_RIG_REPLY_ROUNDS", raised ? devices::REPLY_READ_ROUNDS : STARVED_RIG_REPLY_ROUNDS);
+    devices::stretch_reply_budget(static_cast<int>(std::min(rounds, 100'000L)));
+}
+
 }  // namespace
 
 std::string_view line_end_bytes(LineEnd end) {
@@ -70,7 +107,9 @@ std::string_view line_end_bytes(LineEnd end) {
 
 PtyHarness::PtyHarness() : PtyHarness(Options{}) {}
 
-PtyHarness::PtyHarness(Options options) : options_(options) {
+PtyHarness::PtyHarness(Options options)
+    : options_(options),
+      rig_reply_delay_(std::chrono::milliseconds(std::min(environment_number("QORV_RIG_REPLY_DELAY_MS", 0), 60'000L))) {
     master_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_fd_ < 0) {
         error_ = std::string("posix_openpt: ") + std::strerror(errno);
@@ -108,6 +147,7 @@ void PtyHarness::start() {
     }
     stopping_ = false;
     thread_ = std::thread([this] { run(); });
+    apply_rig_reply_budget(raise_priority(thread_));
 }
 
 void PtyHarness::stop() {
@@ -277,7 +317,7 @@ bool PtyHarness::slave_speed_matches() const {
     return ::cfgetospeed(&settings) == wanted && ::cfgetispeed(&settings) == wanted;
 }
 
-void PtyHarness::handle_line(const std::string& line) {
+void PtyHarness::handle_line(const std::string& line, std::chrono::steady_clock::time_point arrived) {
     std::chrono::milliseconds delay{};
     LineEnd end{};
     bool muted = false;
@@ -288,7 +328,7 @@ void PtyHarness::handle_line(const std::string& line) {
             return;
         }
         ++answered_;
-        delay = reply_delay_;
+        delay = reply_delay_ + rig_reply_delay_;
         end = options_.reply_end;
         muted = replies_muted_;
     }
@@ -296,9 +336,12 @@ void PtyHarness::handle_line(const std::string& line) {
     if (muted || replies.empty()) {
         return;
     }
-    if (delay.count() > 0) {
+    // The delay counts from the line's arrival, so answers to lines that came together are not
+    // queued behind each other's delays.
+    if (const auto left = std::chrono::ceil<std::chrono::milliseconds>(arrived + delay - std::chrono::steady_clock::now());
+        left.count() > 0) {
         pollfd wake{wake_fd_, POLLIN, 0};
-        (void)::poll(&wake, 1, static_cast<int>(delay.count()));
+        (void)::poll(&wake, 1, static_cast<int>(left.count()));
         if (stopping_) {
             return;
         }
@@ -338,6 +381,7 @@ void PtyHarness::run() {
         if (got <= 0) {
             continue;
         }
+        const auto arrived = std::chrono::steady_clock::now();
         pending.append(chunk, static_cast<std::size_t>(got));
         bytes_received_ += static_cast<std::size_t>(got);
         const bool paced = paced_;
@@ -360,7 +404,7 @@ void PtyHarness::run() {
             if (paced) {
                 std::this_thread::sleep_until(received_until_);
             }
-            handle_line(line);
+            handle_line(line, arrived);
         }
     }
 }

@@ -33,6 +33,11 @@ enum class LineEnd { Lf, Cr, CrLf };
 // Model simulators derive from this class or hand it a handler. A subclass must call start() at
 // the end of its constructor and stop() at the start of its destructor, so the thread never
 // calls into a half-built or half-destroyed object. All knobs and send() are thread-safe.
+//
+// The harness's thread runs at a raised priority where the machine allows it, so that a busy
+// machine does not starve the simulator past the program's reply budget; where it cannot be
+// raised, starting a harness stretches the budget instead. Two environment variables steer the
+// rig: QORV_RIG_REPLY_DELAY_MS delays every answer, QORV_RIG_REPLY_ROUNDS sets the budget.
 class PtyHarness {
 public:
     using LineHandler = std::function<std::vector<std::string>(std::string_view line)>;
@@ -108,7 +113,7 @@ protected:
 
 private:
     void run();
-    void handle_line(const std::string& line);
+    void handle_line(const std::string& line, std::chrono::steady_clock::time_point arrived);
     [[nodiscard]] bool slave_speed_matches() const;
     bool write_master(std::string_view bytes);
 
@@ -125,6 +130,7 @@ private:
     bool silent_ = false;
     bool replies_muted_ = false;
     std::chrono::milliseconds reply_delay_{0};
+    const std::chrono::milliseconds rig_reply_delay_;  // from the environment, for every answer
     std::vector<ReceivedLine> received_;
     std::size_t answered_ = 0;
 

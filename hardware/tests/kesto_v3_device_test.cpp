@@ -217,9 +217,11 @@ TEST(KestoV3ConnectTest, QueryGivesUpAfterTenPassesWithoutACompleteLine) {
         SCOPED_TRACE(with_bytes ? "bytes without CR" : "silence");
         Rig rig;
         std::size_t reads_before = 0;
+        SerialPort::Clock::time_point asked{};
         rig.port.set_responder([&](std::string_view line, char) {
             if (line == "o") {
                 reads_before = rig.port.read_count();
+                asked = rig.port.now();
                 if (with_bytes) {
                     for (int i = 0; i < 20; ++i) rig.port.queue_passes({"Output Mode = "});
                 }
@@ -231,8 +233,10 @@ TEST(KestoV3ConnectTest, QueryGivesUpAfterTenPassesWithoutACompleteLine) {
         ASSERT_FALSE(connection.has_value());
         EXPECT_EQ(connection.error(),
                   ConnectError::communication_failed(std::string(PORT), parse_error("Timeout waiting for response"), RATE));
-        // One read per silent pass, two (the bytes, then the time-out) when bytes trickle in.
-        EXPECT_EQ(rig.port.read_count() - reads_before, with_bytes ? 20U : 10U);
+        // Ten quiet windows either way: silence is waited in one read, trickling bytes take two
+        // reads a pass (the bytes, then the quiet window).
+        EXPECT_EQ(rig.port.now() - asked, std::chrono::milliseconds(100));
+        EXPECT_EQ(rig.port.read_count() - reads_before, with_bytes ? 20U : 1U);
     }
 }
 

@@ -2,6 +2,7 @@
 // pseudo-terminal: connect, a setting's round trip, streaming readings, unplugging, and the
 // queue written out on close. Polls are bounded by count; no test measures time.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,12 +152,15 @@ TEST(KestoV4Pty, AQueuedChangeIsConfirmedAndUpdatesTheCache) {
     EXPECT_EQ(device.settings().per_axis_settings[2].units_reported, KestoV4UnitsReported::Inches);
     EXPECT_EQ(sim.receiver().settings().per_axis_settings[2].units_reported, KestoV4UnitsReported::Inches);
 
+    // The queued lines went out in order after connect's queries: the reading requests, then the
+    // change. (A status query may follow them, when the confirmation took over 20 idle polls.)
     auto lines = sim.received_lines();
-    ASSERT_GE(lines.size(), 9u);
-    std::vector<std::string> tail(lines.end() - 9, lines.end());
+    const auto first_request = std::ranges::find(lines, "r 1");
+    ASSERT_GE(lines.end() - first_request, 9);
+    const std::vector<std::string> queued(first_request, first_request + 9);
     auto sent = reading_requests();
     sent.emplace_back("U 3 1");
-    EXPECT_EQ(tail, sent);
+    EXPECT_EQ(queued, sent);
 }
 
 TEST(KestoV4Pty, StreamedReadingsComeThroughInOrder) {

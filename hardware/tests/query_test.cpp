@@ -216,14 +216,18 @@ TEST(SendAndAwaitReply, WriteFlushAndReadFailuresAreIoErrorsAtOnce) {
     EXPECT_TRUE(seen.empty());
 }
 
-TEST(ReadToEnd, UnbrokenInputEndsThePassAndStaysBounded) {
+TEST(ReadToEnd, UnbrokenInputEndsThePassAfterItsTimeLimitAndStaysBounded) {
     InMemoryPort port;
     port.set_endless_stream(std::string(512, 'x'));
+    port.set_read_step(std::chrono::milliseconds(1));  // a byte run that never pauses for 10 ms
     LineBuffer buffer;
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = port.now();
     const SerialError ended = read_to_end(port, buffer);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_TRUE(ended.is_timeout());
+    // One read a millisecond: the pass ends at the first read that finds a second gone since the
+    // first byte came.
+    EXPECT_EQ(port.read_count(), 1001u);
+    EXPECT_EQ(port.now() - started, std::chrono::milliseconds(1001));
     EXPECT_LE(buffer.size(), LineBuffer::MAX_LINE_LENGTH);
 }
 

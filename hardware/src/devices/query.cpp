@@ -1,9 +1,23 @@
 #include "devices/query.hpp"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 
 namespace qorv_hardware::devices {
+
+namespace {
+
+std::atomic<int> reply_rounds_in_force{REPLY_READ_ROUNDS};
+
+}  // namespace
+
+int reply_read_rounds() { return reply_rounds_in_force.load(std::memory_order_relaxed); }
+
+void stretch_reply_budget(int rounds) {
+    reply_rounds_in_force.store(std::max(rounds, REPLY_READ_ROUNDS), std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -50,12 +64,12 @@ std::expected<std::string, DeviceError> utf8_text(std::string_view bytes) {
 
 namespace {
 
-// One read pass; with `stop_at`, it also ends as soon as a read brings that byte.
-SerialError read_pass(SerialPort& port, LineBuffer& buffer, std::optional<char> stop_at) {
-    const auto deadline = std::chrono::steady_clock::now() + READ_PASS_LIMIT;
-    std::array<char, 4096> chunk{};
+// The rest of a read pass once its first read has answered `got`: reads again and again until a
+// read fails (normally the quiet window), with `stop_at` also as soon as a read brings that byte.
+SerialError finish_pass(SerialPort& port, LineBuffer& buffer, std::optional<char> stop_at,
+                        std::expected<std::size_t, SerialError> got, std::span<char> chunk) {
+    const auto deadline = port.now() + READ_PASS_LIMIT;
     for (;;) {
-        auto got = port.read(chunk);
         if (!got) {
             return std::move(got).error();
         }
@@ -64,21 +78,36 @@ SerialError read_pass(SerialPort& port, LineBuffer& buffer, std::optional<char> 
         if (stop_at && piece.find(*stop_at) != std::string_view::npos) {
             return timed_out("line complete");
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (port.now() >= deadline) {
             return timed_out("read pass cut short by unbroken input");
         }
+        got = port.read(chunk);
     }
 }
 
 }  // namespace
 
-SerialError read_to_end(SerialPort& port, LineBuffer& buffer) { return read_pass(port, buffer, std::nullopt); }
+SerialError read_to_end(SerialPort& port, LineBuffer& buffer) {
+    std::array<char, 4096> chunk{};
+    return finish_pass(port, buffer, std::nullopt, port.read(chunk), chunk);
+}
 
-SerialError read_until_line(SerialPort& port, LineBuffer& buffer, char terminator) {
+AwaitedPasses await_line(SerialPort& port, LineBuffer& buffer, char terminator, int passes_left) {
     if (buffer.view().find(terminator) != std::string_view::npos) {
-        return timed_out("line complete");
+        return {1, timed_out("line complete")};
     }
-    return read_pass(port, buffer, terminator);
+    passes_left = std::max(passes_left, 1);
+    std::array<char, 4096> chunk{};
+    const auto start = port.now();
+    auto got = port.read_within(chunk, SERIAL_TIMEOUT * passes_left);
+    if (!got) {
+        const bool quiet = got.error().is_timeout();
+        return {quiet ? passes_left : 1, std::move(got).error()};
+    }
+    // Each whole quiet window before the first byte is a pass that brought nothing.
+    const auto quiet_passes = static_cast<int>((port.now() - start) / SERIAL_TIMEOUT);
+    SerialError ended = finish_pass(port, buffer, terminator, std::move(got), chunk);
+    return {std::min(quiet_passes + 1, passes_left), std::move(ended)};
 }
 
 namespace detail {

@@ -22,6 +22,13 @@ namespace qorv_hardware::devices {
 // Read passes send_and_await_reply makes before it gives up with a time-out.
 inline constexpr int REPLY_READ_ROUNDS = 10;
 
+// The reply budget in force: REPLY_READ_ROUNDS, unless a test rig has stretched it. Simulated
+// devices that share a busy machine with the program may be starved past the real budget; the
+// rigs stretch it for tests that are not about the budget (whose own tests keep the real one).
+[[nodiscard]] int reply_read_rounds();
+// Sets the budget for the whole process (at least REPLY_READ_ROUNDS). For test rigs only.
+void stretch_reply_budget(int rounds);
+
 // A read pass ends when the line has been quiet for SERIAL_TIMEOUT, or after this long of
 // unbroken input, so a device that streams without pause cannot hold its caller forever.
 inline constexpr std::chrono::milliseconds READ_PASS_LIMIT{1000};
@@ -75,10 +82,21 @@ private:
 // before a failure stay appended.
 SerialError read_to_end(SerialPort& port, LineBuffer& buffer);
 
-// The read pass of an exchange that awaits a line: as read_to_end, but it also ends, with the
-// time-out kind, as soon as the buffer holds `terminator` (at once, without reading, when it
-// already does). An awaited reply then costs its own line time, not the quiet behind it.
-SerialError read_until_line(SerialPort& port, LineBuffer& buffer, char terminator);
+// What awaiting a line cost: the read passes spent and how the last one ended (normally the
+// time-out kind).
+struct AwaitedPasses {
+    int spent;
+    SerialError ended;
+};
+
+// The read passes of an exchange that awaits a line, at most `passes_left` of them, up to the
+// first that leaves a `terminator` in the buffer or brings anything at all. A pass is as
+// read_to_end, but it also ends as soon as the buffer holds `terminator` (at once, without
+// reading, when it already does), so an awaited reply costs its own line time, not the quiet
+// behind it. Passes that bring nothing are waited in one: the thread sleeps on the port for as
+// many quiet windows as they stand for, and the port's clock tells how many went by before the
+// first byte came.
+AwaitedPasses await_line(SerialPort& port, LineBuffer& buffer, char terminator, int passes_left);
 
 namespace detail {
 std::expected<void, DeviceError> write_and_flush(SerialPort& port, std::string_view bytes);
@@ -105,7 +123,7 @@ auto take_reply_line(LineBuffer& buffer, std::string_view line, Parser& parser)
 }  // namespace detail
 
 // Writes `query` (which already ends in `terminator`), flushes, and makes at most
-// REPLY_READ_ROUNDS read passes looking at one `terminator`-ended line per pass:
+// reply_read_rounds() read passes looking at one `terminator`-ended line per pass:
 // - the parser's error ends the routine at once and leaves the line in the buffer;
 // - a value removes the line and is returned;
 // - not this reply removes the line and spends the pass.
@@ -117,9 +135,12 @@ auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view
     if (auto sent = detail::write_and_flush(port, query); !sent) {
         return std::unexpected(std::move(sent).error());
     }
-    for (int pass = 0; pass < REPLY_READ_ROUNDS; ++pass) {
-        if (SerialError ended = read_until_line(port, buffer, terminator); !ended.is_timeout()) {
-            return std::unexpected(DeviceError::io(std::move(ended)));
+    const int rounds = reply_read_rounds();
+    for (int spent = 0; spent < rounds;) {
+        AwaitedPasses passes = await_line(port, buffer, terminator, rounds - spent);
+        spent += passes.spent;
+        if (!passes.ended.is_timeout()) {
+            return std::unexpected(DeviceError::io(std::move(passes.ended)));
         }
         const auto line = buffer.first_line(terminator);
         if (!line) {

@@ -23,12 +23,23 @@ inline constexpr std::chrono::milliseconds SERIAL_TIMEOUT{10};
 // Ports are opened raw, 8 data bits, no parity, 1 stop bit, no flow control.
 class SerialPort {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~SerialPort() = default;
 
-    // Copies into `out` what has arrived, waiting at most SERIAL_TIMEOUT for the first byte.
-    // Returns the number of bytes (at least 1), or an error of kind `TimedOut` when nothing
-    // came in time. A hang-up, end of file or POLLERR is `Disconnected`, never a time-out.
-    virtual std::expected<std::size_t, SerialError> read(std::span<char> out) = 0;
+    // The clock every timing rule of a read pass reads. A real port keeps the machine's steady
+    // clock; a test port drives its own, so the same bytes give the same lines at any load.
+    [[nodiscard]] virtual Clock::time_point now() const = 0;
+
+    // Copies into `out` what has arrived, waiting at most `wait` for the first byte: the thread
+    // sleeps on the port until a byte comes or the wait is over. Returns the number of bytes (at
+    // least 1), or an error of kind `TimedOut` when nothing came in time. A hang-up, end of file
+    // or POLLERR is `Disconnected`, never a time-out.
+    virtual std::expected<std::size_t, SerialError> read_within(std::span<char> out,
+                                                                std::chrono::milliseconds wait) = 0;
+
+    // The read every pass makes: waits at most SERIAL_TIMEOUT for the first byte.
+    std::expected<std::size_t, SerialError> read(std::span<char> out) { return read_within(out, SERIAL_TIMEOUT); }
 
     // Writes every byte, in as many writes as needed.
     virtual std::expected<void, SerialError> write_all(std::string_view bytes) = 0;

@@ -1,6 +1,8 @@
 #include "devices/termios_port.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -93,11 +95,15 @@ private:
     int fd_;
 };
 
+// One poll() up to the time-out; a signal does not make the wait start over.
 int poll_one(int fd, short events, int timeout_ms, short& revents) {
     pollfd entry{fd, events, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         const int ready = ::poll(&entry, 1, timeout_ms);
         if (ready < 0 && errno == EINTR) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
             continue;
         }
         revents = entry.revents;
@@ -165,12 +171,12 @@ TermiosPort::~TermiosPort() {
     }
 }
 
-std::expected<std::size_t, SerialError> TermiosPort::read(std::span<char> out) {
+std::expected<std::size_t, SerialError> TermiosPort::read_within(std::span<char> out, std::chrono::milliseconds wait) {
     if (out.empty()) {
         return 0;
     }
     short revents = 0;
-    const int ready = poll_one(fd_, POLLIN, static_cast<int>(SERIAL_TIMEOUT.count()), revents);
+    const int ready = poll_one(fd_, POLLIN, static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)), revents);
     if (ready < 0) {
         return std::unexpected(os_error(errno, "read failed"));
     }

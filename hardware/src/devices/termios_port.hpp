@@ -21,7 +21,8 @@ public:
     TermiosPort(const TermiosPort&) = delete;
     TermiosPort& operator=(const TermiosPort&) = delete;
 
-    std::expected<std::size_t, SerialError> read(std::span<char> out) override;
+    [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
+    std::expected<std::size_t, SerialError> read_within(std::span<char> out, std::chrono::milliseconds wait) override;
     std::expected<void, SerialError> write_all(std::string_view bytes) override;
     std::expected<void, SerialError> flush() override;
     std::expected<void, SerialError> discard_input() override;

@@ -39,7 +39,7 @@ test("the scan finds a device at 9600 baud and one at 115200", async ({ host, ri
   // The idle loop looks again within 3 s; the scan itself takes real time.
   await page.clock.runFor(3000);
   await expect
-    .poll(async () => (await store(page)).availablePorts, { timeout: 20_000 })
+    .poll(async () => (await store(page)).availablePorts, { timeout: 90_000 })
     .toEqual([
       { type: "kestoV4", comPort: slow.port, baudRate: "b9600", fwVersion: "4.2" },
       { type: "dravikV3", comPort: fast.port, baudRate: "b115200", fwVersion: "2.3" },

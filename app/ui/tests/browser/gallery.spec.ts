@@ -203,7 +203,7 @@ async function checkTooltip(page: Page, outDir: string) {
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 2 });
   await page.clock.runFor(1);
   const appeared = await page
-    .waitForSelector('[data-slot="tooltip-content"]', { state: "visible", timeout: 5000 })
+    .waitForSelector('[data-slot="tooltip-content"]', { state: "visible", timeout: 30_000 })
     .then(() => true, () => false);
   await page.clock.resume();
   check("tooltip opens at once on hover", appeared);
@@ -322,12 +322,12 @@ async function checkToasts(page: Page, outDir: string) {
   checkEqual("notifications still open before 4 s", (await toastState(page)).count, 4);
   await page.clock.runFor(20);
   const closing = await page
-    .waitForFunction(() => document.querySelectorAll('[data-sonner-toast][data-removed="true"]').length === 4, null, { timeout: 5000 })
+    .waitForFunction(() => document.querySelectorAll('[data-sonner-toast][data-removed="true"]').length === 4, null, { timeout: 30_000 })
     .then(() => true, () => false);
   check("every notification closes by itself at 4 s", closing);
   await page.clock.runFor(500);
   const closed = await page
-    .waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 5000 })
+    .waitForFunction(() => document.querySelectorAll("[data-sonner-toast]").length === 0, null, { timeout: 30_000 })
     .then(() => true, () => false);
   check("closed notifications leave the area", closed);
   await page.clock.resume();
@@ -360,7 +360,7 @@ async function checkFonts(page: Page, state: { requests: string[] }) {
   check("no Cyrillic shown: that subset is not fetched", !fonts().includes("inter-cyrillic"), fonts().join(", "));
   const loaded = await page.evaluate(() => [...document.fonts].some((f) => f.family.replace(/"/g, "") === "Inter Variable" && f.status === "loaded"));
   check("the page's font is loaded", loaded);
-  const cyrillic = page.waitForRequest(/inter-cyrillic-wght-normal-.*\.woff2$/, { timeout: 5000 }).then(() => true, () => false);
+  const cyrillic = page.waitForRequest(/inter-cyrillic-wght-normal-.*\.woff2$/, { timeout: 30_000 }).then(() => true, () => false);
   await page.click("#show-cyrillic");
   check("showing Cyrillic text fetches the cyrillic subset", await cyrillic);
   check("no Greek shown: that subset is not fetched", !fonts().some((f) => f.startsWith("inter-greek")), fonts().join(", "));

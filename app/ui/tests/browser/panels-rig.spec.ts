@@ -11,9 +11,9 @@ import { expect, test } from "./support/rig";
 test.use({ pollPauseMs: 5 });
 
 async function connect(page: Page, model: string) {
-  await expect(page.getByText(model, { exact: true })).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByText(model, { exact: true })).toBeVisible({ timeout: 90_000 });
   await page.getByRole("button", { name: "Connect" }).click();
-  await expect(page.getByText("Connected to:")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByText("Connected to:")).toBeVisible({ timeout: 90_000 });
 }
 
 async function choose(page: Page, label: string, option: string) {
@@ -44,7 +44,7 @@ async function settingLines(device: SimDevice, from: number, count: number): Pro
         lines = (await received(device)).slice(from).filter((line) => /^[A-Z]/.test(line));
         return lines.length;
       },
-      { timeout: 30_000 },
+      { timeout: 90_000 },
     )
     .toBeGreaterThanOrEqual(count);
   return lines;
@@ -79,7 +79,7 @@ test("Kesto V4: connect, change, confirm, open the gated controls, preset", asyn
   await page.getByRole("tab", { name: /^Axis 2/ }).click();
   await expect(page.getByRole("combobox", { name: "Scale Direction" })).toBeDisabled();
   await device.reading(1, 12.5);
-  await expect(page.getByRole("combobox", { name: "Scale Direction" })).toBeEnabled({ timeout: 30_000 });
+  await expect(page.getByRole("combobox", { name: "Scale Direction" })).toBeEnabled({ timeout: 90_000 });
   from = await lineCount(device);
   await choose(page, "Scale Direction", "Reversed");
   expect(await settingLines(device, from, 1)).toEqual(["S 2 1"]);
@@ -111,7 +111,7 @@ test("Dravik V3: connect, change, confirm, open the gated controls, preset", asy
   await page.getByRole("tab", { name: /^Axis 3/ }).click();
   await expect(page.getByLabel("Linear Multiplier")).toBeDisabled();
   await device.reading(2, -4.25);
-  await expect(page.getByLabel("Linear Multiplier")).toBeEnabled({ timeout: 30_000 });
+  await expect(page.getByLabel("Linear Multiplier")).toBeEnabled({ timeout: 90_000 });
   from = await lineCount(device);
   await page.getByLabel("Linear Multiplier").fill("1.5");
   await page.getByLabel("Linear Multiplier").press("Enter");

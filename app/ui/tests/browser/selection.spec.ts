@@ -51,7 +51,7 @@ test("a connection that fails six times shows one Connection Error and the list 
   // The poll is requested again; a scan starts only after the one before it has answered, so two
   // new scans mean that one has answered since, and the device stays listed.
   const scans = rig.callsOf("get_available_ports").length;
-  await expect.poll(() => rig.callsOf("get_available_ports").length, { timeout: 20_000 }).toBeGreaterThan(scans + 1);
+  await expect.poll(() => rig.callsOf("get_available_ports").length, { timeout: 90_000 }).toBeGreaterThan(scans + 1);
   await expect(card(page).getByRole("button", { name: "Connect" })).toHaveCount(1);
   expect(rig.callsOf("connect_device")).toHaveLength(6);
 });

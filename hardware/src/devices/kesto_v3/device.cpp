@@ -16,17 +16,18 @@ namespace qorv_hardware::devices::kesto_v3 {
 namespace detail {
 
 std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer) {
-    for (int idle_passes = 0;;) {
-        if (SerialError ended = read_until_line(port, buffer, CR); !ended.is_timeout()) {
-            return std::unexpected(DeviceError::io(std::move(ended)));
+    const int rounds = reply_read_rounds();
+    for (int idle_passes = 0; idle_passes < rounds;) {
+        AwaitedPasses passes = await_line(port, buffer, CR, rounds - idle_passes);
+        if (!passes.ended.is_timeout()) {
+            return std::unexpected(DeviceError::io(std::move(passes.ended)));
         }
         if (auto line = buffer.first_line(CR)) {
             return *line;
         }
-        if (++idle_passes >= KESTO_V3_IDLE_READ_PASSES) {
-            return std::unexpected(query_timeout());
-        }
+        idle_passes += passes.spent;
     }
+    return std::unexpected(query_timeout());
 }
 
 DeviceError query_timeout() { return DeviceError::parse(std::string(KESTO_V3_QUERY_TIMEOUT_TEXT)); }

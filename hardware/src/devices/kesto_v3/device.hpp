@@ -45,9 +45,8 @@ inline constexpr std::size_t KESTO_V3_CONNECT_LINE_BUDGET = 5;
 // The same for the transmitter list, which is answered by eight lines.
 inline constexpr std::size_t KESTO_V3_TRANSMITTER_LIST_BUDGET = 32;
 // Read passes in a row without a complete line that a connect-time query waits through before it
-// gives up, as many as the shared query routine makes: the device lock is held meanwhile, so a
-// silent receiver, or one that never ends its line, must not stall the connect.
-inline constexpr int KESTO_V3_IDLE_READ_PASSES = REPLY_READ_ROUNDS;
+// gives up are as many as the shared query routine makes (reply_read_rounds()): the device lock is
+// held meanwhile, so a silent receiver, or one that never ends its line, must not stall the connect.
 inline constexpr std::string_view KESTO_V3_QUERY_TIMEOUT_TEXT = "Timeout waiting for response";
 
 // Idle polls that pass between two queued lines: one goes out on every sixth idle poll.
@@ -73,7 +72,7 @@ namespace detail {
 
 // Makes a read pass and gives the first CR-ended line in `buffer`, making further passes while
 // there is none. A read failure other than the time-out is DeviceError::Io;
-// KESTO_V3_IDLE_READ_PASSES passes in a row without a complete line give the query time-out.
+// reply_read_rounds() passes in a row without a complete line give the query time-out.
 // The view is the line through its CR and lives until the buffer changes.
 [[nodiscard]] std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer);
 
@@ -96,7 +95,7 @@ public:
     // Writes `query` (ending in CR) and awaits the line `parser` claims. Only the first complete
     // line is looked at per pass; each line the parser does not claim is removed and costs one
     // unit of `budget`. A parser error ends the wait and leaves its line in the buffer. A spent
-    // budget, or KESTO_V3_IDLE_READ_PASSES passes in a row without a complete line, fails with
+    // budget, or reply_read_rounds() passes in a row without a complete line, fails with
     // KESTO_V3_QUERY_TIMEOUT_TEXT.
     template <class Parser>
     [[nodiscard]] static auto await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query,
