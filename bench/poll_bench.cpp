@@ -31,6 +31,7 @@
 #include "devices/kesto_v3/device.hpp"
 #include "devices/kesto_v4/device.hpp"
 #include "state.hpp"
+#include "testing/command_line.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/kesto_v3_simulator.hpp"
 #include "testing/kesto_v4_simulator.hpp"
@@ -309,21 +310,29 @@ IdleFigures measure_idle(Core& core, double seconds) {
     return f;
 }
 
-Options parse_options(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view flag = argv[i];
-        if (flag == "--lines") options.lines = std::atoi(argv[i + 1]);
-        if (flag == "--settings") options.settings = std::atoi(argv[i + 1]);
-        if (flag == "--idle-seconds") options.idle_seconds = std::atof(argv[i + 1]);
-    }
-    return options;
-}
+constexpr std::string_view USAGE = "usage: poll_bench [--lines N] [--settings N] [--idle-seconds S]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = parse_options(argc, argv);
+    Options options;
+    const testing::ToolOption flags[] = {
+        {"--lines", testing::into(options.lines)},
+        {"--settings", testing::into(options.settings)},
+        {"--idle-seconds", testing::into(options.idle_seconds)},
+    };
+    const auto line = testing::parse_tool_line(argc, argv,
+                                               flags, /*takes_operands=*/false);
+    if (!line) return testing::refuse_tool_line("poll_bench", line.error(), USAGE);
+    if (line->help) {
+        fmt::print("Speed figures of the device link and the polling task against simulated devices on\n"
+                   "pseudo-terminals paced at 9600 baud (about four minutes; --lines shortens it).\n{}"
+                   "  --lines N          device lines per model (default {})\n"
+                   "  --settings N       settings calls per model (default {})\n"
+                   "  --idle-seconds S   length of each idle measurement (default {})\n",
+                   USAGE, options.lines, options.settings, options.idle_seconds);
+        return 0;
+    }
     std::mt19937 random(20261215);
     const auto models = model_cases();
 

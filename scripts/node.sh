@@ -71,6 +71,12 @@ qorv_node_package() {
   esac
 }
 
+# An npm that installs another npm globally copies its own built-in config into it; Debian's names
+# keys (globalignorefile) that the newer npm warns about on every call. The pinned npm needs none.
+qorv_drop_copied_npmrc() {
+  rm -f "$qorv_node_prefix/lib/node_modules/npm/npmrc"
+}
+
 qorv_npm_install() {
   npm install --global --prefix "$qorv_node_prefix" --no-audit --no-fund --loglevel=warn "$@"
 }
@@ -89,6 +95,7 @@ qorv_ensure_node() {
     [ "$("$qorv_node_prefix/bin/node" --version 2>/dev/null)" != "v$QORV_NODE_VERSION" ]; }; then
     rm -rf "$qorv_node_prefix"
   fi
+  qorv_drop_copied_npmrc
   qorv_use_project_node
   if qorv_node_supported; then
     return 0
@@ -116,6 +123,7 @@ qorv_ensure_node() {
     echo "setup: alternatively install a Node.js in $range and put it first on PATH." >&2
     return 1
   fi
+  qorv_drop_copied_npmrc
   qorv_use_project_node
   if ! qorv_node_supported; then
     echo "setup: the Node in .tools/node ($("$qorv_node_prefix/bin/node" --version 2>&1)) does not run or is outside $range." >&2

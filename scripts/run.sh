@@ -2,9 +2,9 @@
 # Builds the program (not the tests) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+QORV_BUILD_SHELL=ON ./scripts/setup.sh
 source scripts/node.sh
 qorv_use_project_node
-cmake --preset default
+cmake --preset default -DQORV_BUILD_SHELL=ON
 cmake --build --preset default --target tarvexon-config
 exec build/default/app/src/shell/tarvexon-config "$@"

@@ -9,8 +9,12 @@ namespace app_config {
 
 namespace {
 
-constexpr std::string_view kProductName = "Tarvexon Configurator";
-constexpr std::string_view kVersion = "0.1.1";
+// Name, version and application id are written once, in the top CMakeLists.txt; the desktop file
+// and the icon are named from the same values.
+constexpr std::string_view kProductName = QORV_PRODUCT_NAME;
+constexpr std::string_view kVersion = QORV_VERSION;
+constexpr std::string_view kIdentifier = QORV_APP_ID;
+constexpr std::string_view kDescription = "Configuration utility for Qorv Tarvexon interface devices";
 
 // The built-in commands this shell answers itself; each is part of the default core set.
 constexpr std::array<std::string_view, 3> kCoreDefault{
@@ -95,10 +99,14 @@ bool PagePermissions::allows_builtin(std::string_view window_label, std::string_
 
 std::span<const std::string_view> core_default_commands() { return kCoreDefault; }
 
+Identity app_identity() { return {std::string(kProductName), std::string(kVersion), std::string(kIdentifier)}; }
+
+std::string_view app_description() { return kDescription; }
+
 AppContext build_app_context(EmbeddedAssetSet assets) {
     AppContext context;
 
-    context.config.identity = {std::string(kProductName), std::string(kVersion), "com.tarvexon.configurator"};
+    context.config.identity = app_identity();
     context.config.windows.push_back(WindowConfig{
         .label = "main",
         .page = "index.html",
@@ -121,7 +129,7 @@ AppContext build_app_context(EmbeddedAssetSet assets) {
     context.package = {
         .name = std::string(kProductName),
         .version = parse_semantic_version(kVersion).value_or(SemanticVersion{}),
-        .description = "Configuration utility for Qorv Tarvexon interface devices",
+        .description = std::string(kDescription),
         .package_name = "qorv-configurator",
         .authors = {"Qorv"},
     };

@@ -112,6 +112,11 @@ struct AppContext {
 inline constexpr std::string_view kAssetScheme = "qorv";
 inline constexpr std::string_view kAppOrigin = "qorv://localhost";
 
+// The program's name, version and application id (also its desktop file's and icon's name).
+Identity app_identity();
+// One line on what the program is.
+std::string_view app_description();
+
 // The built-in commands of the default core permission set that this shell implements.
 std::span<const std::string_view> core_default_commands();
 

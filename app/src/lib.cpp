@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "commands/registry.hpp"
 #include "logging.hpp"
@@ -130,6 +131,71 @@ StartupHooks default_startup_hooks() {
     return hooks;
 }
 
-void run() { run_with(default_startup_hooks()); }
+std::expected<CommandLineAction, std::string> parse_command_line(std::span<const char* const> args) {
+    const auto action_of = [](std::string_view arg) -> std::optional<CommandLineAction> {
+        if (arg == "--help" || arg == "-h") return CommandLineAction::Help;
+        if (arg == "--version") return CommandLineAction::Version;
+        return std::nullopt;
+    };
+    std::optional<CommandLineAction> action;
+    for (const char* arg : args) {
+        const std::string_view text = arg == nullptr ? std::string_view{} : std::string_view(arg);
+        const auto known = action_of(text);
+        if (!known || action) {  // an unknown option, or a second one
+            return std::unexpected("tarvexon-config: unknown argument '" + std::string(text) +
+                                   "'\nusage: tarvexon-config [--help | --version]");
+        }
+        action = known;
+    }
+    return action.value_or(CommandLineAction::Run);
+}
+
+std::string version_text() {
+    const auto identity = app_config::app_identity();
+    return "tarvexon-config (" + identity.product_name + ") " + identity.version + "\n";
+}
+
+std::string help_text() {
+    return version_text() + std::string(app_config::app_description()) + R"(: finds the devices (Kesto V4, Kesto V3,
+Dravik V3) on the serial ports, connects to one, shows all of its settings in a window and
+sends each change to the device.
+
+usage: tarvexon-config [--help | --version]
+
+  -h, --help     show this text and exit
+  --version      show the name and version and exit
+
+Environment:
+  SPDLOG_LEVEL   log filter on standard output: a level (trace, debug, info, warn, error, off)
+                 or target=level directives, comma-separated, e.g. "app_lib::commands=debug,warn";
+                 default info
+  NO_COLOR       set (not empty): log lines without colour
+  DISPLAY, WAYLAND_DISPLAY
+                 the graphical session to open the window in; without one, start it on a
+                 virtual display: xvfb-run -a tarvexon-config
+
+The serial ports are opened as the user who runs it: a port the user may not open is named in
+the log; add the user to the group that owns it (e.g. dialout) and log in again.
+)";
+}
+
+void run(int argc, char** argv) {
+    std::vector<const char*> args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(argv[i]);
+    }
+    const auto action = parse_command_line(args);
+    if (!action) {
+        std::fputs(action.error().c_str(), stderr);
+        std::fputc('\n', stderr);
+        std::exit(USAGE_STATUS);
+    }
+    if (*action != CommandLineAction::Run) {
+        const std::string text = *action == CommandLineAction::Help ? help_text() : version_text();
+        std::fputs(text.c_str(), stdout);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+    run_with(default_startup_hooks());
+}
 
 }  // namespace app_lib

@@ -4,9 +4,11 @@
 // application context on a thread with an 8 MiB stack and hands the main thread to the window
 // shell; `setup_app` is the shell's setup hook. Nothing here includes the toolkit.
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "config/app_config.hpp"
@@ -16,6 +18,19 @@ namespace app_lib {
 
 // Exit status of every start-up failure.
 inline constexpr int STARTUP_FAILURE_STATUS = 101;
+// Exit status of a command line the program does not take.
+inline constexpr int USAGE_STATUS = 2;
+
+// What the command line asks for: the window (no arguments), or a text and the exit status 0.
+enum class CommandLineAction : std::uint8_t { Run, Help, Version };
+
+// Reads the arguments after the program's name: none, --help (-h) or --version. Anything else is
+// refused with the line to print.
+std::expected<CommandLineAction, std::string> parse_command_line(std::span<const char* const> args);
+
+// The texts of --help and --version, each ending in a newline.
+std::string help_text();
+std::string version_text();
 
 inline constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
 
@@ -38,8 +53,9 @@ struct StartupHooks {
 StartupHooks default_startup_hooks();
 
 // Runs the program; ends the process when the window closes, or with status 101 when start-up
-// fails (the message on standard error, no window).
-[[noreturn]] void run();
+// fails (the message on standard error, no window). The command line is read first: help and
+// version end with status 0, anything else it does not take with USAGE_STATUS.
+[[noreturn]] void run(int argc, char** argv);
 [[noreturn]] void run_with(StartupHooks hooks);
 
 // The setup hook: starts the polling task with the emitter, then releases the typed-bindings

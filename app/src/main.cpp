@@ -1,3 +1,3 @@
 #include "lib.hpp"
 
-int main() { app_lib::run(); }
+int main(int argc, char** argv) { app_lib::run(argc, argv); }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include <asio/bind_executor.hpp>
 #include <asio/post.hpp>
@@ -96,6 +99,33 @@ void log_skipped_port(const qorv_hardware::devices::PortInfo& port, std::string_
                  "serial port \"" + name + "\" left out of the list: " + std::string(reason));
 }
 
+PortScanner scanner_logging_skipped_ports(SkippingScan scan, qorv_hardware::devices::SkippedPortFn log) {
+    struct Logged {
+        std::mutex mutex;
+        std::map<std::string, std::string> reasons;  // what each port left out last time was logged with
+    };
+    return [scan = std::move(scan), log = std::move(log), logged = std::make_shared<Logged>()] {
+        std::vector<std::pair<qorv_hardware::devices::PortInfo, std::string>> skipped;
+        auto found = scan([&](const qorv_hardware::devices::PortInfo& port, std::string_view reason) {
+            skipped.emplace_back(port, std::string(reason));
+        });
+        if (!found) {
+            return found;
+        }
+        std::map<std::string, std::string> now;
+        std::scoped_lock lock(logged->mutex);
+        for (const auto& [port, reason] : skipped) {
+            const auto before = logged->reasons.find(port.name);
+            if ((before == logged->reasons.end() || before->second != reason) && log) {
+                log(port, reason);
+            }
+            now.insert_or_assign(port.name, reason);
+        }
+        logged->reasons = std::move(now);
+        return found;
+    };
+}
+
 AppState::AppState() : AppState(Options{}) {}
 
 AppState::AppState(Options options)
@@ -104,7 +134,10 @@ AppState::AppState(Options options)
       device_(std::make_unique<std::optional<DeviceConnection>>()),
       scan_ports_(std::move(options.scan_ports)) {
     if (!scan_ports_) {
-        scan_ports_ = [] { return qorv_hardware::devices::detect_device_ports(log_skipped_port); };
+        scan_ports_ = scanner_logging_skipped_ports(
+            [](const qorv_hardware::devices::SkippedPortFn& skipped) {
+                return qorv_hardware::devices::detect_device_ports(skipped);
+            });
     }
 }
 

@@ -22,6 +22,7 @@
 #include <asio/thread_pool.hpp>
 
 #include "device_message.hpp"
+#include "devices/detection.hpp"
 #include "devices/errors.hpp"
 #include "devices/serial_port.hpp"
 #include "ipc.hpp"
@@ -35,10 +36,21 @@ class DeviceConnection;  // device_connection.hpp
 using PortScanner = std::function<
     std::expected<std::vector<qorv_hardware::messages::DevicePort>, qorv_hardware::devices::SerialError>()>;
 
-// Logs a listed port that the scan leaves out because the page could not name it: a warning,
-// the name's bytes outside printable ASCII shown as \xNN:
+// Logs a listed port that the scan leaves out (its name, or why it could not be opened): a
+// warning, the name's bytes outside printable ASCII shown as \xNN:
 //   serial port "/dev/tty\xff" left out of the list: its name is not UTF-8
 void log_skipped_port(const qorv_hardware::devices::PortInfo& port, std::string_view reason);
+
+// One scan that tells `skipped` of the ports it leaves out (detect_device_ports and its lister).
+using SkippingScan = std::function<std::expected<std::vector<qorv_hardware::messages::DevicePort>,
+                                                 qorv_hardware::devices::SerialError>(
+    const qorv_hardware::devices::SkippedPortFn& skipped)>;
+
+// A scanner over `scan` that hands each left-out port to `log` once, not on every scan: again
+// only when its reason changes, or when it is left out anew after a scan that did not leave it
+// out. A failed listing forgets nothing. Scans may run on several threads at once.
+PortScanner scanner_logging_skipped_ports(SkippingScan scan,
+                                          qorv_hardware::devices::SkippedPortFn log = log_skipped_port);
 
 // The pause between the end of one poll pass and the start of the next.
 inline constexpr std::chrono::milliseconds POLL_PAUSE{50};

@@ -297,8 +297,18 @@ TEST(ConnectionCommandsTest, AvailablePortsScanOutsideTheDeviceLock) {
     EXPECT_EQ(failed.payload, "listing the ports failed");
 }
 
-// One port whose name is not UTF-8 used to turn the whole answer into invalid JSON.
-TEST(ConnectionCommandsTest, APortThePageCouldNotNameIsLeftOutOfTheListWithALogLine) {
+std::size_t occurrences(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// One port whose name is not UTF-8 used to turn the whole answer into invalid JSON; a port this
+// user may not open, or one another holder has, used to be dropped without a word. Each is left
+// out with one log line, not one per scan.
+TEST(ConnectionCommandsTest, APortLeftOutOfTheListIsLoggedOnceWithItsReason) {
     std::ostringstream log;
     app_lib::logging::LoggingConfig config;
     config.color = false;
@@ -306,30 +316,97 @@ TEST(ConnectionCommandsTest, APortThePageCouldNotNameIsLeftOutOfTheListWithALogL
     ASSERT_TRUE(app_lib::logging::install(std::move(config)));
 
     KestoV4Simulator device(KestoV4Simulator::Options{.firmware_version = "4.2"});
+    // Another program (here: this test) holds the second simulated device's port.
+    KestoV4Simulator held(KestoV4Simulator::Options{.firmware_version = "4.2"});
+    auto holder = qorv_hardware::devices::system_port_opener()(held.slave_path(), qorv_hardware::devices::SerialBaudRate::B9600);
+    ASSERT_TRUE(holder.has_value()) << holder.error().message;
+
     auto lister = std::make_shared<qorv_hardware::testing::FakePortLister>();
     lister->add({"/dev/tty\xff\xfe", qorv_hardware::devices::PortKind::Other, 0, 0});
     lister->add_pty(device);
     lister->add({std::string("/dev/tty\0S1", 11), qorv_hardware::devices::PortKind::Other, 0, 0});
+    lister->add({"/dev/ttyS0", qorv_hardware::devices::PortKind::Other, 0, 0});
+    lister->add_pty(held);
     CommandHost::Options options;
     options.port_lister = lister;
-    // Every name reaches the one simulated device, so only the filter keeps the odd names out.
-    options.port_opener = [path = device.slave_path()](const std::string&, qorv_hardware::devices::SerialBaudRate rate) {
-        return qorv_hardware::devices::system_port_opener()(path, rate);
+    // Every other name reaches the one simulated device, so only the filter keeps the odd names
+    // out. Tests run as root, whom a mode-000 port would not stop: ttyS0 refuses as the system
+    // does for a user outside the port's group.
+    int denied_opens = 0;
+    options.port_opener = [path = device.slave_path(), held_path = held.slave_path(), &denied_opens](
+                              const std::string& name, qorv_hardware::devices::SerialBaudRate rate)
+        -> std::expected<std::unique_ptr<qorv_hardware::devices::SerialPort>, qorv_hardware::devices::SerialError> {
+        if (name == "/dev/ttyS0") {
+            ++denied_opens;
+            return std::unexpected(qorv_hardware::devices::SerialError{
+                qorv_hardware::devices::SerialErrorKind::PermissionDenied, "cannot open port: Permission denied"});
+        }
+        return qorv_hardware::devices::system_port_opener()(name == held_path ? held_path : path, rate);
     };
     CommandHost host(options);
 
-    const CommandReply ports = host.call("get_available_ports");
-    ASSERT_TRUE(ports.ok) << ports.payload;
-    EXPECT_TRUE(nlohmann::json::accept(ports.payload)) << ports.payload;
-    EXPECT_EQ(ports.payload, "[" + connected_port_json("kestoV4", device.slave_path(), "4.2") + "]");
+    for (int scan = 0; scan < 3; ++scan) {
+        const CommandReply ports = host.call("get_available_ports");
+        ASSERT_TRUE(ports.ok) << ports.payload;
+        EXPECT_TRUE(nlohmann::json::accept(ports.payload)) << ports.payload;
+        EXPECT_EQ(ports.payload, "[" + connected_port_json("kestoV4", device.slave_path(), "4.2") + "]");
+    }
+    EXPECT_EQ(denied_opens, 3);  // once a scan, not at every rate
     app_lib::logging::flush();
     const std::string lines = log.str();
-    EXPECT_NE(lines.find(R"(serial port "/dev/tty\xff\xfe" left out of the list: its name is not UTF-8)"),
-              std::string::npos)
-        << lines;
-    EXPECT_NE(lines.find(R"(serial port "/dev/tty\x00S1" left out of the list: its name holds a NUL byte)"),
-              std::string::npos)
-        << lines;
+    const std::string expected[] = {
+        R"(serial port "/dev/tty\xff\xfe" left out of the list: its name is not UTF-8)",
+        R"(serial port "/dev/tty\x00S1" left out of the list: its name holds a NUL byte)",
+        R"(serial port "/dev/ttyS0" left out of the list: this user may not open it (permission denied): add the )"
+        R"(user to the group that owns the port, e.g. dialout, and log in again)",
+        "serial port \"" + held.slave_path() +
+            "\" left out of the list: another program holds it (a second instance of this one, for example): "
+            "close that program",
+    };
+    for (const std::string& line : expected) {
+        EXPECT_EQ(occurrences(lines, line), 1u) << line << "\n" << lines;
+    }
+    EXPECT_EQ(occurrences(lines, "WARN"), 4u) << lines;
+}
+
+// Scripted scans: what each leaves out, and what is logged after it.
+TEST(ConnectionCommandsTest, ALeftOutPortIsLoggedAgainOnlyWhenItsReasonChangesOrItComesBack) {
+    using Skipped = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        Skipped skipped;
+        bool listing_fails;
+        Skipped logged;
+    } scans[] = {
+        {{{"a", "busy"}, {"b", "denied"}}, false, {{"a", "busy"}, {"b", "denied"}}},
+        {{{"a", "busy"}, {"b", "denied"}}, false, {}},
+        {{{"a", "denied"}, {"b", "denied"}}, false, {{"a", "denied"}}},  // a's reason changed
+        {{}, true, {}},                                                   // a failed listing forgets nothing
+        {{{"a", "denied"}, {"b", "denied"}}, false, {}},
+        {{{"b", "denied"}}, false, {}},                                   // a opened, or went away
+        {{{"a", "denied"}, {"b", "denied"}}, false, {{"a", "denied"}}},  // and is refused anew
+    };
+    std::size_t next = 0;
+    Skipped logged;
+    const app_lib::state::PortScanner scanner = app_lib::state::scanner_logging_skipped_ports(
+        [&](const qorv_hardware::devices::SkippedPortFn& skipped)
+            -> std::expected<std::vector<qorv_hardware::messages::DevicePort>, qorv_hardware::devices::SerialError> {
+            const auto& scan = scans[next];
+            if (scan.listing_fails) {
+                return std::unexpected(qorv_hardware::devices::SerialError{qorv_hardware::devices::SerialErrorKind::Other, "no listing"});
+            }
+            for (const auto& [name, reason] : scan.skipped) {
+                skipped(qorv_hardware::devices::PortInfo{name, qorv_hardware::devices::PortKind::Other, 0, 0}, reason);
+            }
+            return std::vector<qorv_hardware::messages::DevicePort>{};
+        },
+        [&](const qorv_hardware::devices::PortInfo& port, std::string_view reason) {
+            logged.emplace_back(port.name, reason);
+        });
+    for (next = 0; next < std::size(scans); ++next) {
+        logged.clear();
+        EXPECT_EQ(scanner().has_value(), !scans[next].listing_fails) << "scan " << next;
+        EXPECT_EQ(logged, scans[next].logged) << "scan " << next;
+    }
 }
 
 }  // namespace

@@ -91,33 +91,90 @@ TEST_F(ShellStartupDeathTest, ALoggerThatCannotBeInstalledEndsStartUp) {
         ::testing::ExitedWithCode(101), "^failed to set global default subscriber: a logger is already installed\n$");
 }
 
-// The program itself, started where there is no display: a message and status 101, no window.
-TEST(ShellStartup, WithoutADisplayTheProgramExitsWith101) {
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+// The program itself, started with `args` where there is no display.
+Outcome run_program(const std::vector<std::string>& args) {
+    int out_pipe[2];
     int err_pipe[2];
-    ASSERT_EQ(pipe(err_pipe), 0);
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return {};
     if (pid == 0) {
+        dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
+        close(out_pipe[0]);
         close(err_pipe[0]);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("GDK_BACKEND");
-        execl(QORV_PROGRAM, QORV_PROGRAM, static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(QORV_PROGRAM)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(QORV_PROGRAM, argv.data());
         _exit(127);
     }
+    close(out_pipe[1]);
     close(err_pipe[1]);
-    std::string err;
-    char buf[256];
-    for (ssize_t n; (n = read(err_pipe[0], buf, sizeof buf)) > 0;) {
-        err.append(buf, static_cast<std::size_t>(n));
-    }
-    close(err_pipe[0]);
+    Outcome outcome;
+    // Small outputs: one pipe after the other cannot fill up and stall the child.
+    outcome.out = read_all(out_pipe[0]);
+    outcome.err = read_all(err_pipe[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << err;
-    EXPECT_EQ(WEXITSTATUS(status), 101) << err;
-    EXPECT_NE(err.find("error while running the application: cannot open the display"), std::string::npos) << err;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    return outcome;
+}
+
+TEST(ShellStartup, TheProgramsCommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> out;  // each must appear in standard output
+        std::string err;               // must appear in standard error; empty: nothing there
+    } cases[] = {
+        {{"--help"}, 0, {"tarvexon-config (Tarvexon Configurator) 0.1.1\n", "usage: tarvexon-config [--help | --version]",
+                         "SPDLOG_LEVEL", "NO_COLOR", "xvfb-run -a", "dialout"}, ""},
+        {{"-h"}, 0, {"usage: tarvexon-config"}, ""},
+        {{"--version"}, 0, {"tarvexon-config (Tarvexon Configurator) 0.1.1\n"}, ""},
+        {{"--verbose"}, 2, {}, "tarvexon-config: unknown argument '--verbose'\nusage: tarvexon-config [--help | --version]\n"},
+        {{"/dev/ttyUSB0"}, 2, {}, "unknown argument '/dev/ttyUSB0'"},
+        {{"--help", "--version"}, 2, {}, "unknown argument '--version'"},
+        {{""}, 2, {}, "unknown argument ''"},
+        // No display: a message naming the way out and status 101, no window.
+        {{}, 101, {}, "error while running the application: cannot open the display (no graphical session to show "
+                      "the window in); without one, start it on a virtual display: xvfb-run -a tarvexon-config\n"},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const std::string& arg : c.args) name += " '" + arg + "'";
+        const Outcome outcome = run_program(c.args);
+        EXPECT_EQ(outcome.status, c.status) << name << "\n" << outcome.out << outcome.err;
+        for (const std::string& part : c.out) {
+            EXPECT_NE(outcome.out.find(part), std::string::npos) << name << ": " << part << "\n" << outcome.out;
+        }
+        if (c.status == 2) {
+            EXPECT_EQ(outcome.out, "") << name;
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(outcome.err, "") << name;
+        } else {
+            EXPECT_NE(outcome.err.find(c.err), std::string::npos) << name << "\n" << outcome.err;
+        }
+    }
 }
 
 }  // namespace

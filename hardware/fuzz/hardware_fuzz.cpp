@@ -7,10 +7,11 @@
 //
 // Build it with the ci preset to run under AddressSanitizer and UndefinedBehaviorSanitizer.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -20,11 +21,23 @@
 
 #include <spdlog/spdlog.h>
 
+#include "testing/command_line.hpp"
 #include "testing/fuzz_targets.hpp"
 
 namespace {
 
 using qorv_hardware::testing::FuzzTarget;
+namespace testing = qorv_hardware::testing;
+
+constexpr std::string_view PROGRAM = "hardware_fuzz";
+constexpr std::string_view USAGE =
+    "usage: hardware_fuzz [--seconds N] [--seed S] [--target NAME]   random inputs (default 60 s)\n"
+    "       hardware_fuzz --seed S --count N [--target NAME]         N inputs from seed S (a replay)\n"
+    "       hardware_fuzz [--target NAME] FILE...                    the inputs in these files\n"
+    "targets: parsers, kesto_v4_poll, dravik_v3_poll, kesto_v3_poll (default: all)\n";
+
+// How often a random run says how far it has got.
+constexpr std::chrono::seconds PROGRESS_EVERY{5};
 
 bool wanted(const FuzzTarget& target, const std::string& only) { return only.empty() || target.name == only; }
 
@@ -44,6 +57,20 @@ bool run_input(const std::string& input, std::uint64_t seed, const std::string& 
     return true;
 }
 
+bool is_target(const std::string& name) {
+    for (const FuzzTarget& target : testing::fuzz_targets()) {
+        if (target.name == name) return true;
+    }
+    return false;
+}
+
+bool seen(const testing::ParsedToolLine& line, std::string_view flag) {
+    for (const std::string_view f : line.flags_seen) {
+        if (f == flag) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,29 +79,45 @@ int main(int argc, char** argv) {
     std::uint64_t seed = std::random_device{}();
     std::uint64_t limit = UINT64_MAX;
     std::string only;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--seconds" && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
-        } else if (arg == "--seed" && i + 1 < argc) {
-            seed = std::strtoull(argv[++i], nullptr, 10);
-        } else if (arg == "--count" && i + 1 < argc) {
-            limit = std::strtoull(argv[++i], nullptr, 10);
-            seconds = 1e9;
-        } else if (arg == "--target" && i + 1 < argc) {
-            only = argv[++i];
-        } else {
-            files.emplace_back(arg);
-        }
+    const testing::ToolOption options[] = {
+        {"--seconds", testing::into(seconds)},
+        {"--seed", testing::into(seed)},
+        {"--count", testing::into(limit)},
+        {"--target", testing::into(only)},
+    };
+    const auto line = testing::parse_tool_line(argc, argv,
+                                               options, /*takes_operands=*/true);
+    if (!line) return testing::refuse_tool_line(PROGRAM, line.error(), USAGE);
+    if (line->help) {
+        std::printf("%s\n%.*s", "Feeds random device input to the reply parsers and the three models' polls; stops at "
+                    "the first fault\nwith its seed and writes the input to a file.",
+                    static_cast<int>(USAGE.size()), USAGE.data());
+        return 0;
+    }
+    if (!only.empty() && !is_target(only)) {
+        return testing::refuse_tool_line(PROGRAM, "unknown target '" + only + "'", USAGE);
+    }
+    if (seen(*line, "--count") && seen(*line, "--seconds")) {
+        return testing::refuse_tool_line(PROGRAM, "--count and --seconds exclude each other", USAGE);
+    }
+    if (seen(*line, "--count")) seconds = 1e9;
+    const std::vector<std::string>& files = line->operands;
+    if (!files.empty() && (seen(*line, "--seconds") || seen(*line, "--seed") || seen(*line, "--count"))) {
+        return testing::refuse_tool_line(PROGRAM, "files are read with --target only", USAGE);
     }
 
     if (!files.empty()) {
+        std::vector<std::string> inputs;
         for (const std::string& file : files) {
             std::ifstream in(file, std::ios::binary);
-            const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in) {
+                return testing::refuse_tool_line(PROGRAM, "cannot read " + file + ": " + std::strerror(errno), USAGE);
+            }
+            inputs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        for (std::size_t i = 0; i < files.size(); ++i) {
             for (std::uint64_t cut = 0; cut < 16; ++cut) {
-                if (!run_input(input, cut, only, file)) return 1;
+                if (!run_input(inputs[i], cut, only, files[i])) return 1;
             }
         }
         std::printf("%zu inputs, no fault\n", files.size());
@@ -82,9 +125,21 @@ int main(int argc, char** argv) {
     }
 
     if (limit == UINT64_MAX) std::printf("seed %llu, %.0f s\n", static_cast<unsigned long long>(seed), seconds);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    auto next_report = start + PROGRESS_EVERY;
     std::uint64_t count = 0;
-    for (; count < limit && std::chrono::steady_clock::now() < end; ++count) {
+    for (; count < limit; ++count) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) break;
+        if (now >= next_report) {
+            const double elapsed = std::chrono::duration<double>(now - start).count();
+            std::printf("%llu inputs, %.0f inputs/s, %.0f s\n", static_cast<unsigned long long>(count),
+                        static_cast<double>(count) / elapsed, elapsed);
+            std::fflush(stdout);
+            next_report += PROGRESS_EVERY;
+        }
         // Each input has a seed of its own, so a fault is replayed with --seed and --count 1.
         const std::uint64_t input_seed = seed + count;
         std::mt19937_64 random(input_seed);

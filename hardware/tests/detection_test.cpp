@@ -37,7 +37,8 @@ Attached device(DeviceModel model, std::set<SerialBaudRate> rates, std::string v
 class FakeOpener {
 public:
     std::map<std::string, Attached> attached;
-    std::set<std::pair<std::string, SerialBaudRate>> refused;
+    std::set<std::pair<std::string, SerialBaudRate>> refused;  // a rate the port cannot take
+    std::map<std::string, SerialError> unopenable;              // refused at every rate
     std::vector<std::pair<std::string, SerialBaudRate>> opened;
     std::vector<InMemoryPort> ports;
     bool two_open_at_once = false;
@@ -50,7 +51,10 @@ public:
             }
             opened.emplace_back(name, rate);
             if (refused.contains({name, rate})) {
-                return std::unexpected(SerialError{SerialErrorKind::Busy, "port is in use"});
+                return std::unexpected(SerialError{SerialErrorKind::InvalidInput, "cannot set baud rate"});
+            }
+            if (const auto found = unopenable.find(name); found != unopenable.end()) {
+                return std::unexpected(found->second);
             }
             InMemoryPort& port = ports.emplace_back();
             if (const auto found = attached.find(name); found != attached.end() && found->second.rates.contains(rate)) {
@@ -172,6 +176,47 @@ TEST(Detection, PortsThePageCouldNotNameAreNeitherProbedNorListed) {
     const auto quiet = detect_device_ports(lister, opener.opener());
     ASSERT_TRUE(quiet.has_value());
     EXPECT_EQ(quiet->size(), 2u);
+}
+
+// A port this user may not open, or one another program holds, is refused at every rate alike:
+// it is tried once, named with the reason and what to do, and the scan goes on.
+TEST(Detection, APortRefusedForPermissionOrAnotherHolderIsTriedOnceAndNamed) {
+    const struct {
+        SerialError error;
+        std::optional<std::string_view> reason;
+        std::size_t opens;
+    } cases[] = {
+        {{SerialErrorKind::PermissionDenied, "cannot open port: Permission denied"},
+         "this user may not open it (permission denied): add the user to the group that owns the port, e.g. "
+         "dialout, and log in again",
+         1},
+        {{SerialErrorKind::Busy, "port is in use"},
+         "another program holds it (a second instance of this one, for example): close that program",
+         1},
+        {{SerialErrorKind::NotFound, "cannot open port: No such file or directory"}, std::nullopt, 7},
+        {{SerialErrorKind::InvalidInput, "cannot set baud rate"}, std::nullopt, 7},
+        {{SerialErrorKind::NotATerminal, "not a serial port"}, std::nullopt, 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unopenable_port_reason(c.error), c.reason) << c.error.message;
+        FakeOpener opener;
+        opener.unopenable.emplace("/dev/ttyS0", c.error);
+        opener.attached.emplace("/dev/ttyUSB0", device(DeviceModel::KestoV4, {SerialBaudRate::B9600}));
+        FakePortLister lister({builtin("/dev/ttyS0"), usb("/dev/ttyUSB0", 0x10C4, 0xEA60)});
+        std::vector<std::pair<std::string, std::string>> skipped;
+        const auto found = detect_device_ports(lister, opener.opener(), [&](const PortInfo& port, std::string_view why) {
+            skipped.emplace_back(port.name, why);
+        });
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, (std::vector<DevicePort>{{DeviceModel::KestoV4, "/dev/ttyUSB0", SerialBaudRate::B9600, "1.00"}}))
+            << c.error.message;
+        EXPECT_EQ(opener.rates_opened("/dev/ttyS0").size(), c.opens) << c.error.message;
+        if (c.reason) {
+            EXPECT_EQ(skipped, (std::vector<std::pair<std::string, std::string>>{{"/dev/ttyS0", std::string(*c.reason)}}));
+        } else {
+            EXPECT_TRUE(skipped.empty()) << c.error.message;
+        }
+    }
 }
 
 TEST(Detection, EachModelIsFoundByItsOwnProbeAtItsRate) {

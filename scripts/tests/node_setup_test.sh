@@ -4,14 +4,7 @@
 # Runs on a temporary copy of the scripts, so this checkout's .tools and PATH stay as they are.
 set -uo pipefail
 source_root="$(cd "$(dirname "$0")/../.." && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-passed=0 failed=0
-check() {  # check NAME COMMAND...
-  local name="$1"; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
+source "$source_root/scripts/tests/checks.sh"
 
 real_node="$(command -v node)"
 mkdir -p "$work/tree/scripts" "$work/tree/app/ui"
@@ -72,13 +65,19 @@ check "a failed fetch leaves no .tools/node" test ! -e "$work/tree/.tools/node"
 
 # --- An older node is replaced by the pinned one ------------------------------------------------
 # Its npm behaves as Debian's npm 9 on Node 18 does: it refuses to install an npm whose engines
-# the node it runs on does not meet.
+# the node it runs on does not meet, and it leaves its built-in config in the npm it installs.
 fake_node "$work/old" v18.19.0
 real_npm="$(command -v npm)"
+debian_npmrc='globalconfig=/etc/npmrc
+globalignorefile=/etc/npmignore'
 cat >"$work/old/npm" <<SCRIPT
 #!/bin/sh
 case "\$*" in
-  *npm@*) case "\$(node --version)" in v18.*) echo "npm ERR! code EBADENGINE" >&2; exit 1 ;; esac ;;
+  *npm@*)
+    case "\$(node --version)" in v18.*) echo "npm ERR! code EBADENGINE" >&2; exit 1 ;; esac
+    "$real_npm" "\$@" || exit \$?
+    printf '%s\\n' "$debian_npmrc" >"$work/tree/.tools/node/lib/node_modules/npm/npmrc"
+    exit 0 ;;
 esac
 exec "$real_npm" "\$@"
 SCRIPT
@@ -91,9 +90,17 @@ check "set-up succeeds with an older node" test "$status" -eq 0
 check "the pinned node comes first on PATH" grep -qx "$work/tree/.tools/node/bin/node" <<<"$output"
 check "it reports the pinned version" grep -qx "v$QORV_NODE_VERSION" <<<"$output"
 check "its npm is the pinned one" grep -qx "$QORV_NPM_VERSION" <<<"$output"
-# A later run finds it in place and fetches nothing (npm is made to fail to show that).
+check "no copied config is left in its npm" test ! -e "$work/tree/.tools/node/lib/node_modules/npm/npmrc"
+# The user's own npmrc is left out: only what set-up installed is under test.
+: >"$work/empty-npmrc"
+warnings="$(cd "$work" && PATH="$work/tree/.tools/node/bin:$PATH" npm --userconfig "$work/empty-npmrc" config get prefix 2>&1 >/dev/null)"
+check "its npm runs without a warning" test -z "$warnings"
+[ -z "$warnings" ] || echo "$warnings"
+# A later run finds it in place and fetches nothing (npm is made to fail to show that); a config
+# copied by an earlier set-up goes.
+printf '%s\n' "$debian_npmrc" >"$work/tree/.tools/node/lib/node_modules/npm/npmrc"
 output="$(PATH="$work/offline:$PATH" bash -c 'source "$1" && qorv_ensure_node && node --version' _ "$work/tree/scripts/node.sh" 2>&1)"
 check "a second run keeps the installed Node" test "$output" = "v$QORV_NODE_VERSION"
+check "and drops a copied config" test ! -e "$work/tree/.tools/node/lib/node_modules/npm/npmrc"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -247,11 +247,13 @@ void MainWindow::Impl::on_message(std::string_view text) {
 
 std::expected<void, std::string> init_toolkit() {
     static const bool ok = [] {
-        g_set_prgname("com.tarvexon.configurator");
+        g_set_prgname(app_config::app_identity().identifier.c_str());  // copied by GLib
         return gtk_init_check() != FALSE;
     }();
     if (!ok) {
-        return std::unexpected(std::string("cannot open the display (no graphical session to show the window in)"));
+        return std::unexpected(std::string(
+            "cannot open the display (no graphical session to show the window in); without one, start it on a "
+            "virtual display: xvfb-run -a tarvexon-config"));
     }
     return {};
 }

@@ -20,9 +20,10 @@ CommandHost::CommandHost(Options options) {
     auto lister = options.port_lister ? options.port_lister : std::make_shared<qorv_hardware::testing::FakePortLister>();
     auto opener = options.port_opener ? options.port_opener : qorv_hardware::devices::system_port_opener();
     app_lib::state::AppState::Options state_options;
-    state_options.scan_ports = [lister, opener] {
-        return qorv_hardware::devices::detect_device_ports(*lister, opener, app_lib::state::log_skipped_port);
-    };
+    state_options.scan_ports = app_lib::state::scanner_logging_skipped_ports(
+        [lister, opener](const qorv_hardware::devices::SkippedPortFn& skipped) {
+            return qorv_hardware::devices::detect_device_ports(*lister, opener, skipped);
+        });
     state_ = std::make_unique<app_lib::state::AppState>(std::move(state_options));
     registry_ = std::make_shared<const app_lib::commands::CommandRegistry>(app_lib::commands::command_table());
     handler_ = app_lib::commands::make_command_handler(registry_, *state_);

@@ -48,6 +48,17 @@ std::optional<std::string_view> unnameable_port_reason(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> unopenable_port_reason(const SerialError& error) {
+    switch (error.kind) {
+        case SerialErrorKind::PermissionDenied:
+            return PERMISSION_DENIED_REASON;
+        case SerialErrorKind::Busy:
+            return BUSY_REASON;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(PortLister& lister,
                                                                                   const PortOpener& opener,
                                                                                   const SkippedPortFn& skipped) {
@@ -69,6 +80,13 @@ std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_port
         for (const SerialBaudRate rate : PROBE_BAUD_ORDER) {
             auto port = opener(info.name, rate);
             if (!port) {
+                // Neither a permission nor another holder changes with the rate.
+                if (const auto reason = unopenable_port_reason(port.error())) {
+                    if (skipped) {
+                        skipped(info, *reason);
+                    }
+                    break;
+                }
                 continue;
             }
             auto identified = identify(**port);

@@ -58,12 +58,23 @@ inline constexpr std::array<DeviceProbe, 3> DEVICE_PROBES{{
 // holds a NUL byte").
 [[nodiscard]] std::optional<std::string_view> unnameable_port_reason(std::string_view name);
 
-// Told of each listed port that the scan leaves out because the page could not name it.
+// Why a port that could not be opened is left out, with what the user can do about it; nothing
+// for a failure that is not the user's to fix (no device, a rate the port cannot take).
+inline constexpr std::string_view PERMISSION_DENIED_REASON =
+    "this user may not open it (permission denied): add the user to the group that owns the port, "
+    "e.g. dialout, and log in again";
+inline constexpr std::string_view BUSY_REASON =
+    "another program holds it (a second instance of this one, for example): close that program";
+[[nodiscard]] std::optional<std::string_view> unopenable_port_reason(const SerialError& error);
+
+// Told of each listed port that the scan leaves out because the page could not name it or
+// because the port refused to open for a reason above.
 using SkippedPortFn = std::function<void(const PortInfo& port, std::string_view reason)>;
 
 // Finds the devices on the listed ports: one entry per port at most, in list order, at the first
 // rate of PROBE_BAUD_ORDER where a probe succeeds. A port the page could not name is neither
-// probed nor listed; `skipped` hears of it. Only a failed listing is an error.
+// probed nor listed, and a port refused for a reason of unopenable_port_reason is not tried at
+// the other rates; `skipped` hears of both. Only a failed listing is an error.
 [[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(
     PortLister& lister, const PortOpener& opener, const SkippedPortFn& skipped = {});
 
