@@ -24,6 +24,7 @@
 #include "devices/shared/factory_default_code.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "device_rig.hpp"
+#include "poll_outcome.hpp"
 #include "testing/in_memory_port.hpp"
 
 using namespace qorv_hardware::devices;
@@ -426,6 +427,46 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
         // The line is gone either way; only what followed its end is left.
         EXPECT_TRUE(device.line_buffer().empty());
         EXPECT_TRUE(rig.port.writes().empty());
+    }
+}
+
+// A confirmation that holds the delimiter in force splits into a reading's shape.
+TEST(DravikV3Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
+    using O = DravikV3SerialOutputMode;
+    using D = DravikV3SerialDelimiterMode;
+    using M = DravikV3SerialRecordMarkerMode;
+    using Settings = DravikV3Multiplexer::Settings;
+    const auto comma = [](Settings& s) { output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
+    const auto comma_position_marker = [](Settings& s) { output(s, O::Position, D::Comma, M::Enabled); };
+    const auto tab = [](Settings& s) { output(s, O::PositionTx, D::Tab, M::Disabled); };
+    const auto unchanged = [](Settings&) {};
+    const DravikV3Message comma_set{DravikV3Message::SerialDelimiterModeSet{D::Comma}};
+    using Case = qorv_hardware::testing::LineInForce<Settings, DravikV3Message>;
+    const std::vector<Case> cases{
+        {"comma re-picked", comma, "Delimiter now set to ,.\n", comma_set, unchanged},
+        {"comma re-picked, another output mode", comma_position_marker, "Delimiter now set to ,.\r\n", comma_set,
+         unchanged},
+        {"comma asked for", comma, "Delimiter = ,.\n", comma_set, unchanged},
+        {"comma picked at tab", tab, "Delimiter now set to ,.\n", comma_set,
+         [](Settings& s) { s.serial_delimiter_char = D::Comma; }},
+        // Readings, and refused readings that no reply claims, are as they were.
+        {"reading", comma, "12.5,3\n", reading(2, 12.5 * 0.001), unchanged},
+        {"reading with units", comma_position_marker, "*,1.5,IN,1\n", reading(0, 1.5 * 0.0254), unchanged},
+        {"axis 4", comma, "1.5,4\n", DeviceError::parse("Invalid axis index"), unchanged},
+        {"no reply claims it", comma, "Hello there,.\n", DeviceError::parse("Invalid axis index"), unchanged},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        auto settings = DravikV3Multiplexer::factory_settings();
+        c.in_force(settings);
+        rig.multiplexer.set_settings(settings);
+        rig.multiplexer.set_axis_status(7);
+        DravikV3Device device = rig.quiet_connected();
+
+        qorv_hardware::testing::expect_line_in_force(c, settings, device, rig.port);
+        EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{7});
     }
 }
 

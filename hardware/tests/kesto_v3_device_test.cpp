@@ -1,6 +1,8 @@
 // Connect and poll of the Kesto V3 device object on the in-memory port: exact query order, the
 // line budgets, the failure mapping and the pacing, counted rather than timed.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -431,9 +433,20 @@ TEST(KestoV3PollTest, LinesBecomeMessagesErrorsOrNothing) {
         fails("abc,1\r", parse_error("Invalid floating point number")),
         fails("*,MM,3\r", parse_error("Invalid floating point number")),  // the MM shape is tried first
         gives("Echo Mode = on\r", M::EchoSet{KestoV3EchoMode::Enabled}),
-        fails("Echo Mode = on\r", parse_error("Invalid Axis Index string"), '='),
-        fails("Delimiter now set to ,\r", parse_error("Invalid Axis Index string")),
-        gives("Delimiter now set to ;\r", M::DelimiterSet{KestoV3DelimiterChar{';'}}),
+        // Confirmations that hold the delimiter in force split into a reading's shape; refused
+        // as readings, they are still the replies they are.
+        gives("Echo Mode = on\r", M::EchoSet{KestoV3EchoMode::Enabled}, '='),
+        gives("Delimiter now set to ,\r", M::DelimiterSet{KestoV3DelimiterChar{44}}),
+        gives("Delimiter now set to ;\r", M::DelimiterSet{KestoV3DelimiterChar{59}}),
+        gives("Delimiter now set to ;\r", M::DelimiterSet{KestoV3DelimiterChar{59}}, ';'),
+        gives("Delimiter = 1\r", M::DelimiterSet{KestoV3DelimiterChar{49}}, '1'),
+        gives("Output Mode = 3\r", M::OutputModeSet{KestoV3OutputMode::PositionUnitsTx}, '='),
+        gives("RF channel selection is 5.\r", M::RfChannelSet{KestoV3RfChannelSelection{5}}, '.'),
+        fails("Echo Mode = loud\r", parse_error("Invalid Echo mode"), '='),  // the claiming reply's error
+        // ... and a refused reading that no reply claims keeps the reading's error.
+        fails("12.5;9\r", parse_error("Invalid Axis Index"), ';'),
+        fails("Hello = there\r", parse_error("Invalid Axis Index string"), '='),
+        gives("7=2\r", reading(1, 0.007), '='),
         gives("Output Mode now set to 4.\r", M::OutputModeSet{KestoV3OutputMode::PositionUnitsTxSignal}),
         gives("Marker Mode = off\r", M::RecordMarkerSet{KestoV3RecordMarkerMode::Disabled}),
         gives("Terminator now set to *\r", M::TerminatorCharSet{KestoV3TerminatorChar::Asterisk}),
@@ -486,6 +499,40 @@ TEST(KestoV3PollTest, LinesBecomeMessagesErrorsOrNothing) {
             EXPECT_EQ(**result, *c.message);
         }
     }
+}
+
+TEST(KestoV3PollTest, EveryPrintableDelimiterIsConfirmedWhileInForce) {
+    // The setter stores the delimiter when it queues the line, so the confirmation always
+    // arrives with its own delimiter in force.
+    for (int code = 33; code < 127; ++code) {
+        const char delimiter = static_cast<char>(code);
+        SCOPED_TRACE(std::string("delimiter ") + delimiter);
+        QuietDevice q;
+        q.device.set_delimiter_char(static_cast<std::uint8_t>(code));
+        q.rig.port.queue_chunk(std::string("Delimiter now set to ") + delimiter + "\r");
+        auto result = q.device.poll();
+        ASSERT_TRUE(result.has_value()) << to_string(result.error());
+        ASSERT_TRUE(result->has_value());
+        EXPECT_EQ(**result, KestoV3Message{KestoV3Message::DelimiterSet{KestoV3DelimiterChar{static_cast<std::uint8_t>(code)}}});
+    }
+}
+
+TEST(KestoV3PollTest, ANewDelimiterGoesOutAndItsConfirmationComesBack) {
+    Rig rig;
+    KestoV3Device device = rig.connected();
+    // The reading requests of connect go out first; the receiver answers each at once.
+    device.set_delimiter_char(59);
+    std::optional<KestoV3Message> confirmation;
+    for (int step = 0; step < 200 && !confirmation; ++step) {
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value()) << to_string(result.error());
+        if (*result && std::holds_alternative<KestoV3Message::DelimiterSet>((*result)->value)) confirmation = **result;
+    }
+    const auto& writes = rig.port.writes();
+    EXPECT_NE(std::ranges::find(writes, std::string("D ;\r")), writes.end());
+    ASSERT_TRUE(confirmation.has_value()) << "no confirmation came through";
+    EXPECT_EQ(*confirmation, KestoV3Message{KestoV3Message::DelimiterSet{KestoV3DelimiterChar{59}}});
+    EXPECT_EQ(device.settings().delimiter_char, KestoV3DelimiterChar{59});
 }
 
 TEST(KestoV3PollTest, ClosingWritesTheQueuedLinesFirst) {

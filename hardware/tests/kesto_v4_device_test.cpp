@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include "devices/kesto_v4/device.hpp"
 #include "devices/shared/factory_default_code.hpp"
 #include "device_rig.hpp"
+#include "poll_outcome.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 
@@ -415,9 +418,6 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
         {"record marker dropped", tx_marker, "*,1.0,1\n", reading(0, 1.0 * 0.001)},
         {"marker takes a field", tx_marker, "1.0,1\n", unrecognized("1.0,1")},
         {"position mode has no readings", position_only, "12.5,3\n", unrecognized("12.5,3")},
-        {"a reply read as a reading",
-         [](auto& s) { tweak_output(s, O::PositionUnitsTx, D::Space, M::Enabled); }, "Echo Mode = on.\n",
-         DeviceError::parse("Invalid axis index string")},
         // echoes and notices
         {"reading request echo", none, "r 1\n", nothing},
         {"setting echo after blanks", none, "  \tE 1\r\n", nothing},
@@ -481,6 +481,72 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
         // The line is gone either way, and the blanks left behind its end went with it.
         EXPECT_TRUE(device.line_buffer().empty());
         EXPECT_TRUE(rig.port.writes().empty());
+    }
+}
+
+// Confirmations that hold the delimiter in force split into a reading's shape.
+TEST(KestoV4Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
+    using O = KestoV4SerialOutputMode;
+    using D = KestoV4SerialDelimiterMode;
+    using M = KestoV4SerialRecordMarkerMode;
+    using Settings = KestoV4Receiver::Settings;
+    using AxisMsg = KestoV4AxisMessage;
+    using KD = KestoV4KeyboardDelimiter;
+    const auto tx_comma = [](Settings& s) { tweak_output(s, O::PositionTx, D::Comma, M::Disabled); };
+    const auto units_tx_comma = [](Settings& s) { tweak_output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
+    const auto tx_space_marker = [](Settings& s) { tweak_output(s, O::PositionTx, D::Space, M::Enabled); };
+    const auto units_tx_space_marker = [](Settings& s) { tweak_output(s, O::PositionUnitsTx, D::Space, M::Enabled); };
+    const auto unchanged = [](Settings&) {};
+    const auto keyboard_delimiters = [](std::size_t axis, std::array<KD, 3> delimiters) {
+        return KestoV4Message{KestoV4Message::AxisMessage{axis, KestoV4AxisMessage{AxisMsg::KeyboardDelimitersSet{delimiters}}}};
+    };
+    using Case = qorv_hardware::testing::LineInForce<Settings, KestoV4Message>;
+    const std::vector<Case> cases{
+        {"comma re-picked in positionTx", tx_comma, "Delimiter now set to ,.\n",
+         KestoV4Message{KestoV4Message::SerialDelimiterModeSet{D::Comma}}, unchanged},
+        {"comma picked at space with the marker", tx_space_marker, "Delimiter = ,.\n",
+         KestoV4Message{KestoV4Message::SerialDelimiterModeSet{D::Comma}},
+         [](Settings& s) { s.serial_delimiter_char = D::Comma; }},
+        {"space re-picked with the marker", tx_space_marker, "Delimiter = <space>.\n",
+         KestoV4Message{KestoV4Message::SerialDelimiterModeSet{D::Space}}, unchanged},
+        {"terminator at space with the marker", tx_space_marker, "Terminator = <CR>.\n",
+         KestoV4Message{KestoV4Message::SerialTerminatorModeSet{KestoV4SerialTerminatorMode::Cr}},
+         [](Settings& s) { s.serial_terminator_char = KestoV4SerialTerminatorMode::Cr; }},
+        {"echo at space with the marker", units_tx_space_marker, "Echo Mode = off.\n",
+         KestoV4Message{KestoV4Message::SerialEchoModeSet{KestoV4SerialEchoMode::Disabled}},
+         [](Settings& s) { s.serial_echo = KestoV4SerialEchoMode::Disabled; }},
+        {"output mode at space with the marker", units_tx_space_marker, "Output Mode = 2.\n",
+         KestoV4Message{KestoV4Message::SerialOutputModeSet{O::PositionTx}},
+         [](Settings& s) { s.serial_output_mode = O::PositionTx; }},
+        {"keyboard delimiter comma in positionTx", tx_comma, "Axis 4 Keyboard Delimiter 2 is now: ,.\n",
+         keyboard_delimiters(3, {KD::Tab, KD::Comma, KD::None}),
+         [](Settings& s) { s.per_axis_settings[3].keyboard_delimiters[1] = KD::Comma; }},
+        {"keyboard delimiter comma in positionUnitsTx", units_tx_comma,
+         "Keyboard Delimiter for axis 2, index: 3 is ,.\n", keyboard_delimiters(1, {KD::Tab, KD::None, KD::Comma}),
+         [](Settings& s) { s.per_axis_settings[1].keyboard_delimiters[2] = KD::Comma; }},
+        {"the claiming reply's error", units_tx_space_marker, "Echo Mode = maybe.\n",
+         DeviceError::parse("Invalid Echo mode"), unchanged},
+        {"a malformed status is dropped as ever", units_tx_space_marker, "Axis Status: 07 FF\n", std::monostate{},
+         unchanged},
+        // Readings, and refused readings that no reply claims, are as they were.
+        {"reading in positionTx", tx_comma, "12.5,3\n", reading(2, 12.5 * 0.001), unchanged},
+        {"reading at space with the marker", tx_space_marker, "* 1.5 1\n", reading(0, 1.5 * 0.001), unchanged},
+        {"axis 9 in positionTx", tx_comma, "1.5,9\n", DeviceError::parse("Invalid axis index"), unchanged},
+        {"no reply claims it", tx_space_marker, "Hello = there.\n", DeviceError::parse("Invalid axis index string"),
+         unchanged},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        auto settings = KestoV4Receiver::factory_settings();
+        c.in_force(settings);
+        rig.receiver.set_settings(settings);
+        KestoV4Device device = rig.quiet_connected();
+        const auto status_before = device.last_axis_status();
+
+        qorv_hardware::testing::expect_line_in_force(c, settings, device, rig.port);
+        EXPECT_EQ(device.last_axis_status(), status_before);
     }
 }
 

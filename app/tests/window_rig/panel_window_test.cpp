@@ -110,6 +110,11 @@ protected:
     // Picks an entry of a panel's select and waits for the device's confirmation to show.
     void pick_confirmed(const std::string& label, const std::string& option) {
         ASSERT_TRUE(page.pick(Target::role("combobox", label), option)) << label;
+        expect_confirmed(label, option);
+    }
+
+    // Waits until a panel's select shows `option` and takes changes again.
+    void expect_confirmed(const std::string& label, const std::string& option) {
         const std::string shown = "(() => { const el = [...document.querySelectorAll('[role=combobox]')].find("
                                   "(e) => document.querySelector(`label[for=\"${e.id}\"]`)?.textContent === " +
                                   json(label).dump() + "); return el && !el.disabled && el.innerText.trim() === " +
@@ -223,6 +228,35 @@ TEST_F(PanelWindow, KestoV3RoundTrip) {
     apply_software_preset();
     Lines expected{"E 1", "O 3", "D \t", "M 0", "T 0"};
     EXPECT_EQ(wait_for_lines(device, from, 14), with_axes(expected, {"U # 0", "S # 0", "G # 0"}));
+    disconnect();
+}
+
+// Confirmations that hold the delimiter in force split like readings; they still reach the page.
+TEST_F(PanelWindow, KestoV3DelimiterConfirmedInTheField) {
+    KestoV3Simulator& device = *kesto_v3_;
+    connect("Kesto v3");
+
+    const std::size_t from = received(device).size();
+    ASSERT_TRUE(page.enter(Target::id("delimiter"), "59"));
+    EXPECT_EQ(wait_for_lines(device, from, 1), Lines{"D ;"});
+    EXPECT_TRUE(page.wait_for("document.getElementById('delimiter')?.value === '59'"))
+        << "the field shows " << page.eval("return document.getElementById('delimiter')?.value ?? null;");
+    disconnect();
+}
+
+TEST_F(PanelWindow, DravikV3CommaRepickedAtTheComma) {
+    DravikV3Simulator& device = *dravik_v3_;
+    connect("Dravik v3");
+
+    // Whatever an earlier scenario left, the comma is in force after the first pick.
+    std::size_t from = received(device).size();
+    pick_confirmed("Delimiter", "Comma");
+    EXPECT_EQ(wait_for_lines(device, from, 1), Lines{"D 2"});
+
+    from = received(device).size();
+    ASSERT_TRUE(page.pick(Target::role("combobox", "Delimiter"), "Comma"));
+    EXPECT_EQ(wait_for_lines(device, from, 1), Lines{"D 2"});
+    expect_confirmed("Delimiter", "Comma");
     disconnect();
 }
 

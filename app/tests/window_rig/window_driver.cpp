@@ -49,7 +49,9 @@ constexpr std::string_view kActions = R"js(
       return target.name === "" || nameOf(el) === target.name;
     }) ?? null;
   };
-  const press = (el) => {
+  // `held`: the time between the press and the release, as a hand takes; a list that opens on
+  // the press then sees the release after it has opened, as with a real mouse.
+  const press = async (el, held = 0) => {
     el.scrollIntoView({ block: "center", inline: "center" });
     const box = el.getBoundingClientRect();
     const at = { bubbles: true, cancelable: true, composed: true, view: window,
@@ -61,17 +63,30 @@ constexpr std::string_view kActions = R"js(
     el.dispatchEvent(new PointerEvent("pointerdown", { ...pointer, buttons: 1 }));
     const focusable = el.dispatchEvent(new MouseEvent("mousedown", { ...at, button: 0, buttons: 1 }));
     if (focusable && typeof el.focus === "function") el.focus();
+    if (held > 0) await new Promise((resolve) => setTimeout(resolve, held));
     el.dispatchEvent(new PointerEvent("pointerup", { ...pointer, buttons: 0 }));
     el.dispatchEvent(new MouseEvent("mouseup", { ...at, button: 0, buttons: 0 }));
     el.dispatchEvent(new MouseEvent("click", { ...at, button: 0, buttons: 0, detail: 1 }));
   };
-  const act = (target, action, argument) => {
+  const act = async (target, action, argument) => {
     const el = find(target);
     if (el === null) return { found: false };
     switch (action) {
       case "exists": return { found: true };
       case "text": return { found: true, value: (el.innerText ?? el.textContent ?? "").trim() };
-      case "click": press(el); return { found: true };
+      case "click": await press(el); return { found: true };
+      case "open": await press(el, 100); return { found: true };
+      case "enter": {
+        // As typing does: the new text through the element's own value setter (so the page's
+        // framework sees a change), an input event of a typed edit, then the Enter key.
+        el.focus();
+        Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, argument);
+        el.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertText", data: argument }));
+        const key = { bubbles: true, cancelable: true, key: "Enter", code: "Enter" };
+        el.dispatchEvent(new KeyboardEvent("keydown", key));
+        el.dispatchEvent(new KeyboardEvent("keyup", key));
+        return { found: true };
+      }
       case "choose": {
         if (el.tagName !== "SELECT") return { found: true, native: false };
         const option = [...el.options].find((o) => o.text.trim() === argument);
@@ -162,6 +177,8 @@ bool WindowDriver::call_on(const Target& target, std::string_view action, const 
 
 bool WindowDriver::click(const Target& target) { return call_on(target, "click", nullptr); }
 
+bool WindowDriver::enter(const Target& field, std::string_view text) { return call_on(field, "enter", text); }
+
 bool WindowDriver::pick(const Target& select, std::string_view option) {
     if (!call_on(select, "choose", option)) return false;
     if (last_.value("native", false)) {
@@ -169,7 +186,7 @@ bool WindowDriver::pick(const Target& select, std::string_view option) {
         ADD_FAILURE() << select.describe() << " has no option \"" << option << "\"";
         return false;
     }
-    return click(select) && click(Target::role("option", std::string(option)));
+    return call_on(select, "open", nullptr) && click(Target::role("option", std::string(option)));
 }
 
 std::string WindowDriver::text(const Target& target) {

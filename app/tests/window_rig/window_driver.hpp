@@ -66,9 +66,12 @@ public:
 
     // Waits for the element, then presses and releases the primary button on its centre.
     bool click(const Target& target);
-    // A native <select>: chooses the option shown as `option`. Otherwise: clicks the target to
-    // open it, then clicks the element of role "option" named `option`.
+    // A native <select>: chooses the option shown as `option`. Otherwise: opens the target with a
+    // press held for a moment (the list opens on the press and sees the release, as with a hand),
+    // then clicks the element of role "option" named `option`, the one already chosen included.
     bool pick(const Target& select, std::string_view option);
+    // A text field: types `text` in place of what it holds and presses Enter.
+    bool enter(const Target& field, std::string_view text);
     // What the element shows (its rendered text, trimmed); empty when it is not there.
     std::string text(const Target& target);
     bool exists(const Target& target);

@@ -170,3 +170,30 @@ test("Kesto V3: connect, change, confirm, number field, preset", async ({ host, 
     ...perTransmitter(3),
   ]);
 });
+
+// A confirmation that holds the delimiter in force splits like a reading; it still reaches the page.
+test("Kesto V3: a new delimiter is confirmed in the field", async ({ host, rig, page }) => {
+  const device = await host.sim.start({ model: "kestoV3", baud: 9600, transmitters: [{ slot: 0, kind: "encoder" }] });
+  await rig.open("app");
+  await connect(page, "Kesto v3");
+
+  const field = page.getByLabel("Delimiter (ASCII Code)");
+  await expect(field).toHaveValue("44");
+  const from = await lineCount(device);
+  await field.fill("59");
+  await field.press("Enter");
+  expect(await settingLines(device, from, 1)).toEqual(["D ;"]);
+  await expect(field).toHaveValue("59", { timeout: 30_000 });
+});
+
+test("Dravik V3: re-picking the comma in force is confirmed", async ({ host, rig, page }) => {
+  const device = await host.sim.start({ model: "dravikV3", baud: 9600 });
+  await rig.open("app");
+  await connect(page, "Dravik v3");
+  await expect(page.getByRole("combobox", { name: "Delimiter" })).toHaveText("Comma");
+
+  const from = await lineCount(device);
+  await choose(page, "Delimiter", "Comma");
+  expect(await settingLines(device, from, 1)).toEqual(["D 2"]);
+  await expectConfirmed(page, "Delimiter", "Comma");
+});

@@ -135,10 +135,10 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
             const auto fields = split_by_serial_delimiter(reading_line, settings_.serial_delimiter_char);
             return shared::reading_by_shape<DravikV3Message>(fields, READING_SHAPES, READING_AXES);
         },
-        [this](std::string_view trimmed) { return interpret_reply(trimmed); });
+        [this](std::string_view trimmed) { return claimed_reply(trimmed); });
 }
 
-std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::interpret_reply(std::string_view line) {
+shared::ClaimedReply<DravikV3Message> DravikV3Device::claimed_reply(std::string_view line) {
     using Message = DravikV3Message;
     using AxisMsg = DravikV3AxisMessage;
     using Axis = DravikV3AxisSettings;
@@ -169,7 +169,7 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
                                                             &Axis::display_resolution);
     chain.offer_axis_setting<AxisMsg::EncoderSensitivityModeSet>(parse_encoder_sensitivity_reply, axes,
                                                                  &Axis::encoder_sensitivity_mode);
-    return std::move(chain).finish();
+    return std::move(chain).claimed();
 }
 
 }  // namespace qorv_hardware::devices::dravik_v3

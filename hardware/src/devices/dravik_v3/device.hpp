@@ -96,7 +96,7 @@ private:
 
     // Steps of poll after a complete line was taken from the buffer.
     [[nodiscard]] std::expected<std::optional<DravikV3Message>, DeviceError> interpret_line(std::string_view line);
-    [[nodiscard]] std::expected<std::optional<DravikV3Message>, DeviceError> interpret_reply(std::string_view line);
+    [[nodiscard]] shared::ClaimedReply<DravikV3Message> claimed_reply(std::string_view line);
 
     DeviceLink link_;
     DravikV3Settings settings_;

@@ -61,7 +61,7 @@ constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Inv
                                                 "Invalid Axis Index"};
 
 // The replies in the order the poll offers a line to them; the first that claims it decides.
-std::expected<std::optional<KestoV3Message>, DeviceError> reply_message(std::string_view line) {
+shared::ClaimedReply<KestoV3Message> claimed_reply(std::string_view line) {
     using M = KestoV3Message;
     using TM = KestoV3TransmitterMessage;
     shared::ReplyChain<M, M::TransmitterMessage> chain(line);
@@ -76,7 +76,7 @@ std::expected<std::optional<KestoV3Message>, DeviceError> reply_message(std::str
     chain.offer_axis_as<TM::ScaleDirectionSet>(parse_scale_direction_reply);
     chain.offer_axis_as<TM::LongScaleUsageSet>(parse_long_scale_usage_reply);
     chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
-    return std::move(chain).finish();
+    return std::move(chain).claimed();
 }
 
 // Whether the poll drops a line (from its first non-blank byte through its CR) as the echo of a
@@ -91,7 +91,8 @@ bool is_dropped_line(std::string_view line) {
 
 // What a received line (trimmed) means: a reading is tested first, split at `delimiter` (the
 // output mode is not consulted; a ";" or "*" terminator of the reading is left out), then the
-// reply parsers in a fixed order; a line nobody claims is `unrecognized`.
+// reply parsers in a fixed order, a reading that is refused included; a line nobody claims is
+// `unrecognized`, or the refused reading's error.
 std::expected<std::optional<KestoV3Message>, DeviceError> interpret_line(std::string_view line, char delimiter,
                                                                          KestoV3TerminatorChar terminator) {
     return shared::reading_or_reply<KestoV3Message>(
@@ -100,7 +101,7 @@ std::expected<std::optional<KestoV3Message>, DeviceError> interpret_line(std::st
             return shared::reading_by_shape<KestoV3Message>(split_by_delimiter_char(reading_line, delimiter),
                                                             READING_SHAPES, READING_SLOTS);
         },
-        reply_message);
+        claimed_reply);
 }
 
 }  // namespace

@@ -204,19 +204,19 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
             if (!fields) return std::nullopt;
             return reading_message(*fields);
         },
-        [this](std::string_view trimmed) { return interpret_reply(trimmed); });
+        [this](std::string_view trimmed) { return claimed_reply(trimmed); });
 }
 
-std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_reply(std::string_view line) {
+shared::ClaimedReply<KestoV4Message> KestoV4Device::claimed_reply(std::string_view line) {
     using Message = KestoV4Message;
     using AxisMsg = KestoV4AxisMessage;
     using Axis = KestoV4AxisSettings;
 
     // A status line that does not parse is dropped: no message, status unchanged.
     if (auto status = parse_axis_status_reply(line); !status.is_not_this_reply()) {
-        if (status.has_error()) return std::nullopt;
+        if (status.has_error()) return shared::PollResult<Message>{std::nullopt};
         last_axis_status_ = status.value();
-        return Message{Message::AxisStatusUpdated{status.value()}};
+        return shared::PollResult<Message>{Message{Message::AxisStatusUpdated{status.value()}}};
     }
 
     // The parsers in the order they are offered the line.
@@ -246,7 +246,7 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpr
         delimiters[reply.delimiter_index] = reply.delimiter;
         return shared::axis_message<Message>(reply.axis, AxisMsg::KeyboardDelimitersSet{delimiters});
     });
-    return std::move(chain).finish();
+    return std::move(chain).claimed();
 }
 
 }  // namespace qorv_hardware::devices::kesto_v4

@@ -103,7 +103,7 @@ private:
 
     // Steps of poll after a complete line was taken from the buffer.
     [[nodiscard]] std::expected<std::optional<KestoV4Message>, DeviceError> interpret_line(std::string_view line);
-    [[nodiscard]] std::expected<std::optional<KestoV4Message>, DeviceError> interpret_reply(std::string_view line);
+    [[nodiscard]] shared::ClaimedReply<KestoV4Message> claimed_reply(std::string_view line);
 
     DeviceLink link_;
     KestoV4Settings settings_;

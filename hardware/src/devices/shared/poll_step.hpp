@@ -9,10 +9,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "devices/command_queue.hpp"
 #include "devices/errors.hpp"
 #include "devices/line_buffer.hpp"
+#include "devices/query.hpp"
 #include "devices/serial_port.hpp"
 
 namespace qorv_hardware::devices::shared {
@@ -92,19 +95,33 @@ template <class Interpret>
     return interpret(std::string_view(**taken));
 }
 
-// What a trimmed line that the poll keeps means: a reading when `reading` (given the line without
-// a ";" or "*" reading terminator, see without_reading_terminator) finds one, else whatever
-// `reply` makes of the whole line.
+// What one poll of a model gives: a message, nothing, or the failure.
+template <class Message>
+using PollResult = std::expected<std::optional<Message>, DeviceError>;
+
+// What a model's reply parsers make of a line: the outcome of the parser that claimed it (a
+// message, no message, or its error), or nothing when none did.
+template <class Message>
+using ClaimedReply = std::optional<PollResult<Message>>;
+
+// What a trimmed line that the poll keeps means. `reading` (given the line without a ";" or "*"
+// reading terminator, see without_reading_terminator) gives nothing when the line has no
+// reading's shape, else the reading or why it is refused; `reply` gives the outcome of the reply
+// parser that claims the line, or nothing. A valid reading decides; then a claiming reply, since
+// a confirmation can hold the delimiter in force ("Delimiter now set to ," at the comma) and so
+// have a reading's shape; then the refused reading's error; else Message::Unrecognized
+// (DeviceError::FromUtf8 when the line is not UTF-8).
 template <class Message, class Reading, class Reply>
-[[nodiscard]] std::expected<std::optional<Message>, DeviceError> reading_or_reply(std::string_view trimmed,
-                                                                                  std::uint8_t terminator_index,
-                                                                                  Reading&& reading, Reply&& reply) {
-    if (std::optional<std::expected<Message, DeviceError>> found =
-            reading(without_reading_terminator(trimmed, terminator_index))) {
-        if (!*found) return std::unexpected(std::move(*found).error());
-        return std::move(**found);
-    }
-    return reply(trimmed);
+[[nodiscard]] PollResult<Message> reading_or_reply(std::string_view trimmed, std::uint8_t terminator_index,
+                                                 Reading&& reading, Reply&& reply) {
+    std::optional<std::expected<Message, DeviceError>> found =
+        reading(without_reading_terminator(trimmed, terminator_index));
+    if (found && *found) return std::move(**found);
+    if (auto claimed = reply(trimmed)) return std::move(*claimed);
+    if (found) return std::unexpected(std::move(*found).error());
+    auto text = utf8_text(trimmed);
+    if (!text) return std::unexpected(std::move(text).error());
+    return Message{typename Message::Unrecognized{std::move(*text)}};
 }
 
 }  // namespace qorv_hardware::devices::shared

@@ -1,8 +1,8 @@
 #pragma once
 
 // How a poll hands a line to a model's reply parsers: in the model's order, the first parser
-// that claims the line decides (its value becomes a message, its error the poll's result), and
-// a line no parser claims becomes the model's Unrecognized message.
+// that claims the line decides (its value becomes a message, its error the poll's result); what
+// a line no parser claims means is the poll's to say (see reading_or_reply).
 
 #include <cstddef>
 #include <expected>
@@ -13,6 +13,7 @@
 
 #include "devices/errors.hpp"
 #include "devices/query.hpp"
+#include "devices/shared/poll_step.hpp"
 
 namespace qorv_hardware::devices::shared {
 
@@ -27,7 +28,7 @@ template <class Message, class Wrapper = typename Message::AxisMessage, class Ch
 template <class Message, class AxisWrapper = typename Message::AxisMessage>
 class ReplyChain {
 public:
-    using Result = std::expected<std::optional<Message>, DeviceError>;
+    using Result = PollResult<Message>;
 
     explicit ReplyChain(std::string_view line) : line_(line) {}
 
@@ -81,14 +82,9 @@ public:
         });
     }
 
-    // The decision, or the line as text in Message::Unrecognized (bytes that are not UTF-8 give
-    // DeviceError::FromUtf8).
-    [[nodiscard]] Result finish() && {
-        if (decided_) return std::move(*decided_);
-        auto text = utf8_text(line_);
-        if (!text) return std::unexpected(std::move(text).error());
-        return Message{typename Message::Unrecognized{std::move(*text)}};
-    }
+    // The outcome of the parser that claimed the line (its message, or its error), or nothing
+    // when none did.
+    [[nodiscard]] ClaimedReply<Message> claimed() && { return std::move(decided_); }
 
 private:
     std::string_view line_;
