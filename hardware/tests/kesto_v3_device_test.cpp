@@ -442,8 +442,8 @@ TEST(KestoV3PollTest, LinesBecomeMessagesErrorsOrNothing) {
         gives("Delimiter = 1\r", M::DelimiterSet{KestoV3DelimiterChar{49}}, '1'),
         gives("Output Mode = 3\r", M::OutputModeSet{KestoV3OutputMode::PositionUnitsTx}, '='),
         gives("RF channel selection is 5.\r", M::RfChannelSet{KestoV3RfChannelSelection{5}}, '.'),
-        fails("Echo Mode = loud\r", parse_error("Invalid Echo mode"), '='),  // the claiming reply's error
-        // ... and a refused reading that no reply claims keeps the reading's error.
+        // ... and a refused reading that no reply makes a message of keeps the reading's error.
+        fails("Echo Mode = loud\r", parse_error("Invalid Axis Index string"), '='),
         fails("12.5;9\r", parse_error("Invalid Axis Index"), ';'),
         fails("Hello = there\r", parse_error("Invalid Axis Index string"), '='),
         gives("7=2\r", reading(1, 0.007), '='),

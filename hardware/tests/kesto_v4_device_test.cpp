@@ -524,10 +524,11 @@ TEST(KestoV4Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
         {"keyboard delimiter comma in positionUnitsTx", units_tx_comma,
          "Keyboard Delimiter for axis 2, index: 3 is ,.\n", keyboard_delimiters(1, {KD::Tab, KD::None, KD::Comma}),
          [](Settings& s) { s.per_axis_settings[1].keyboard_delimiters[2] = KD::Comma; }},
-        {"the claiming reply's error", units_tx_space_marker, "Echo Mode = maybe.\n",
-         DeviceError::parse("Invalid Echo mode"), unchanged},
-        {"a malformed status is dropped as ever", units_tx_space_marker, "Axis Status: 07 FF\n", std::monostate{},
-         unchanged},
+        // A reply parser's error, or a line its reply drops, leaves the refused reading's error.
+        {"a reply's error", units_tx_space_marker, "Echo Mode = maybe.\n",
+         DeviceError::parse("Invalid axis index string"), unchanged},
+        {"a malformed status", units_tx_space_marker, "Axis Status: 07 FF\n",
+         DeviceError::parse("Invalid axis index string"), unchanged},
         // Readings, and refused readings that no reply claims, are as they were.
         {"reading in positionTx", tx_comma, "12.5,3\n", reading(2, 12.5 * 0.001), unchanged},
         {"reading at space with the marker", tx_space_marker, "* 1.5 1\n", reading(0, 1.5 * 0.001), unchanged},

@@ -107,9 +107,10 @@ using ClaimedReply = std::optional<PollResult<Message>>;
 // What a trimmed line that the poll keeps means. `reading` (given the line without a ";" or "*"
 // reading terminator, see without_reading_terminator) gives nothing when the line has no
 // reading's shape, else the reading or why it is refused; `reply` gives the outcome of the reply
-// parser that claims the line, or nothing. A valid reading decides; then a claiming reply, since
-// a confirmation can hold the delimiter in force ("Delimiter now set to ," at the comma) and so
-// have a reading's shape; then the refused reading's error; else Message::Unrecognized
+// parser that claims the line, or nothing. A valid reading decides; then a claiming reply (for a
+// refused reading, only one that gives a message), since a confirmation can hold the delimiter in
+// force ("Delimiter now set to ," at the comma) and so have a reading's shape; then the refused
+// reading's error; else Message::Unrecognized
 // (DeviceError::FromUtf8 when the line is not UTF-8).
 template <class Message, class Reading, class Reply>
 [[nodiscard]] PollResult<Message> reading_or_reply(std::string_view trimmed, std::uint8_t terminator_index,
@@ -117,7 +118,11 @@ template <class Message, class Reading, class Reply>
     std::optional<std::expected<Message, DeviceError>> found =
         reading(without_reading_terminator(trimmed, terminator_index));
     if (found && *found) return std::move(**found);
-    if (auto claimed = reply(trimmed)) return std::move(*claimed);
+    if (auto claimed = reply(trimmed)) {
+        // A refused reading gives way only to a reply that makes a message of the line; a reply
+        // parser's error or a dropped line leaves the reading's error standing, as before.
+        if (!found || (*claimed && **claimed)) return std::move(*claimed);
+    }
     if (found) return std::unexpected(std::move(*found).error());
     auto text = utf8_text(trimmed);
     if (!text) return std::unexpected(std::move(text).error());
