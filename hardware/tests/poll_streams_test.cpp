@@ -224,6 +224,7 @@ TYPED_TEST(PollStreams, AQueuedChangeReachesADeviceThatSendsALineEveryPoll) {
     std::vector<int> expected;
     for (int i = 1; i <= queued; ++i) expected.push_back(i * LIMIT);
     EXPECT_EQ(written_at, expected);
+    ASSERT_FALSE(rig.port.writes().empty());
     EXPECT_EQ(rig.port.writes().back(), TypeParam::CHANGE);
     EXPECT_EQ(readings, queued * LIMIT + LIMIT);  // every poll still took its reading
 }
