@@ -1,7 +1,7 @@
 // Speed figures of the device link and the polling task, against simulated devices on
 // pseudo-terminals paced like a 9600 baud line. Prints one table; asserts nothing.
 //
-//   poll_bench [--lines N] [--settings N] [--idle-seconds S]
+//   poll_bench [--lines N] [--settings N] [--idle-seconds S] [--stream-seconds S] [--stream-rate R]
 
 #include <sys/resource.h>
 
@@ -50,6 +50,8 @@ struct Options {
     int lines = 1000;
     int settings = 20;
     double idle_seconds = 5.0;
+    double stream_seconds = 10.0;
+    double stream_rate = 50.0;  // readings a second
 };
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -155,7 +157,8 @@ public:
     Core() {
         registry_ = std::make_shared<const app_lib::commands::CommandRegistry>(app_lib::commands::command_table());
         handler_ = app_lib::commands::make_command_handler(registry_, state_);
-        app_lib::ipc::EventEmitter emitter = [this](std::string_view, std::string) {
+        app_lib::ipc::EventEmitter emitter = [this](std::string_view, std::string payload) {
+            if (payload.find(R"("type":"axisReading")") != std::string::npos) ++readings_;
             {
                 std::scoped_lock lock(mutex_);
                 event_times_.push_back(Clock::now());
@@ -192,6 +195,7 @@ public:
     }
 
     std::uint64_t passes() const { return passes_; }
+    std::uint64_t readings() const { return readings_; }
 
 private:
     app_lib::state::AppState state_;
@@ -201,6 +205,7 @@ private:
     std::condition_variable changed_;
     std::vector<Clock::time_point> event_times_;
     std::atomic<std::uint64_t> passes_{0};
+    std::atomic<std::uint64_t> readings_{0};
 };
 
 std::string port_args(const ModelCase& model, const std::string& path) {
@@ -277,6 +282,55 @@ PollFigures measure_poll(const ModelCase& model, const Options& options, std::mt
     return figures;
 }
 
+struct StreamFigures {
+    double lines_per_second = 0;     // what the device sent
+    double readings_per_second = 0;  // reading events emitted meanwhile
+    std::optional<double> setting_ms;  // settings call to its line at the device, if it got there
+};
+
+// A device that sends readings without pause (its terminator as its settings hold: CR LF by
+// default), faster than one a pass; a settings call is made one second in.
+StreamFigures measure_stream(const ModelCase& model, const Options& options) {
+    StreamFigures figures;
+    Core core;
+    auto sim = model.make();
+    sim->set_paced(true);
+    if (!core.call("connect_device", port_args(model, sim->slave_path())).ok) {
+        std::fprintf(stderr, "%s: connect failed\n", model.name.c_str());
+        return figures;
+    }
+    if (!wait_received(*sim, model.last_reading_request, 0, 30s)) {
+        std::fprintf(stderr, "%s: reading requests did not go out\n", model.name.c_str());
+    }
+    std::this_thread::sleep_for(300ms);
+
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.stream_rate));
+    const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.stream_seconds));
+    std::atomic<std::size_t> sent{0};
+    const std::uint64_t readings_before = core.readings();
+    const auto start = Clock::now();
+    std::thread device([&] {
+        for (auto next = start; next < start + length; next += period) {
+            std::this_thread::sleep_until(next);
+            if (!model.send_reading(*sim, 0.001 * static_cast<double>(sent.load()))) break;
+            ++sent;
+        }
+    });
+    std::this_thread::sleep_until(start + 1s);
+    const std::size_t from = sim->received_lines().size();
+    const auto called = Clock::now();
+    Clock::time_point arrived;
+    if (core.call(model.setting_command, model.setting_args).ok &&
+        wait_received(*sim, model.setting_line, from, start + length - Clock::now(), &arrived)) {
+        figures.setting_ms = ms(arrived - called);
+    }
+    device.join();
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.lines_per_second = static_cast<double>(sent.load()) / took;
+    figures.readings_per_second = static_cast<double>(core.readings() - readings_before) / took;
+    return figures;
+}
+
 struct IdleFigures {
     double wakeups_per_second = 0;  // context switches of the whole process
     double passes_per_second = 0;
@@ -310,7 +364,8 @@ IdleFigures measure_idle(Core& core, double seconds) {
     return f;
 }
 
-constexpr std::string_view USAGE = "usage: poll_bench [--lines N] [--settings N] [--idle-seconds S]\n";
+constexpr std::string_view USAGE =
+    "usage: poll_bench [--lines N] [--settings N] [--idle-seconds S] [--stream-seconds S] [--stream-rate R]\n";
 
 }  // namespace
 
@@ -320,6 +375,8 @@ int main(int argc, char** argv) {
         {"--lines", testing::into(options.lines)},
         {"--settings", testing::into(options.settings)},
         {"--idle-seconds", testing::into(options.idle_seconds)},
+        {"--stream-seconds", testing::into(options.stream_seconds)},
+        {"--stream-rate", testing::into(options.stream_rate)},
     };
     const auto line = testing::parse_tool_line(argc, argv,
                                                flags, /*takes_operands=*/false);
@@ -329,8 +386,11 @@ int main(int argc, char** argv) {
                    "pseudo-terminals paced at 9600 baud (about four minutes; --lines shortens it).\n{}"
                    "  --lines N          device lines per model (default {})\n"
                    "  --settings N       settings calls per model (default {})\n"
-                   "  --idle-seconds S   length of each idle measurement (default {})\n",
-                   USAGE, options.lines, options.settings, options.idle_seconds);
+                   "  --idle-seconds S   length of each idle measurement (default {})\n"
+                   "  --stream-seconds S length of each streaming measurement (default {})\n"
+                   "  --stream-rate R    readings a second the streaming device sends (default {})\n",
+                   USAGE, options.lines, options.settings, options.idle_seconds, options.stream_seconds,
+                   options.stream_rate);
         return 0;
     }
     std::mt19937 random(20261215);
@@ -357,6 +417,16 @@ int main(int argc, char** argv) {
                    percentile(f.line_to_event_ms, 0.5), percentile(f.line_to_event_ms, 0.99),
                    max_of(f.line_to_event_ms), percentile(f.setting_to_device_ms, 0.5),
                    percentile(f.setting_to_device_ms, 0.99), max_of(f.setting_to_device_ms), f.lost);
+    }
+
+    fmt::print("\nStreaming at 9600 baud: a device sending {:.0f} readings a second for {:.0f} s, a settings call "
+               "1 s in\n",
+               options.stream_rate, options.stream_seconds);
+    fmt::print("{:<10} {:>9} {:>11} {:>12}\n", "model", "lines/s", "readings/s", "setting ms");
+    for (const ModelCase& model : models) {
+        const StreamFigures f = measure_stream(model, options);
+        fmt::print("{:<10} {:>9.1f} {:>11.1f} {:>12}\n", model.name, f.lines_per_second, f.readings_per_second,
+                   f.setting_ms ? fmt::format("{:.1f}", *f.setting_ms) : std::string("never"));
     }
 
     fmt::print("\nIdle for {:.0f} s each (whole bench process: context switches, CPU)\n", options.idle_seconds);

@@ -297,6 +297,30 @@ TEST(ConnectionCommandsTest, AvailablePortsScanOutsideTheDeviceLock) {
     EXPECT_EQ(failed.payload, "listing the ports failed");
 }
 
+// The lister's text comes from the operating system, in whatever encoding its locale has; the
+// answer is UTF-8 whatever it holds.
+TEST(ConnectionCommandsTest, AListingFailureIsAnsweredInUtf8) {
+    const struct {
+        std::string lister_text;
+        std::string answer;
+    } cases[] = {
+        {"listing failed: \xff\xfe", "listing failed: \xef\xbf\xbd\xef\xbf\xbd"},
+        {"cut short \xe2\x82", "cut short \xef\xbf\xbd\xef\xbf\xbd"},
+        {"surrogate \xed\xa0\x80.", "surrogate \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd."},
+        {"Zugriff verweigert: \xc3\xa9", "Zugriff verweigert: \xc3\xa9"},
+    };
+    auto lister = std::make_shared<qorv_hardware::testing::FakePortLister>();
+    CommandHost::Options options;
+    options.port_lister = lister;
+    CommandHost host(options);
+    for (const auto& c : cases) {
+        lister->fail_with({qorv_hardware::devices::SerialErrorKind::Other, c.lister_text});
+        const CommandReply failed = host.call("get_available_ports");
+        EXPECT_FALSE(failed.ok);
+        EXPECT_EQ(failed.payload, c.answer);
+    }
+}
+
 std::size_t occurrences(const std::string& text, std::string_view part) {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {

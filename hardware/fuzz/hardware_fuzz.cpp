@@ -1,7 +1,7 @@
 // Feeds random device input to the reply parsers and the polls of the three models for as long
 // as asked, and stops at the first fault with the seed and the input that showed it.
 //
-//   hardware_fuzz [--seconds N] [--seed S] [--target NAME]    random inputs (default 60 s)
+//   hardware_fuzz [--seconds N] [--seed S] [--target NAME]    the corpus, then random inputs (default 60 s)
 //   hardware_fuzz --seed S --count N [--target NAME]          N inputs from seed S (a replay)
 //   hardware_fuzz [--target NAME] FILE...                     the inputs in these files
 //
@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const auto& corpus = qorv_hardware::testing::corpus_inputs();
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        if (!run_input(corpus[i], seed, only, "corpus input " + std::to_string(i))) return 1;
+    }
     if (limit == UINT64_MAX) std::printf("seed %llu, %.0f s\n", static_cast<unsigned long long>(seed), seconds);
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();

@@ -301,6 +301,30 @@ std::string random_device_input(std::mt19937_64& random) {
     return input;
 }
 
+const std::vector<std::string>& corpus_inputs() {
+    static const std::vector<std::string> inputs = [] {
+        const auto repeated = [](std::string_view line, std::size_t count) {
+            std::string bytes;
+            for (std::size_t i = 0; i < count; ++i) bytes += line;
+            return bytes;
+        };
+        // A 65,538-byte line whose first three bytes are blanks, between two short lines.
+        const auto long_line = [](char blank) {
+            return "abc\r\n" + std::string(3, blank) + std::string(65'535, 'x') + "\r\nafter\r\n";
+        };
+        return std::vector<std::string>{
+            // CR LF readings past the waiting lines' budget, and a shorter run of them that keeps
+            // the line busy for more polls than a queued line waits
+            repeated("100000.000,MM,1\r\n", 16'000),
+            repeated("100000.000,MM,1\r\n", 300),
+            long_line(' '),
+            long_line('\t'),
+            long_line('\n'),
+        };
+    }();
+    return inputs;
+}
+
 const std::vector<FuzzTarget>& fuzz_targets() {
     static const std::vector<FuzzTarget> targets{
         {"parsers", check_parsers},

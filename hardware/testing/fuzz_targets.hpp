@@ -27,6 +27,9 @@ namespace qorv_hardware::testing {
 // a line over-long. At most about 200 KiB.
 [[nodiscard]] std::string random_device_input(std::mt19937_64& random);
 
+// Inputs that once showed a fault, spelled out: every run of the checks starts with them.
+[[nodiscard]] const std::vector<std::string>& corpus_inputs();
+
 using FuzzCheck = std::function<std::optional<std::string>(std::string_view input, std::uint64_t cut_seed)>;
 
 struct FuzzTarget {

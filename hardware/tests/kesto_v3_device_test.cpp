@@ -384,7 +384,8 @@ TEST(KestoV3PollTest, OneLinePerPollAndNoWritesWhileLinesWait) {
     auto second = q.device.poll();
     ASSERT_TRUE(second.has_value() && second->has_value());
     EXPECT_EQ(**second, (KestoV3Message{KestoV3Message::RecordMarkerSet{KestoV3RecordMarkerMode::Disabled}}));
-    // Only an LF and a partial reading are left, completed by the next read; still no write.
+    // Only a partial reading is left (the LF went with the line before it), completed by the
+    // next read; still no write.
     EXPECT_TRUE(q.rig.port.writes().empty());
     q.rig.port.queue_chunk("4\r");
     auto reading = q.device.poll();

@@ -295,9 +295,9 @@ TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
     for (int i = 0; i < 30; ++i) burst += std::to_string(i) + ".5,MM,1\r\n";
     rig.port.queue_chunk(burst);
 
-    // Each LF behind a CR is a blank line of its own, except the last, which goes with its line.
+    // One poll a reading: the LF behind each CR goes with its line.
     int readings = 0;
-    for (int i = 0; i < 59; ++i) {
+    for (int i = 0; i < 30; ++i) {
         auto result = device.poll();
         ASSERT_TRUE(result.has_value());
         if (result->has_value()) {

@@ -187,13 +187,13 @@ TEST(LineBufferTest, WaitingLinesAreHeldToTheBudgetByDroppingTheOldest) {
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);
-    // Line by line, the kept lines are the last ones sent (each reading split at its CR).
+    // Line by line, the kept lines are the last ones sent (each reading split at its CR): the cut
+    // never leaves the LF of a CR LF at the front.
     std::vector<std::string> expected;
     for (auto it = lines.end() - static_cast<std::ptrdiff_t>(results[0].lines.size() / 2); it != lines.end(); ++it) {
         expected.push_back(it->substr(0, it->size() - 1));
         expected.emplace_back("\n");
     }
-    if (results[0].lines.size() % 2 == 1) expected.insert(expected.begin(), "\n");
     EXPECT_EQ(results[0].lines, expected);
 }
 

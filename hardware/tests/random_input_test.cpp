@@ -40,6 +40,11 @@ TEST_P(RandomInput, HoldsUpUnderSeededRandomInput) {
         if (t.name == budget.target) target = &t;
     }
     ASSERT_NE(target, nullptr);
+    const auto& corpus = qorv_hardware::testing::corpus_inputs();
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        const auto failure = target->check(corpus[i], SEED);
+        ASSERT_FALSE(failure.has_value()) << "corpus input " << i << ": " << *failure;
+    }
     for (int i = 0; i < budget.inputs; ++i) {
         const std::uint64_t seed = SEED + static_cast<std::uint64_t>(i);
         std::mt19937_64 random(seed);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "device_connection.hpp"
+#include "json/writer.hpp"
 
 namespace app_lib::commands::connection {
 
@@ -11,7 +12,8 @@ using qorv_hardware::messages::DevicePort;
 CommandResult<std::vector<DevicePort>> get_available_ports(const state::PortScanner& scan) {
     auto ports = scan();
     if (!ports) {
-        return std::unexpected(std::move(ports.error().message));
+        // A lister's text comes from outside (the operating system's, in its locale).
+        return std::unexpected(qorv_hardware::json::valid_utf8(ports.error().message));
     }
     return std::move(*ports);
 }

@@ -21,6 +21,7 @@ std::optional<std::string> CommandQueue::pop() {
     }
     std::string line = std::move(lines_[head_]);
     ++head_;
+    front_busy_polls_ = 0;
     if (head_ == lines_.size()) {
         lines_.clear();
         head_ = 0;
@@ -37,6 +38,7 @@ std::vector<std::string> CommandQueue::lines() const {
 void CommandQueue::clear() {
     lines_.clear();
     head_ = 0;
+    front_busy_polls_ = 0;
 }
 
 DeviceLink::DeviceLink(std::unique_ptr<SerialPort> port, std::string port_name, SerialBaudRate baud_rate,

@@ -45,9 +45,10 @@ void LineBuffer::append(std::string_view bytes) {
             continue;
         }
         const std::size_t run = end == std::string_view::npos ? bytes.size() : end;
-        if (unterminated_ + run > MAX_LINE_LENGTH) {
+        if (consumed_of_line_ + unterminated_ + run > MAX_LINE_LENGTH) {
             drop_back(unterminated_);
             unterminated_ = 0;
+            consumed_of_line_ = 0;
             dropping_long_line_ = true;
             ++long_lines_dropped_;
             spdlog::warn("qorv_hardware::devices: dropped a line from the device longer than {} bytes",
@@ -61,6 +62,7 @@ void LineBuffer::append(std::string_view bytes) {
         }
         keep(bytes.substr(0, end + 1));
         unterminated_ = 0;
+        consumed_of_line_ = 0;
         bytes.remove_prefix(end + 1);
     }
     keep_waiting_lines_within_budget();
@@ -72,9 +74,15 @@ void LineBuffer::keep_waiting_lines_within_budget() {
         return;
     }
     // The oldest whole lines go, as few as make the rest fit; the last waiting byte is a line
-    // end, so one is always found.
+    // end, so one is always found. The blanks behind the cut go too: the LF of a CR LF, or the
+    // CR of an LF CR, left at the front would be taken as a line of its own, and a cut made
+    // there again on the next read would leave nothing else to take.
     const std::size_t must_go = waiting - WAITING_LINES_BUDGET;
-    const std::size_t cut = view().find_first_of(line_ends_, must_go - 1) + 1;
+    const std::string_view held = view();
+    std::size_t cut = held.find_first_of(line_ends_, must_go - 1) + 1;
+    while (cut < waiting && is_blank(held[cut])) {
+        ++cut;
+    }
     drop_front(cut);
     waiting_bytes_dropped_ += cut;
     if (!overflowing_) {
@@ -114,6 +122,7 @@ void LineBuffer::clear() {
     head_ = 0;
     non_blanks_ = 0;
     unterminated_ = 0;
+    consumed_of_line_ = 0;
     dropping_long_line_ = false;
     overflowing_ = false;
 }
@@ -138,11 +147,25 @@ std::optional<std::string_view> LineBuffer::first_own_line() const {
 
 void LineBuffer::consume(std::size_t count) {
     count = std::min(count, size());
+    const std::size_t waiting = size() - unterminated_;
+    if (count > waiting) {
+        // Part of the unfinished line goes: it still counts toward that line's length.
+        consumed_of_line_ += count - waiting;
+        unterminated_ -= count - waiting;
+    }
     drop_front(count);
-    unterminated_ = std::min(unterminated_, size());
     if (size() == unterminated_) {
         overflowing_ = false;  // every waiting line has been taken
     }
+}
+
+void LineBuffer::consume_blanks() {
+    const std::string_view held = view();
+    std::size_t count = 0;
+    while (count < held.size() && is_blank(held[count])) {
+        ++count;
+    }
+    consume(count);
 }
 
 }  // namespace qorv_hardware::devices

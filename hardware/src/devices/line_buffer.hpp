@@ -32,10 +32,13 @@ inline constexpr std::string_view CR_ONLY = "\r";
 //
 // Memory stays bounded whatever a device sends:
 // - a line longer than MAX_LINE_LENGTH (terminator not counted) is dropped whole, through its
-//   line end, however the reads cut it: nothing of it is ever passed on as a line;
+//   line end, however the reads cut it: nothing of it is ever passed on as a line. Its bytes
+//   count from the last line end, those already consumed included (leading blanks taken away
+//   with the line before it);
 // - complete lines waiting to be taken are held to WAITING_LINES_BUDGET bytes: past it the
-//   oldest are dropped, with one warning in the log for each overflow (an overflow ends once
-//   every waiting line has been taken).
+//   oldest are dropped, whole lines through their whole line end and the blanks behind it, so
+//   what is left starts where a line starts; one warning in the log for each overflow (an
+//   overflow ends once every waiting line has been taken).
 class LineBuffer {
 public:
     static constexpr std::size_t MAX_LINE_LENGTH = 64 * 1024;
@@ -51,7 +54,10 @@ public:
 
     // The device has paused (no byte for a whole poll): an over-long line being dropped ends
     // here, and the next byte starts a new line.
-    void line_paused() { dropping_long_line_ = false; }
+    void line_paused() {
+        dropping_long_line_ = false;
+        consumed_of_line_ = 0;
+    }
 
     [[nodiscard]] std::string_view view() const { return std::string_view(bytes_).substr(head_); }
     [[nodiscard]] bool empty() const { return size() == 0; }
@@ -68,6 +74,8 @@ public:
 
     // Removes `count` bytes from the front (at most what is there).
     void consume(std::size_t count);
+    // Removes the blanks at the front, up to the first byte that is not one.
+    void consume_blanks();
 
     // What the limits have dropped so far.
     [[nodiscard]] std::size_t long_lines_dropped() const { return long_lines_dropped_; }
@@ -85,6 +93,7 @@ private:
     std::string bytes_;
     std::size_t head_{};          // bytes before it are gone
     std::size_t unterminated_{};  // bytes behind the last line end
+    std::size_t consumed_of_line_{};  // bytes of that unfinished line already consumed
     std::size_t non_blanks_{};    // bytes held that are not blanks
     std::uint64_t appended_total_{};
     bool dropping_long_line_ = false;  // the rest of an over-long line is being dropped

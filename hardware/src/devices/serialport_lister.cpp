@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "json/writer.hpp"
+
 namespace qorv_hardware::devices {
 
 namespace {
@@ -11,7 +13,8 @@ namespace {
 SerialError listing_error(sp_return code) {
     if (code == SP_ERR_FAIL) {
         char* text = sp_last_error_message();
-        std::string message = text != nullptr ? text : "listing serial ports failed";
+        // The operating system's text, in whatever encoding its locale has.
+        std::string message = text != nullptr ? json::valid_utf8(text) : "listing serial ports failed";
         sp_free_error_message(text);
         return SerialError{SerialErrorKind::Other, message};
     }

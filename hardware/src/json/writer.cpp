@@ -114,24 +114,41 @@ bool is_utf8(std::string_view text) {
     return true;
 }
 
+namespace {
+
+// Appends `text` sequence by sequence: each ASCII byte through `ascii`, each well-formed longer
+// sequence unchanged, and `replacement` for each byte that starts none (text from outside, a
+// port name or a device line, need not be UTF-8).
+template <class Ascii>
+void append_as_utf8(std::string& out, std::string_view text, std::string_view replacement, Ascii ascii) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8_sequence_length(text, i);
+        if (len == 0) {
+            out.append(replacement);
+            ++i;
+        } else if (len == 1) {
+            ascii(text[i]);
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+}
+
+}  // namespace
+
+std::string valid_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_as_utf8(out, text, "\xef\xbf\xbd", [&out](char c) { out.push_back(c); });
+    return out;
+}
+
 void append_quoted(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            // Text from outside (a port name, a device line) need not be UTF-8; JSON must be.
-            const std::size_t len = utf8_sequence_length(text, i);
-            if (len == 0) {
-                out.append("\\ufffd");
-                ++i;
-            } else {
-                out.append(text.substr(i, len));
-                i += len;
-            }
-            continue;
-        }
+    append_as_utf8(out, text, "\\ufffd", [&out](char c) {
         switch (c) {
             case '"': out.append("\\\""); break;
             case '\\': out.append("\\\\"); break;
@@ -141,7 +158,7 @@ void append_quoted(std::string& out, std::string_view text) {
             case '\f': out.append("\\f"); break;
             case '\r': out.append("\\r"); break;
             default:
-                if (byte < 0x20) {
+                if (const auto byte = static_cast<unsigned char>(c); byte < 0x20) {
                     out.append("\\u00");
                     out.push_back(hex[byte >> 4]);
                     out.push_back(hex[byte & 0x0f]);
@@ -149,8 +166,7 @@ void append_quoted(std::string& out, std::string_view text) {
                     out.push_back(c);
                 }
         }
-        ++i;
-    }
+    });
     out.push_back('"');
 }
 

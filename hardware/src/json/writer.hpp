@@ -79,6 +79,10 @@ std::string quote(std::string_view text);
 // Whether `text` is well-formed UTF-8 (what append_quoted writes unchanged).
 bool is_utf8(std::string_view text);
 
+// `text` with each byte that starts no well-formed UTF-8 sequence replaced by U+FFFD, as
+// append_quoted writes it: for texts made from outside bytes.
+std::string valid_utf8(std::string_view text);
+
 // Appends the float layout of Writer::floating ("null" when not finite).
 void append_double(std::string& out, double value);
 

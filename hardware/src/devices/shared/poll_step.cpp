@@ -52,18 +52,17 @@ std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQue
 }
 
 std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet) {
+    buffer.consume_blanks();
     std::string taken;
     if (const auto line = buffer.first_own_line()) {
         taken = *line;
-    } else if (quiet) {
+    } else if (quiet && !buffer.empty()) {
         taken = buffer.view();
     } else {
         return std::nullopt;
     }
     buffer.consume(taken.size());
-    if (buffer.only_blanks()) {
-        buffer.consume(buffer.size());
-    }
+    buffer.consume_blanks();
     return taken;
 }
 
@@ -86,14 +85,23 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
         return std::unexpected(std::move(read).error());
     }
     const bool quiet = buffer.appended_total() == before;
-    if (quiet) {
-        buffer.line_paused();
-    }
     if (buffer.empty()) {
+        if (quiet) buffer.line_paused();
         if (auto written = idle_write(); !written) return std::unexpected(std::move(written).error());
         return std::nullopt;
     }
-    return take_poll_line(buffer, quiet);
+    CommandQueue& queue = link.command_queue();
+    if (queue.count_busy_poll() >= QUEUED_LINE_BUSY_POLL_LIMIT) {
+        buffer.consume_blanks();
+        if (buffer.first_own_line()) {
+            if (auto written = detail::write_and_flush(link.port(), *queue.pop()); !written) {
+                return std::unexpected(std::move(written).error());
+            }
+        }
+    }
+    auto taken = take_poll_line(buffer, quiet);
+    if (quiet) buffer.line_paused();  // a line taken now or not, the next byte starts a new one
+    return taken;
 }
 
 std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,

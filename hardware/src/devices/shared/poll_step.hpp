@@ -27,6 +27,11 @@ inline constexpr std::uint64_t STATUS_QUERY_INTERVAL = 110;
 
 inline constexpr std::string_view STATUS_QUERY = "stat\n";
 
+// Polls that found the line busy which a queued line waits through before it goes out without
+// an idle poll: about five seconds at one poll every 50 ms. A device that sends at least one line
+// every poll never leaves the line idle.
+inline constexpr std::size_t QUEUED_LINE_BUSY_POLL_LIMIT = 100;
+
 // Counts the polls that found the line buffer empty and says what each of them may write:
 // over one cycle of 110 idle polls, a queued line at 10, 20, ... 100 and the status query at 110.
 class PollPacing {
@@ -57,11 +62,12 @@ enum class ReadErrors : std::uint8_t { Print, Quiet };
 [[nodiscard]] std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQueue& queue,
                                                                   PollPacing& pacing, bool status_query_allowed);
 
-// Takes the line at the front of the buffer through the first of the model's line ends. Blanks
-// that are all that is left behind it go with it, so a line end of two bytes (CR LF, LF CR,
-// CR CR) or trailing blanks never hold the line busy. Without a line end, the bytes are taken
-// as a line of their own when `quiet` (no byte came for a whole poll: a receiver sends a line in
-// one go, and one that ends its lines in ";" or "*" ends none for us); otherwise they wait.
+// Takes the line at the front of the buffer through the first of the model's line ends. The
+// blanks behind it go with it, whatever follows them, so a line end of two bytes (CR LF, LF CR,
+// CR CR) costs one poll and never holds the line busy; blanks at the front (the rest of a line
+// end that came in a later read) go first. Without a line end, the bytes are taken as a line of
+// their own when `quiet` (no byte came for a whole poll: a receiver sends a line in one go, and
+// one that ends its lines in ";" or "*" ends none for us); otherwise they wait.
 [[nodiscard]] std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet);
 
 // The reading fields of a trimmed line: a receiver set to end its readings in ";" or "*" (the
@@ -76,6 +82,11 @@ using IdleWrite = std::function<std::expected<void, DeviceError>()>;
 // disconnected kind; otherwise the read, then on an empty buffer `idle_write`, else the line
 // take_poll_line gives. Gives the line to interpret, or nothing this poll (an idle poll, or a
 // partial line that is still arriving).
+//
+// A queued line that has waited QUEUED_LINE_BUSY_POLL_LIMIT busy polls is written and flushed
+// on the next poll that finds a whole line, before that line is taken (on a failed write the
+// line stays for the next poll). The idle pacing is not touched: a device that falls silent
+// gets the rest on its idle schedule.
 [[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
                                                                                     ReadErrors read_errors,
                                                                                     const IdleWrite& idle_write);
