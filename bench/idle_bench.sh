@@ -7,8 +7,8 @@
 #
 # - CPU and wake-ups: the main process only (not its web processes), over S seconds (default 20)
 #   after a settling time: CPU is utime+stime from /proc/PID/stat, wake-ups are the voluntary and
-#   involuntary context switches summed over /proc/PID/task/*/status (a thread that ends inside
-#   the window takes its count with it).
+#   involuntary context switches of each thread from /proc/PID/task/*/status, summed (a thread
+#   that ends inside the window is not counted).
 # - "card shown, no device": the real program (tarvexon-config) with this machine's own ports.
 # - "connected and silent": bench-only window_bench, the same shell, page and core as the
 #   window-rig tests, connected from the card to a simulated Kesto V4 (its own process, not
@@ -55,24 +55,35 @@ export DISPLAY=":$(head -n 1 "$tmp/display")" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK
 unset WAYLAND_DISPLAY
 tck="$(getconf CLK_TCK)"
 
-# "<cpu ticks> <context switches> <seconds>" of the process now.
+# Writes the process's state now to file $2: "cpu <ticks>", "at <seconds>", and "<tid> <context
+# switches>" for each of its threads.
 sample() {
-  local stat fields
+  local stat fields task
   stat="$(cat "/proc/$1/stat")"
   read -ra fields <<<"${stat##*) }"
-  local switches
-  switches="$(cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }')"
-  echo "$((fields[11] + fields[12])) $switches $(date +%s.%N)"
+  {
+    echo "cpu $((fields[11] + fields[12]))"
+    echo "at $(date +%s.%N)"
+    for task in /proc/"$1"/task/*; do
+      awk -v tid="${task##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { if (NR) print tid, s }' "$task/status" 2>/dev/null || true
+    done
+  } >"$2"
 }
 
-# Prints "<cpu %> <wake-ups per second>" of the process over the window.
+# Prints "<cpu %> <wake-ups per second>" of the process over the window. Wake-ups: each thread's
+# switches since the first sample (all of them for a thread started since); a thread that ended
+# inside the window is not counted.
 measure() {
   sleep "$settle"
-  local a b
-  a="$(sample "$1")"
+  sample "$1" "$tmp/before"
   sleep "$seconds"
-  b="$(sample "$1")"
-  echo "$a $b" | awk -v tck="$tck" '{ wall = $6 - $3; printf "%.2f %.1f\n", 100 * ($4 - $1) / tck / wall, ($5 - $2) / wall }'
+  sample "$1" "$tmp/after"
+  awk -v tck="$tck" '
+    FNR == NR { first[$1] = $2; next }
+    $1 == "cpu" { cpu = $2 - first["cpu"]; next }
+    $1 == "at" { wall = $2 - first["at"]; next }
+    { switches += $2 - (($1 in first) ? first[$1] : 0) }
+    END { printf "%.2f %.1f\n", 100 * cpu / tck / wall, switches / wall }' "$tmp/before" "$tmp/after"
 }
 
 # Waits for the line "ready" in a program's output.
