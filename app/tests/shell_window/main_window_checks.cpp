@@ -378,13 +378,15 @@ TEST(RealPageTest, ThePageBuildRendersInTheWindow) {
     auto opened = MainWindow::open(context, core.handler());
     ASSERT_TRUE(opened) << opened.error();
     WindowProbe window(**opened);
-    // The page's module script rendered into "root" and its stylesheet applies.
+    // The page's module script ran (its mark; the root holds the pre-rendered card before it) and
+    // rendered into "root", and its stylesheet applies.
     json page;
     ASSERT_TRUE(app_lib::shell::iterate_until(
         [&] {
             page = run_json(window, R"js(
               const root = document.getElementById("root");
-              return { rendered: root !== null && root.childElementCount > 0,
+              const ran = performance.getEntriesByName("page-script-start").length > 0;
+              return { rendered: ran && root !== null && root.childElementCount > 0,
                        rules: Array.from(document.styleSheets).reduce((n, s) => n + s.cssRules.length, 0),
                        bridge: typeof window.__qorvIpc };)js");
             return page["rendered"] == true;

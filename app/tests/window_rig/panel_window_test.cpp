@@ -157,6 +157,26 @@ Lines with_axes(Lines lines, const std::vector<std::string>& per_axis_words) {
     return lines;
 }
 
+// The card paints before the page's script runs; the panels' chunks come through the asset scheme
+// after it, and a connect shows its panel from them. The web view keeps no resource entries for
+// the asset scheme, so the page's own marks tell the order (the Chromium tier checks the fetches).
+TEST_F(PanelWindow, TheCardPaintsBeforeTheScriptRunsAndAConnectShowsThePrefetchedPanel) {
+    ASSERT_TRUE(page.wait_for("performance.getEntriesByName('panel-prefetched:kestoV4').length > 0 && "
+                              "performance.getEntriesByName('panel-prefetched:dravikV3').length > 0 && "
+                              "performance.getEntriesByName('panel-prefetched:kestoV3').length > 0"));
+    const json order = page.eval(R"js(
+        const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
+        const paint = at("first-contentful-paint");
+        const script = at("page-script-start");
+        return [paint !== null, script !== null && paint <= script,
+                ["kestoV4", "dravikV3", "kestoV3"].every((m) => at(`panel-prefetched:${m}`) > script)];)js");
+    EXPECT_EQ(order, json::array({true, true, true})) << "[painted, painted before the script, panels after it]";
+
+    connect("Kesto v4");
+    EXPECT_TRUE(page.wait_for("[...document.querySelectorAll('h2')].some((h) => h.textContent === 'Presets')"));
+    disconnect();
+}
+
 TEST_F(PanelWindow, KestoV4RoundTrip) {
     KestoV4Simulator& device = *kesto_v4_;
     connect("Kesto v4");

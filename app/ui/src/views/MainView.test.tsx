@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DevicePort } from "@/bindings";
 import { notify } from "@/lib/notify";
 import { pendingDefaults, useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
@@ -9,6 +9,7 @@ import type { FakeShell } from "@/store/test/fakeShell";
 import { fixture } from "@/store/test/fixtures";
 import { installShell, renderPage } from "./testing/dom";
 import { MainView } from "./MainView";
+import { prefetchPanels } from "./modelPanels";
 
 vi.mock("@/lib/notify", () => ({ notify: vi.fn(), notifyError: vi.fn() }));
 
@@ -115,6 +116,9 @@ describe("device selection", () => {
 });
 
 describe("connection header", () => {
+  // The panels' chunks in the module cache first, as the page's prefetch leaves them.
+  beforeAll(() => prefetchPanels());
+
   it("disconnects with no reconnect and returns to the selection card", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
@@ -151,11 +155,11 @@ describe("connection header", () => {
     [0, "Dravik v3"],
     [1, "Kesto v3"],
     [2, "Kesto v4"],
-  ])("shows the model's panel below the header (port %i, %s)", (index) => {
+  ])("shows the model's panel below the header once its chunk is in (port %i, %s)", async (index) => {
     useDeviceStore.setState({ connectedDevice: viewOf(PORTS[index]!) });
     renderPage(<MainView />);
     const header = screen.getByText(/^Connected to: /).closest("[data-slot=card]")!;
-    const presets = screen.getByRole("heading", { name: "Presets" }).closest("[data-slot=card]")!;
+    const presets = (await screen.findByRole("heading", { name: "Presets" })).closest("[data-slot=card]")!;
     // The header first, then the panel, which opens with its presets card.
     expect(header.compareDocumentPosition(presets) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
   });

@@ -1,4 +1,4 @@
-import type { ComponentType } from "react";
+import { Suspense, type ComponentType } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useDeviceStore } from "@/store/deviceStore";
 import { ConnectionHeader } from "./ConnectionHeader";
@@ -24,7 +24,13 @@ export function MainView() {
         ) : (
           <>
             <ConnectionHeader />
-            {Panel && <Panel />}
+            {/* Nothing in the panel's place while its chunk arrives (prefetched after the first
+                paint, so normally already there). */}
+            {Panel && (
+              <Suspense fallback={null}>
+                <Panel />
+              </Suspense>
+            )}
           </>
         )}
       </div>

@@ -32,16 +32,20 @@ async function builtFiles(distDir: string) {
   const top = (await readdir(distDir)).sort();
   const assets = (await readdir(path.join(distDir, "assets"))).sort();
   const only = (end: string) => assets.filter((f) => f.endsWith(end));
-  return { top, assets, scripts: only(".js"), sheets: only(".css"), fonts: only(".woff2") };
+  const scripts = only(".js");
+  return { top, assets, scripts, entries: scripts.filter((f) => f.startsWith("index-")), sheets: only(".css"), fonts: only(".woff2") };
 }
 
-test("the built page holds its eleven files", async () => {
+test("the built page holds its entry, its panel chunks, one stylesheet and the fonts", async () => {
   const distDir = builtDirs().app;
-  const { top, assets, scripts, sheets, fonts } = await builtFiles(distDir);
+  const { top, assets, scripts, entries, sheets, fonts } = await builtFiles(distDir);
   checkEqual("built page: top-level entries", top, ["assets", "favicon.svg", "index.html"]);
-  check("built page: one script module", scripts.length === 1, scripts.join(", "));
+  check("built page: one entry script", entries.length === 1, scripts.join(", "));
+  for (const panel of ["DravikV3Panel", "KestoV3Panel", "KestoV4Panel"]) {
+    check(`built page: a chunk of its own for ${panel}`, scripts.filter((f) => f.startsWith(`${panel}-`)).length === 1, scripts.join(", "));
+  }
   check("built page: one stylesheet", sheets.length === 1, sheets.join(", "));
-  check("built page: 11 files in all", top.length - 1 + assets.length === 11, `${top.length - 1 + assets.length}`);
+  checkEqual("built page: nothing but scripts, the stylesheet and fonts", assets.length, scripts.length + sheets.length + fonts.length);
   for (const subset of FONT_SUBSETS) {
     check(`built page: font file for subset ${subset}`, fonts.some((f) => f.startsWith(`inter-${subset}-wght-normal-`)));
   }
@@ -83,6 +87,8 @@ test("the document, its theme and its notification area", async ({ page }, testI
       title: parsed.title,
       head,
       body: [...parsed.body.children].map((e) => `${e.tagName.toLowerCase()}#${e.id}:${e.childElementCount}`),
+      card: parsed.getElementById("root")?.querySelector("[data-slot=card]")?.textContent ?? null,
+      starter: parsed.body.querySelector("script")?.textContent ?? "",
     };
   }, source);
 
@@ -90,17 +96,16 @@ test("the document, its theme and its notification area", async ({ page }, testI
   checkEqual("document: character set", doc.charset?.toUpperCase(), "UTF-8");
   checkEqual("document: viewport", doc.viewport, "width=device-width, initial-scale=1.0");
   check("document: has a placeholder title", doc.title.length > 0);
-  checkEqual("document: body holds only the empty root", doc.body, ["div#root:0"]);
+  // The root holds the selection card as drawn before the script runs; a module after it starts
+  // the entry script once the page has painted.
+  checkEqual("document: body holds the root and the script's starter", doc.body, ["div#root:1", "script#:0"]);
+  checkEqual("document: the root holds the empty selection card", doc.card, "Select DeviceAvailable devices are refreshed automatically.");
+  check("document: the starter imports the entry after the first paint", doc.starter.includes(`import("/assets/${built.entries[0]}")`) && doc.starter.includes('type: "paint"'), doc.starter);
   const icon = doc.head.find((e) => e.rel === "icon");
   checkEqual("document: SVG favicon", [icon?.type, icon?.src], ["image/svg+xml", "/favicon.svg"]);
-  const scriptAt = doc.head.findIndex((e) => e.tag === "script");
-  const sheetAt = doc.head.findIndex((e) => e.rel === "stylesheet");
-  const script = doc.head[scriptAt];
-  const sheet = doc.head[sheetAt];
-  checkEqual("document: script module", [script?.type, script?.src, script?.crossorigin], ["module", `/assets/${built.scripts[0]}`, true]);
+  const sheet = doc.head.find((e) => e.rel === "stylesheet");
   checkEqual("document: stylesheet", [sheet?.src, sheet?.crossorigin], [`/assets/${built.sheets[0]}`, true]);
-  check("document: the script comes before the stylesheet", scriptAt >= 0 && sheetAt > scriptAt);
-  checkEqual("document: one script and one stylesheet", doc.head.filter((e) => e.tag === "script" || e.rel === "stylesheet").length, 2);
+  checkEqual("document: no script in the head and one stylesheet", doc.head.filter((e) => e.tag === "script" || e.rel === "stylesheet").length, 1);
 
   const favicon = await page.evaluate(async () => {
     const r = await fetch("/favicon.svg");

@@ -55,3 +55,45 @@ test("a connection that fails six times shows one Connection Error and the list 
   await expect(card(page).getByRole("button", { name: "Connect" })).toHaveCount(1);
   expect(rig.callsOf("connect_device")).toHaveLength(6);
 });
+
+// Script files the page fetched, by file name, with their start on the page's clock.
+async function scriptsFetched(page: import("@playwright/test").Page) {
+  return page.evaluate(() =>
+    performance
+      .getEntriesByType("resource")
+      .filter((e) => new URL(e.name).pathname.endsWith(".js"))
+      .map((e) => ({ file: new URL(e.name).pathname.split("/").pop()!, start: e.startTime })),
+  );
+}
+
+test("the card paints before any script is fetched; the panels come after, and a connect shows one at once", async ({ host, rig, page }) => {
+  const device = await host.sim.start({ model: "kestoV4", baud: 9600, firmware: "2.10" });
+  await rig.open("app");
+  await expect(card(page).locator("[data-slot=item-title]")).toHaveText("Kesto v4");
+
+  const firstPaint = await page.evaluate(
+    () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? null,
+  );
+  expect(firstPaint).not.toBeNull();
+  // No script before the first paint (the card is in the document); the entry and the panels after it.
+  const panels = ["DravikV3Panel", "KestoV3Panel", "KestoV4Panel"];
+  const panelChunks = async () =>
+    (await scriptsFetched(page)).filter((s) => panels.some((name) => s.file.startsWith(`${name}-`))).length;
+  await expect.poll(panelChunks).toBe(panels.length);
+  const fetched = await scriptsFetched(page);
+  const beforePaint = fetched.filter((s) => s.start < firstPaint!).map((s) => s.file);
+  expect(beforePaint).toEqual([]);
+  expect(fetched.filter((s) => s.file.startsWith("index-"))).toHaveLength(1);
+
+  const requestedLater: string[] = [];
+  page.on("request", (request) => {
+    if (request.url().endsWith(".js")) requestedLater.push(request.url());
+  });
+  await card(page).getByRole("button", { name: "Connect" }).click();
+  await expect(page.getByRole("heading", { name: "Presets" })).toBeVisible();
+  await expect(page.getByText("Connected to: ", { exact: false })).toHaveText(
+    `Connected to: Kesto v4 @${device.port}:b9600 (fw: 2.10)`,
+  );
+  // The panel came from the prefetched chunks: the connect fetched no script.
+  expect(requestedLater).toEqual([]);
+});

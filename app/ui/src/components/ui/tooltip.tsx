@@ -10,8 +10,14 @@ function TooltipProvider({
   return <TooltipPrimitive.Provider data-slot="tooltip-provider" delayDuration={delay} {...props} />;
 }
 
+// Each tooltip brings its own provider (tooltips open at once), so the page's root needs none and
+// the tooltip code loads only with the views that show tooltips.
 function Tooltip(props: ComponentProps<typeof TooltipPrimitive.Root>) {
-  return <TooltipPrimitive.Root data-slot="tooltip" {...props} />;
+  return (
+    <TooltipProvider>
+      <TooltipPrimitive.Root data-slot="tooltip" {...props} />
+    </TooltipProvider>
+  );
 }
 
 function TooltipTrigger(props: ComponentProps<typeof TooltipPrimitive.Trigger>) {
