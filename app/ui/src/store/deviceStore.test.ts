@@ -435,6 +435,22 @@ describe("port poll loop", () => {
     expect(scanTimes()).toEqual([1000, 8500]);
   });
 
+  it("holds a connect until the scan in flight, which holds the ports it probes, has answered", async () => {
+    useDeviceStore.setState({ _pollingRequested: true });
+    startPortPolling();
+    await vi.advanceTimersByTimeAsync(1000);
+    shell.script("connect_device", [{ resolve: DRAVIK_SETTINGS }]);
+    const connecting = useDeviceStore.getState().connect(DRAVIK_PORT);
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(shell.callsOf("connect_device")).toEqual([]);
+    expect(useDeviceStore.getState().connectingTo).toEqual(DRAVIK_PORT);
+
+    shell.callsOf("get_available_ports")[0]?.resolve(PORTS_A);
+    await connecting;
+    expect(shell.callsOf("connect_device").map((call) => call.at)).toEqual([5000]);
+    expect(storeKeys()).toEqual({ availablePorts: [], connectedDevice: DRAVIK_VIEW, connectingTo: null, _pollingRequested: false });
+  });
+
   it("reports every failed scan and keeps the last good list", async () => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     useDeviceStore.setState({ _pollingRequested: true, availablePorts: PORTS_A });
