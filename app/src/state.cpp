@@ -139,6 +139,12 @@ AppState::AppState(Options options)
                 return qorv_hardware::devices::detect_device_ports(skipped);
             });
     }
+    // One scan at a time: a scan holds each port while it probes it, so a second scan beside it
+    // (a reload's, say) would find those ports taken and leave their devices out.
+    scan_ports_ = [scan = std::move(scan_ports_), one_at_a_time = std::make_shared<std::mutex>()] {
+        const std::scoped_lock lock(*one_at_a_time);
+        return scan();
+    };
 }
 
 AppState::~AppState() {

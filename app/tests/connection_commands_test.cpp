@@ -1,5 +1,6 @@
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -295,6 +296,27 @@ TEST(ConnectionCommandsTest, AvailablePortsScanOutsideTheDeviceLock) {
     const CommandReply failed = host.call("get_available_ports");
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.payload, "listing the ports failed");
+}
+
+TEST(ConnectionCommandsTest, ScansAskedForTogetherBothFindTheDevice) {
+    KestoV4Simulator device(KestoV4Simulator::Options{.firmware_version = "4.2"});
+    ASSERT_TRUE(device.valid());
+    auto lister = std::make_shared<qorv_hardware::testing::FakePortLister>();
+    lister->add_pty(device);
+    CommandHost::Options options;
+    options.port_lister = lister;
+    CommandHost host(options);
+
+    // Each scan holds the port while it probes it; side by side, one would find it taken.
+    auto first = host.call_async("get_available_ports", "{}");
+    auto second = host.call_async("get_available_ports", "{}");
+    const std::string found = "[" + connected_port_json("kestoV4", device.slave_path(), "4.2") + "]";
+    for (auto* answer : {&first, &second}) {
+        ASSERT_EQ(answer->wait_for(60s), std::future_status::ready);
+        const CommandReply ports = answer->get();
+        ASSERT_TRUE(ports.ok) << ports.payload;
+        EXPECT_EQ(ports.payload, found);
+    }
 }
 
 // The lister's text comes from the operating system, in whatever encoding its locale has; the
