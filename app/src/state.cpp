@@ -26,7 +26,7 @@ constexpr std::string_view MODULE = "app_lib::state";
 class AppState::PollLoop {
 public:
     PollLoop(AppState& state, std::function<bool()> pass, std::chrono::nanoseconds pause)
-        : state_(state), pass_(std::move(pass)), pause_(pause), timer_(state.pool()) {}
+        : state_(state), pass_(std::move(pass)), pause_(pause), timer_(state.device_strand()) {}
 
     void start() { post_pass(); }
 
@@ -59,8 +59,8 @@ private:
     }
 
     // Armed as the pass ends; the lock is released when this handler returns, a few
-    // instructions later, so the pause is spent without it. The wait ends on the strand itself:
-    // the thread the timer wakes runs the next pass, with no hand-off to another thread.
+    // instructions later, so the pause is spent without it. The timer lives on the lane, whose
+    // one thread wakes for it and runs the next pass itself.
     void arm_timer() {
         try {
             timer_.expires_after(pause_);
@@ -130,9 +130,11 @@ AppState::AppState() : AppState(Options{}) {}
 
 AppState::AppState(Options options)
     : pool_(std::max(options.worker_threads, MIN_WORKER_THREADS)),
-      strand_(asio::make_strand(pool_.get_executor())),
+      lane_work_(asio::make_work_guard(lane_)),
+      strand_(asio::make_strand(lane_.get_executor())),
       device_(std::make_unique<std::optional<DeviceConnection>>()),
       scan_ports_(std::move(options.scan_ports)) {
+    lane_thread_ = std::thread([this] { lane_.run(); });
     if (!scan_ports_) {
         scan_ports_ = scanner_logging_skipped_ports(
             [](const qorv_hardware::devices::SkippedPortFn& skipped) {
@@ -149,7 +151,9 @@ AppState::AppState(Options options)
 
 AppState::~AppState() {
     pool_.stop();
+    lane_.stop();
     pool_.join();
+    lane_thread_.join();
     // The timers go while their pool still exists; pending handlers never run.
     poll_loops_.clear();
     device_.reset();

@@ -1,12 +1,14 @@
 #pragma once
 
 // The shared application state: the one connected device behind the device lock, the worker
-// pool that runs every command and the polling task, and the polling task itself.
+// pool that runs every command, and the polling task.
 //
-// The device lock is an asio strand over the pool: handlers posted to it run one at a time, in
-// the order they were posted, and a handler waiting for its turn holds no thread. A command
-// body, or one pass of the polling task, is one handler on it; `device()` may be touched only
-// from inside such a handler.
+// The device lock is an asio strand over the device lane, an event loop with one thread of its
+// own: handlers posted to it run one at a time, in the order they were posted, and a handler
+// waiting for its turn holds no thread. A command body, or one pass of the polling task, is one
+// handler on it; `device()` may be touched only from inside such a handler. The lane's thread
+// also waits out the pause between passes, so an idle pass wakes that one thread only (for the
+// pause's end and the read's quiet window), with no hand-off between the pool's threads.
 
 #include <chrono>
 #include <cstddef>
@@ -17,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include <thread>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
@@ -60,7 +66,7 @@ inline constexpr std::size_t MIN_WORKER_THREADS = 4;
 class AppState {
 public:
     using Executor = asio::thread_pool::executor_type;
-    using Strand = asio::strand<Executor>;
+    using Strand = asio::strand<asio::io_context::executor_type>;
 
     struct Options {
         std::size_t worker_threads = MIN_WORKER_THREADS;  // raised to MIN_WORKER_THREADS if lower
@@ -71,7 +77,8 @@ public:
     explicit AppState(Options options);
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
-    // Stops the pool (pending work is dropped), waits for running handlers, then drops the device.
+    // Stops the pool and the device lane (pending work is dropped), waits for running handlers,
+    // then drops the device.
     ~AppState();
 
     Executor pool() { return pool_.get_executor(); }
@@ -96,7 +103,10 @@ private:
     class PollLoop;
 
     asio::thread_pool pool_;
+    asio::io_context lane_{1};
+    asio::executor_work_guard<asio::io_context::executor_type> lane_work_;
     Strand strand_;
+    std::thread lane_thread_;
     std::unique_ptr<std::optional<DeviceConnection>> device_;
     PortScanner scan_ports_;
     std::vector<std::unique_ptr<PollLoop>> poll_loops_;
