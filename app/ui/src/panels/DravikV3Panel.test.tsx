@@ -2,7 +2,7 @@
 import { act, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { DravikV3AxisFlags } from "@/store/deviceStore";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { DravikV3Panel } from "./DravikV3Panel";
 import { deviceSays, dravikV3Settings, dravikV3View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
 import { choose, combobox, field, iconName, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";

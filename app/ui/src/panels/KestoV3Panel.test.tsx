@@ -2,7 +2,7 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { KestoV3Panel } from "./KestoV3Panel";
 import { deviceSays, kestoV3Settings, kestoV3View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
 import { choose, combobox, field, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";

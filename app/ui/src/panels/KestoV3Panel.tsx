@@ -1,10 +1,10 @@
 import { useState } from "react";
 import { commandBindings, type KestoV3Settings } from "@/bindings";
 import { useDeviceStore } from "@/store/deviceStore";
-import { PresetsCard } from "@/views/PresetsCard";
-import { KESTO_V3_PRESETS } from "@/views/presets";
-import { commonValue, type ChoiceTable } from "./shared/choices";
-import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "./shared/choiceTables";
+import { PresetsCard } from "./shared/PresetsCard";
+import { KESTO_V3_PRESETS } from "./shared/presets";
+import { commonValue, type ChoiceTable } from "@/lib/choices";
+import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/choiceTables";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
 import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";

@@ -3,7 +3,7 @@ import { act, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { KestoV4AxisFlags } from "@/store/deviceStore";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { KestoV4Panel } from "./KestoV4Panel";
 import { deviceSays, kestoV4Settings, kestoV4View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
 import { choose, combobox, field, iconName, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";

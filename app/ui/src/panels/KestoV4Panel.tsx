@@ -2,11 +2,11 @@ import { BatteryLowIcon, CircleAlertIcon, TriangleAlertIcon, WifiOffIcon } from 
 import { commandBindings, type KestoV4Settings } from "@/bindings";
 import { cn } from "@/lib/utils";
 import { useDeviceStore, type KestoV4AxisFlags } from "@/store/deviceStore";
-import { KESTO_V4_PRESETS } from "@/views/presets";
-import { sendSetting } from "@/views/settingCall";
-import { Spinner } from "@/views/Spinner";
-import { ChoiceSelect } from "@/views/ChoiceSelect";
-import { commonValue, type ChoiceTable } from "./shared/choices";
+import { KESTO_V4_PRESETS } from "./shared/presets";
+import { sendSetting } from "./shared/settingCall";
+import { Spinner } from "@/components/Spinner";
+import { ChoiceSelect } from "./shared/ChoiceSelect";
+import { commonValue, type ChoiceTable } from "@/lib/choices";
 import {
   DISPLAY_RESOLUTIONS,
   ENABLED_DISABLED,
@@ -15,7 +15,7 @@ import {
   SERIAL_DELIMITERS,
   TERMINATORS,
   UNITS,
-} from "./shared/choiceTables";
+} from "@/lib/choiceTables";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
 import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";

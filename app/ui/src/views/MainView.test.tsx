@@ -7,7 +7,7 @@ import { notify } from "@/lib/notify";
 import { pendingDefaults, useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
 import type { FakeShell } from "@/store/test/fakeShell";
 import { fixture } from "@/store/test/fixtures";
-import { installShell, renderPage } from "./testing/dom";
+import { installShell, renderPage } from "@/test/dom";
 import { MainView } from "./MainView";
 import { prefetchPanels } from "./modelPanels";
 

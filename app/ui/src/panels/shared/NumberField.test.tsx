@@ -3,7 +3,7 @@ import { fireEvent, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { formatInteger, formatMultiplier, NumberField, parseDecimal, parseInteger } from "./NumberField";
 
 function renderField(value: number | "mixed", kind: "decimal" | "integer" = "decimal") {

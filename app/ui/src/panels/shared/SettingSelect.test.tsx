@@ -3,7 +3,7 @@ import { fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { SettingSelect } from "./SettingSelect";
-import { held, renderPage } from "./testing/dom";
+import { held, renderPage } from "@/test/dom";
 
 const ECHO = { enabled: "Enabled", disabled: "Disabled" } as const;
 const TERMINATOR = { crLf: "CR+LF", cr: "CR", lfCr: "LF+CR" } as const;

@@ -13,7 +13,7 @@ import { PerAxisSelect } from "./PerAxisSelect";
 import { SettingSelect } from "./SettingSelect";
 import { fixture } from "@/store/test/fixtures";
 import type { FakeShell } from "@/store/test/fakeShell";
-import { installShell, renderPage } from "./testing/dom";
+import { installShell, renderPage } from "@/test/dom";
 
 const ECHO = { enabled: "Enabled", disabled: "Disabled" } as const;
 const UNITS = { mm: "Millimeters", inches: "Inches", droDefined: "DRO Defined" } as const;

@@ -7,7 +7,7 @@ import type { FakeShell } from "@/store/test/fakeShell";
 import { fixture } from "@/store/test/fixtures";
 import { PresetsCard } from "./PresetsCard";
 import { DRAVIK_V3_PRESETS, KESTO_V3_PRESETS, KESTO_V4_PRESETS, type Preset } from "./presets";
-import { installShell, renderPage } from "./testing/dom";
+import { installShell, renderPage } from "@/test/dom";
 
 vi.mock("@/lib/notify", () => ({ notify: vi.fn(), notifyError: vi.fn() }));
 
