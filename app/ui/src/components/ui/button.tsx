@@ -1,3 +1,4 @@
+import { Slot } from "@radix-ui/react-slot";
 import { cva, type VariantProps } from "class-variance-authority";
 import type { ComponentProps } from "react";
 import { cn } from "@/lib/utils";
@@ -35,12 +36,14 @@ const buttonVariants = cva(
   },
 );
 
-type ButtonProps = ComponentProps<"button"> & VariantProps<typeof buttonVariants>;
+type ButtonProps = ComponentProps<"button"> & VariantProps<typeof buttonVariants> & { asChild?: boolean };
 
 // An inline icon marks itself with data-icon="inline-start" or "inline-end" to tighten that side.
-function Button({ className, variant = "default", size = "default", ...props }: ButtonProps) {
+// With asChild the one child element (a link, say) takes the button's classes and props.
+function Button({ className, variant = "default", size = "default", asChild = false, ...props }: ButtonProps) {
+  const Comp = asChild ? Slot : "button";
   return (
-    <button
+    <Comp
       data-slot="button"
       data-variant={variant}
       data-size={size}
