@@ -79,13 +79,34 @@ function visit(node) {
 }
 for (const node of edges.keys()) if (!index.has(node)) visit(node);
 
-if (rings.length > 0) {
-  for (const ring of rings) {
-    const members = new Set(ring);
-    console.error(`Folders that import each other: ${ring.sort().join(", ")}`);
-    for (const from of ring) {
-      for (const [to, why] of edges.get(from) ?? []) if (members.has(to)) console.error(`  ${from} -> ${to}: ${why}`);
+// The shortest ring through `start` inside its component (breadth first), as a list of folders.
+function ringThrough(start, members) {
+  const cameFrom = new Map([[start, null]]);
+  const queue = [start];
+  while (queue.length > 0) {
+    const node = queue.shift();
+    for (const next of edges.get(node)?.keys() ?? []) {
+      if (!members.has(next)) continue;
+      if (next === start) {
+        const ring = [node];
+        while (cameFrom.get(ring[0]) !== null) ring.unshift(cameFrom.get(ring[0]));
+        return ring;
+      }
+      if (!cameFrom.has(next)) {
+        cameFrom.set(next, node);
+        queue.push(next);
+      }
     }
+  }
+  return [start];
+}
+
+if (rings.length > 0) {
+  for (const component of rings) {
+    const members = new Set(component);
+    const ring = ringThrough(component.sort()[0], members);
+    console.error(`Folders that import each other: ${component.join(", ")}; for one:`);
+    ring.forEach((from, at) => console.error(`  ${edges.get(from).get(ring[(at + 1) % ring.length])}`));
   }
   process.exit(1);
 }

@@ -36,8 +36,7 @@ export const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]>
 };
 export const DRAVIK_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<AxisSettings["scaleDirection"]> = SCALE_DIRECTIONS;
 export const DRAVIK_V3_LONG_SCALE_MODE_CHOICES: ChoiceTable<AxisSettings["longScaleMode"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> =
-  DISPLAY_RESOLUTIONS;
+export const DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
 export const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSensitivityMode"]> = {
   sense0: "Sensitivity 0",
   sense1: "Sensitivity 1",

@@ -44,8 +44,7 @@ export const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPort
   serialOnly: "Serial Only",
   keyboardOnly: "Keyboard Only",
 };
-export const KESTO_V4_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> =
-  DISPLAY_RESOLUTIONS;
+export const KESTO_V4_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
 export const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
   none: "None",
   tab: "Tab",
@@ -187,10 +186,14 @@ interface KeyboardDelimiterSelectProps {
 // sends again when the shown value is picked. The block shows one spinner for all three.
 export function KeyboardDelimiterSelect({ axis, delimiterIndex, value, pending }: KeyboardDelimiterSelectProps) {
   const choose = (picked: string) => {
-    sendSetting(() => {
-      updateKestoV4Pending(raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
-      return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
-    }, "keyboardDelimiters", axis).catch((error: unknown) =>
+    sendSetting(
+      () => {
+        updateKestoV4Pending(raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
+        return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
+      },
+      "keyboardDelimiters",
+      axis,
+    ).catch((error: unknown) =>
       console.error("Failed to update settings:", "keyboardDelimiters", axis, delimiterIndex, error),
     );
   };

@@ -42,12 +42,20 @@ function listed() {
     .map((button) => {
       const item = button.closest<HTMLElement>("[data-slot=item]")!;
       const content = item.querySelector("[data-slot=item-content]")!;
-      return [content.querySelector("[data-slot=item-title]")!.textContent, content.querySelector("p")!.textContent, button.textContent];
+      return [
+        content.querySelector("[data-slot=item-title]")!.textContent,
+        content.querySelector("p")!.textContent,
+        button.textContent,
+      ];
     });
 }
 
 function viewOf(port: DevicePort): ConnectedDeviceView {
-  return { ...port, ...fixture<object>(`${port.type}.deviceSettings.json`), ...pendingDefaults(port.type) } as ConnectedDeviceView;
+  return {
+    ...port,
+    ...fixture<object>(`${port.type}.deviceSettings.json`),
+    ...pendingDefaults(port.type),
+  } as ConnectedDeviceView;
 }
 
 describe("device selection", () => {

@@ -93,7 +93,8 @@ describe("NumberField", () => {
     expect(onSend).toHaveBeenCalledTimes(1);
     expect(onSend.mock.calls[0]?.[0]).toBe(sent);
     // Not a number travels as null in the JSON arguments.
-    if (Number.isNaN(sent)) expect(JSON.stringify({ multiplier: onSend.mock.calls[0]?.[0] })).toBe('{"multiplier":null}');
+    if (Number.isNaN(sent))
+      expect(JSON.stringify({ multiplier: onSend.mock.calls[0]?.[0] })).toBe('{"multiplier":null}');
   });
 
   it("is empty with the placeholder Mixed for mixed values, and a typed value still commits", async () => {

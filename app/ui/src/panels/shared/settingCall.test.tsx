@@ -3,12 +3,7 @@ import { act, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { commandBindings } from "@/bindings";
-import {
-  pendingDefaults,
-  useDeviceStore,
-  type ConnectedDeviceView,
-  type KestoV4DeviceView,
-} from "@/store/deviceStore";
+import { pendingDefaults, useDeviceStore, type ConnectedDeviceView, type KestoV4DeviceView } from "@/store/deviceStore";
 import { PerAxisSelect } from "./PerAxisSelect";
 import { SettingSelect } from "./SettingSelect";
 import { fixture } from "@/store/test/fixtures";
@@ -53,9 +48,7 @@ function Panel({ targetIdx }: { targetIdx: "all" | number }) {
         targets={AXES}
         targetIdx={targetIdx}
         pending={
-          targetIdx === "all"
-            ? axisPending.some((flags) => flags.unitsReported)
-            : axisPending[targetIdx]!.unitsReported
+          targetIdx === "all" ? axisPending.some((flags) => flags.unitsReported) : axisPending[targetIdx]!.unitsReported
         }
         setter={(axis, units) => {
           raise((pending) => ({

@@ -71,5 +71,8 @@ export function sent(fake: FakeShell): [string, unknown][] {
 
 // An icon's name in the icon set (its last "lucide-" class, the current name).
 export function iconName(svg: Element): string | undefined {
-  return [...svg.classList].filter((name) => name.startsWith("lucide-")).at(-1)?.slice("lucide-".length);
+  return [...svg.classList]
+    .filter((name) => name.startsWith("lucide-"))
+    .at(-1)
+    ?.slice("lucide-".length);
 }
