@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { AppToaster } from "@/components/ui/toaster";
+import { Toaster } from "@/components/ui/sonner";
 import { MainView } from "@/views/MainView";
 import { prefetchPanels } from "@/views/modelPanels";
 
@@ -12,7 +12,7 @@ export default function App() {
   }, []);
   return (
     <>
-      <AppToaster />
+      <Toaster />
       <MainView />
     </>
   );

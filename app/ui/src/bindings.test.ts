@@ -54,16 +54,36 @@ const table: Array<[string, unknown[], string, Record<string, unknown>]> = [
   ["dravikV3SetLongScaleMode", [0, "enabled"], "dravik_v3_set_long_scale_mode", { axis: 0, mode: "enabled" }],
   ["dravikV3SetLinearMultiplier", [1, 0.5], "dravik_v3_set_linear_multiplier", { axis: 1, multiplier: 0.5 }],
   ["dravikV3SetDisplayResolution", [2, "dp2"], "dravik_v3_set_display_resolution", { axis: 2, resolution: "dp2" }],
-  ["dravikV3SetEncoderSensitivityMode", [0, "sense3"], "dravik_v3_set_encoder_sensitivity_mode", { axis: 0, mode: "sense3" }],
+  [
+    "dravikV3SetEncoderSensitivityMode",
+    [0, "sense3"],
+    "dravik_v3_set_encoder_sensitivity_mode",
+    { axis: 0, mode: "sense3" },
+  ],
   ["kestoV3SetOutputMode", ["positionUnitsTxSignal"], "kesto_v3_set_output_mode", { mode: "positionUnitsTxSignal" }],
   ["kestoV3SetDelimiterChar", [44], "kesto_v3_set_delimiter_char", { delimiter: 44 }],
   ["kestoV3SetEchoMode", ["disabled"], "kesto_v3_set_echo_mode", { mode: "disabled" }],
   ["kestoV3SetRecordMarkerMode", ["enabled"], "kesto_v3_set_record_marker_mode", { mode: "enabled" }],
   ["kestoV3SetTerminatorChar", ["asterisk"], "kesto_v3_set_terminator_char", { terminator: "asterisk" }],
   ["kestoV3SetRfChannelSelection", [15], "kesto_v3_set_rf_channel_selection", { channel: 15 }],
-  ["kestoV3SetTransmitterUnitsReported", [7, "droDefined"], "kesto_v3_set_transmitter_units_reported", { axis: 7, units: "droDefined" }],
-  ["kestoV3SetTransmitterScaleDirection", [3, "default"], "kesto_v3_set_transmitter_scale_direction", { axis: 3, direction: "default" }],
-  ["kestoV3SetTransmitterLongScaleUsage", [5, "disabled"], "kesto_v3_set_transmitter_long_scale_usage", { axis: 5, mode: "disabled" }],
+  [
+    "kestoV3SetTransmitterUnitsReported",
+    [7, "droDefined"],
+    "kesto_v3_set_transmitter_units_reported",
+    { axis: 7, units: "droDefined" },
+  ],
+  [
+    "kestoV3SetTransmitterScaleDirection",
+    [3, "default"],
+    "kesto_v3_set_transmitter_scale_direction",
+    { axis: 3, direction: "default" },
+  ],
+  [
+    "kestoV3SetTransmitterLongScaleUsage",
+    [5, "disabled"],
+    "kesto_v3_set_transmitter_long_scale_usage",
+    { axis: 5, mode: "disabled" },
+  ],
   ["kestoV4DeviceDefault", [], "kesto_v4_device_default", {}],
   ["kestoV4SetSerialEcho", ["enabled"], "kesto_v4_set_serial_echo", { mode: "enabled" }],
   ["kestoV4SetSerialOutputMode", ["positionUnitsTx"], "kesto_v4_set_serial_output_mode", { mode: "positionUnitsTx" }],
@@ -77,7 +97,12 @@ const table: Array<[string, unknown[], string, Record<string, unknown>]> = [
   ["kestoV4SetOutputPorts", [5, "keyboardOnly"], "kesto_v4_set_output_ports", { axis: 5, ports: "keyboardOnly" }],
   ["kestoV4SetLinearMultiplier", [2, 1.25], "kesto_v4_set_linear_multiplier", { axis: 2, multiplier: 1.25 }],
   ["kestoV4SetDisplayResolution", [7, "dp4"], "kesto_v4_set_display_resolution", { axis: 7, resolution: "dp4" }],
-  ["kestoV4SetKeyboardDelimiter", [2, 1, "tab"], "kesto_v4_set_keyboard_delimiter", { axis: 2, delimiterIndex: 1, delimiter: "tab" }],
+  [
+    "kestoV4SetKeyboardDelimiter",
+    [2, 1, "tab"],
+    "kesto_v4_set_keyboard_delimiter",
+    { axis: 2, delimiterIndex: 1, delimiter: "tab" },
+  ],
 ];
 
 describe("commandBindings", () => {
@@ -124,16 +149,19 @@ describe("commandBindings", () => {
     ["kestoV4SetUnitsReported", [8, "mm"], "Invalid axis index"],
     ["dravikV3SetSerialEcho", ["enabled"], "Not connected to DravikV3 device"],
     ["connectDevice", [port], "Connection failed: No such file or directory"],
-  ] as Array<[string, unknown[], string]>)("%s fails with the command's error text unchanged", async (method, args, text) => {
-    const bridge = installBridge();
-    bridge.invoke.mockRejectedValue(text);
+  ] as Array<[string, unknown[], string]>)(
+    "%s fails with the command's error text unchanged",
+    async (method, args, text) => {
+      const bridge = installBridge();
+      bridge.invoke.mockRejectedValue(text);
 
-    const outcome = await methods[method]!(...args).then(
-      () => "resolved",
-      (error: unknown) => error,
-    );
-    expect(outcome).toBe(text);
-  });
+      const outcome = await methods[method]!(...args).then(
+        () => "resolved",
+        (error: unknown) => error,
+      );
+      expect(outcome).toBe(text);
+    },
+  );
 
   it("completes with null when the command answers null", async () => {
     installBridge(null);

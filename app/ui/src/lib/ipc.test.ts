@@ -20,7 +20,12 @@ describe("invoke", () => {
       { axis: 2, delimiterIndex: 1, delimiter: "tab" },
       null,
     ],
-    ["connect_device", { port: { type: "kestoV3", extra: 1 } }, { port: { type: "kestoV3", extra: 1 } }, { type: "kestoV3", settings: {} }],
+    [
+      "connect_device",
+      { port: { type: "kestoV3", extra: 1 } },
+      { port: { type: "kestoV3", extra: 1 } },
+      { type: "kestoV3", settings: {} },
+    ],
   ])("sends %s with its argument object and resolves with the result", async (cmd, args, sent, result) => {
     const bridgeInvoke = vi.fn().mockResolvedValue(result);
     installBridge({ invoke: bridgeInvoke });

@@ -1,8 +1,8 @@
 import { TriangleAlertIcon, UnplugIcon } from "lucide-react";
 import { commandBindings, type DravikV3Settings } from "@/bindings";
 import { useDeviceStore, type DravikV3AxisFlags } from "@/store/deviceStore";
-import { DRAVIK_V3_PRESETS } from "@/views/presets";
-import { commonValue, type ChoiceTable } from "./shared/choices";
+import { DRAVIK_V3_PRESETS } from "./shared/presets";
+import { commonValue, type ChoiceTable } from "@/lib/choices";
 import {
   DISPLAY_RESOLUTIONS,
   ENABLED_DISABLED,
@@ -10,7 +10,7 @@ import {
   SCALE_DIRECTIONS,
   SERIAL_DELIMITERS,
   TERMINATORS,
-} from "./shared/choiceTables";
+} from "@/lib/choiceTables";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
 import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
@@ -36,8 +36,7 @@ export const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]>
 };
 export const DRAVIK_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<AxisSettings["scaleDirection"]> = SCALE_DIRECTIONS;
 export const DRAVIK_V3_LONG_SCALE_MODE_CHOICES: ChoiceTable<AxisSettings["longScaleMode"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> =
-  DISPLAY_RESOLUTIONS;
+export const DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
 export const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSensitivityMode"]> = {
   sense0: "Sensitivity 0",
   sense1: "Sensitivity 1",

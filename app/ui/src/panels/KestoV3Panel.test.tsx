@@ -2,7 +2,7 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { KestoV3Panel } from "./KestoV3Panel";
 import { deviceSays, kestoV3Settings, kestoV3View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
 import { choose, combobox, field, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";
@@ -12,8 +12,7 @@ function showKestoV3(settings = kestoV3Settings()) {
   return renderPage(<KestoV3Panel />);
 }
 
-const tabStates = () =>
-  screen.getAllByRole("tab").map((tab) => [tab.textContent, (tab as HTMLButtonElement).disabled]);
+const tabStates = () => screen.getAllByRole("tab").map((tab) => [tab.textContent, (tab as HTMLButtonElement).disabled]);
 
 panelTestHooks();
 
@@ -25,17 +24,19 @@ describe("KestoV3Panel transmitters", () => {
       ...Array.from({ length: 8 }, (_, slot) => [`Tx ${slot + 1}(Not Connected)`, true]),
     ]);
     expect(screen.getByRole("tab", { name: "All Transmitters" }).getAttribute("aria-selected")).toBe("true");
-    expect(screen.getByText("No transmitters connected. Connect transmitters to configure their settings.")).toBeTruthy();
+    expect(
+      screen.getByText("No transmitters connected. Connect transmitters to configure their settings."),
+    ).toBeTruthy();
     expect(screen.queryByRole("combobox", { name: "Units" })).toBeNull();
   });
 
   it("with slots 0 and 3 learned, only Tx 1 and Tx 4 can be selected", () => {
     showKestoV3(kestoV3Settings([0, 3]));
-    expect(tabStates().filter(([, disabled]) => !disabled).map(([label]) => label)).toEqual([
-      "All Transmitters",
-      "Tx 1",
-      "Tx 4",
-    ]);
+    expect(
+      tabStates()
+        .filter(([, disabled]) => !disabled)
+        .map(([label]) => label),
+    ).toEqual(["All Transmitters", "Tx 1", "Tx 4"]);
     expect(screen.getByText(/Settings shown here apply to all connected transmitters\./).textContent).toBe(
       "Settings shown here apply to all connected transmitters. Mixed indicates different values.",
     );
@@ -43,23 +44,39 @@ describe("KestoV3Panel transmitters", () => {
 
   it.each([
     ["Units", "Inches", "kesto_v3_set_transmitter_units_reported", { units: "inches" }, "unitsReported"],
-    ["Scale Direction", "Reversed", "kesto_v3_set_transmitter_scale_direction", { direction: "reversed" }, "scaleDirection"],
+    [
+      "Scale Direction",
+      "Reversed",
+      "kesto_v3_set_transmitter_scale_direction",
+      { direction: "reversed" },
+      "scaleDirection",
+    ],
     ["Long Scale Usage", "Enabled", "kesto_v3_set_transmitter_long_scale_usage", { mode: "enabled" }, "longScaleUsage"],
-  ] as const)("%s on All Transmitters reaches the learned slots 0 and 3 and nothing else", async (label, pick, command, value, key) => {
-    const fake = shell();
-    showKestoV3(kestoV3Settings([0, 3]));
-    await choose(combobox(label), pick);
+  ] as const)(
+    "%s on All Transmitters reaches the learned slots 0 and 3 and nothing else",
+    async (label, pick, command, value, key) => {
+      const fake = shell();
+      showKestoV3(kestoV3Settings([0, 3]));
+      await choose(combobox(label), pick);
 
-    expect(sent(fake)).toEqual([
-      [command, { axis: 0, ...value }],
-      [command, { axis: 3, ...value }],
-    ]);
-    expect(shownDevice("kestoV3").settingsPending.transmitters.map((flags) => flags[key])).toEqual([
-      true, false, false, true, false, false, false, false,
-    ]);
-    expect(combobox(label).disabled).toBe(true);
-    await act(async () => fake.calls.forEach((call) => call.resolve(null)));
-  });
+      expect(sent(fake)).toEqual([
+        [command, { axis: 0, ...value }],
+        [command, { axis: 3, ...value }],
+      ]);
+      expect(shownDevice("kestoV3").settingsPending.transmitters.map((flags) => flags[key])).toEqual([
+        true,
+        false,
+        false,
+        true,
+        false,
+        false,
+        false,
+        false,
+      ]);
+      expect(combobox(label).disabled).toBe(true);
+      await act(async () => fake.calls.forEach((call) => call.resolve(null)));
+    },
+  );
 
   it("shows Mixed when one of two transmitters reporting inches changes to DRO Defined", () => {
     const settings = kestoV3Settings([1, 4]);
@@ -112,7 +129,14 @@ describe("KestoV3Panel serial settings", () => {
 
   it("names its terminators without the symbols", async () => {
     showKestoV3();
-    expect(await listedLabels(combobox("Terminator"))).toEqual(["CR+LF", "CR", "LF+CR", "CR+CR", "Semicolon", "Asterisk"]);
+    expect(await listedLabels(combobox("Terminator"))).toEqual([
+      "CR+LF",
+      "CR",
+      "LF+CR",
+      "CR+CR",
+      "Semicolon",
+      "Asterisk",
+    ]);
   });
 });
 
@@ -147,7 +171,14 @@ describe("KestoV3Panel number fields", () => {
   });
 
   it.each([
-    ["Delimiter (ASCII Code)", "200", "kesto_v3_set_delimiter_char", { delimiter: 200 }, "Invalid delimiter character", "9"],
+    [
+      "Delimiter (ASCII Code)",
+      "200",
+      "kesto_v3_set_delimiter_char",
+      { delimiter: 200 },
+      "Invalid delimiter character",
+      "9",
+    ],
     ["RF Channel", "16", "kesto_v3_set_rf_channel_selection", { channel: 16 }, "Invalid RF channel", "1"],
     ["Delimiter (ASCII Code)", "", "kesto_v3_set_delimiter_char", { delimiter: null }, "invalid args", "9"],
     ["RF Channel", "", "kesto_v3_set_rf_channel_selection", { channel: null }, "invalid args", "1"],

@@ -1,10 +1,10 @@
 import { useState } from "react";
 import { commandBindings, type KestoV3Settings } from "@/bindings";
 import { useDeviceStore } from "@/store/deviceStore";
-import { PresetsCard } from "@/views/PresetsCard";
-import { KESTO_V3_PRESETS } from "@/views/presets";
-import { commonValue, type ChoiceTable } from "./shared/choices";
-import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "./shared/choiceTables";
+import { PresetsCard } from "./shared/PresetsCard";
+import { KESTO_V3_PRESETS } from "./shared/presets";
+import { commonValue, type ChoiceTable } from "@/lib/choices";
+import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/choiceTables";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
 import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
@@ -34,10 +34,8 @@ export const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]
   asterisk: "Asterisk",
 };
 export const KESTO_V3_UNITS_CHOICES: ChoiceTable<TransmitterSettings["unitsReported"]> = UNITS;
-export const KESTO_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<TransmitterSettings["scaleDirection"]> =
-  SCALE_DIRECTIONS;
-export const KESTO_V3_LONG_SCALE_USAGE_CHOICES: ChoiceTable<TransmitterSettings["longScaleUsage"]> =
-  ENABLED_DISABLED;
+export const KESTO_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<TransmitterSettings["scaleDirection"]> = SCALE_DIRECTIONS;
+export const KESTO_V3_LONG_SCALE_USAGE_CHOICES: ChoiceTable<TransmitterSettings["longScaleUsage"]> = ENABLED_DISABLED;
 
 // Every flag this panel raises goes through here.
 export function updateKestoV3Pending(update: (pending: PendingOf<"kestoV3">) => PendingOf<"kestoV3">): void {
@@ -62,12 +60,7 @@ const ROWS_AFTER_DELIMITER = [
 
 const transmitterRow = targetSettingRows<TransmitterSettings>();
 const TRANSMITTER_ROWS = [
-  transmitterRow(
-    "unitsReported",
-    "Units",
-    KESTO_V3_UNITS_CHOICES,
-    commandBindings.kestoV3SetTransmitterUnitsReported,
-  ),
+  transmitterRow("unitsReported", "Units", KESTO_V3_UNITS_CHOICES, commandBindings.kestoV3SetTransmitterUnitsReported),
   transmitterRow(
     "scaleDirection",
     "Scale Direction",
@@ -130,7 +123,12 @@ export function KestoV3Panel() {
       <SettingsCard title="Serial Communication">
         <SettingsGrid>
           <div className="flex flex-col">
-            <DeviceSelects rows={ROWS_BEFORE_DELIMITER} settings={settings} pending={settingsPending} raise={raiseDevice} />
+            <DeviceSelects
+              rows={ROWS_BEFORE_DELIMITER}
+              settings={settings}
+              pending={settingsPending}
+              raise={raiseDevice}
+            />
             <NumberField
               id="delimiter"
               label="Delimiter (ASCII Code)"
@@ -144,7 +142,12 @@ export function KestoV3Panel() {
               hint={<p className="w-52 text-xs text-gray-500">9 = Tab, 32 = Space, 44 = Comma</p>}
               onSend={(code) => void sendNumberSetting(code, commandBindings.kestoV3SetDelimiterChar)}
             />
-            <DeviceSelects rows={ROWS_AFTER_DELIMITER} settings={settings} pending={settingsPending} raise={raiseDevice} />
+            <DeviceSelects
+              rows={ROWS_AFTER_DELIMITER}
+              settings={settings}
+              pending={settingsPending}
+              raise={raiseDevice}
+            />
             <NumberField
               id="rfChannel"
               label="RF Channel"

@@ -3,7 +3,7 @@ import { act, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { KestoV4AxisFlags } from "@/store/deviceStore";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { KestoV4Panel } from "./KestoV4Panel";
 import { deviceSays, kestoV4Settings, kestoV4View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
 import { choose, combobox, field, iconName, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";
@@ -12,7 +12,10 @@ const NOT_REPORTED: KestoV4AxisFlags = { reported: false, connected: false, ok: 
 const HEALTHY: KestoV4AxisFlags = { reported: true, connected: true, ok: true, lowBattery: false };
 
 // A Kesto V4 whose axes have the given flags (all healthy unless told).
-function showKestoV4(statuses: KestoV4AxisFlags[] = Array.from({ length: 8 }, () => HEALTHY), settings = kestoV4Settings()) {
+function showKestoV4(
+  statuses: KestoV4AxisFlags[] = Array.from({ length: 8 }, () => HEALTHY),
+  settings = kestoV4Settings(),
+) {
   const view = kestoV4View(settings);
   view.axisStatuses = statuses.map((status) => ({ ...status }));
   showDevice(view);
@@ -24,26 +27,57 @@ panelTestHooks();
 describe("KestoV4Panel device settings", () => {
   it.each([
     ["serialEcho", "Serial Echo", "Enabled", "Disabled", "kesto_v4_set_serial_echo", "disabled"],
-    ["serialOutputMode", "Serial Output Mode", "Position + Units + Tx ID", "Position + Tx ID", "kesto_v4_set_serial_output_mode", "positionTx"],
+    [
+      "serialOutputMode",
+      "Serial Output Mode",
+      "Position + Units + Tx ID",
+      "Position + Tx ID",
+      "kesto_v4_set_serial_output_mode",
+      "positionTx",
+    ],
     ["serialDelimiterChar", "Serial Delimiter", "Tab", "Comma", "kesto_v4_set_serial_delimiter_char", "comma"],
-    ["serialRecordMarker", "Serial Record Marker", "Disabled", "Enabled", "kesto_v4_set_serial_record_marker", "enabled"],
-    ["serialTerminatorChar", "Serial Terminator", "CR+LF", "Asterisk (*)", "kesto_v4_set_serial_terminator_char", "asterisk"],
-    ["keyboardOutputMode", "Keyboard Output Mode", "Position", "Position + Units", "kesto_v4_set_keyboard_output_mode", "positionUnits"],
-  ] as const)("%s: shows the stored value, raises its flag and sends the pick", async (id, label, shown, pick, command, value) => {
-    const fake = shell(() => null);
-    showKestoV4();
-    const trigger = combobox(label);
-    expect(trigger.id).toBe(id);
-    expect(trigger.textContent).toContain(shown);
+    [
+      "serialRecordMarker",
+      "Serial Record Marker",
+      "Disabled",
+      "Enabled",
+      "kesto_v4_set_serial_record_marker",
+      "enabled",
+    ],
+    [
+      "serialTerminatorChar",
+      "Serial Terminator",
+      "CR+LF",
+      "Asterisk (*)",
+      "kesto_v4_set_serial_terminator_char",
+      "asterisk",
+    ],
+    [
+      "keyboardOutputMode",
+      "Keyboard Output Mode",
+      "Position",
+      "Position + Units",
+      "kesto_v4_set_keyboard_output_mode",
+      "positionUnits",
+    ],
+  ] as const)(
+    "%s: shows the stored value, raises its flag and sends the pick",
+    async (id, label, shown, pick, command, value) => {
+      const fake = shell(() => null);
+      showKestoV4();
+      const trigger = combobox(label);
+      expect(trigger.id).toBe(id);
+      expect(trigger.textContent).toContain(shown);
 
-    await choose(trigger, pick);
+      await choose(trigger, pick);
 
-    expect(sent(fake)).toEqual([[command, { mode: value }]]);
-    expect(shownDevice("kestoV4").settingsPending[id]).toBe(true);
-    // Still the stored value until the device confirms.
-    expect(trigger.textContent).toContain(shown);
-    expect(trigger.disabled).toBe(true);
-  });
+      expect(sent(fake)).toEqual([[command, { mode: value }]]);
+      expect(shownDevice("kestoV4").settingsPending[id]).toBe(true);
+      // Still the stored value until the device confirms.
+      expect(trigger.textContent).toContain(shown);
+      expect(trigger.disabled).toBe(true);
+    },
+  );
 
   it("lists each select's entries in their table order", async () => {
     shell(() => null);
@@ -123,8 +157,12 @@ describe("KestoV4Panel sending to all axes", () => {
     showKestoV4();
     await choose(combobox("Units"), "Inches");
 
-    expect(sent(fake)).toEqual(Array.from({ length: 8 }, (_, axis) => ["kesto_v4_set_units_reported", { axis, units: "inches" }]));
-    expect(shownDevice("kestoV4").settingsPending.perAxisSettings.map((flags) => flags.unitsReported)).toEqual(Array(8).fill(true));
+    expect(sent(fake)).toEqual(
+      Array.from({ length: 8 }, (_, axis) => ["kesto_v4_set_units_reported", { axis, units: "inches" }]),
+    );
+    expect(shownDevice("kestoV4").settingsPending.perAxisSettings.map((flags) => flags.unitsReported)).toEqual(
+      Array(8).fill(true),
+    );
     expect(combobox("Units").disabled).toBe(true);
     await act(async () => fake.calls.forEach((call) => call.resolve(null)));
   });
@@ -151,21 +189,24 @@ describe("KestoV4Panel multiplier on one axis", () => {
   it.each([
     ["emptied", "", null, "Invalid arguments"],
     ["out of range", "7", 7, "Invalid multiplier: 7"],
-  ])("%s: sends once on commit, logs the refusal and shows the stored value", async (_case, text, multiplier, refusal) => {
-    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
-    const fake = shell(() => {
-      throw refusal;
-    });
-    showKestoV4();
-    await selectTab("Axis 2");
+  ])(
+    "%s: sends once on commit, logs the refusal and shows the stored value",
+    async (_case, text, multiplier, refusal) => {
+      const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+      const fake = shell(() => {
+        throw refusal;
+      });
+      showKestoV4();
+      await selectTab("Axis 2");
 
-    await typeAndCommit(field("Linear Multiplier"), text);
+      await typeAndCommit(field("Linear Multiplier"), text);
 
-    expect(sent(fake)).toEqual([["kesto_v4_set_linear_multiplier", { axis: 1, multiplier }]]);
-    await act(async () => {});
-    expect(logged).toHaveBeenCalledWith("Failed to update settings:", refusal);
-    expect(field("Linear Multiplier").value).toBe("1.00000");
-  });
+      expect(sent(fake)).toEqual([["kesto_v4_set_linear_multiplier", { axis: 1, multiplier }]]);
+      await act(async () => {});
+      expect(logged).toHaveBeenCalledWith("Failed to update settings:", refusal);
+      expect(field("Linear Multiplier").value).toBe("1.00000");
+    },
+  );
 
   it("keeps the typed text until Enter, and shows a value once the device confirms it", async () => {
     const fake = shell(() => null);
@@ -196,10 +237,30 @@ describe("KestoV4Panel multiplier on one axis", () => {
 
 describe("KestoV4Panel axis tabs", () => {
   it.each([
-    ["before anything is known", NOT_REPORTED, ["triangle-alert", "wifi-off"], ["Has not reported yet.", "Is not connected."]],
-    ["connected, faulted, low battery", { reported: true, connected: true, ok: false, lowBattery: true }, ["circle-alert", "battery-low"], ["Has faulted.", "Has a low battery."]],
-    ["not connected, whatever ok and battery say", { reported: true, connected: false, ok: false, lowBattery: true }, ["wifi-off"], ["Is not connected."]],
-    ["not connected and silent", { reported: false, connected: false, ok: true, lowBattery: true }, ["triangle-alert", "wifi-off"], ["Has not reported yet.", "Is not connected."]],
+    [
+      "before anything is known",
+      NOT_REPORTED,
+      ["triangle-alert", "wifi-off"],
+      ["Has not reported yet.", "Is not connected."],
+    ],
+    [
+      "connected, faulted, low battery",
+      { reported: true, connected: true, ok: false, lowBattery: true },
+      ["circle-alert", "battery-low"],
+      ["Has faulted.", "Has a low battery."],
+    ],
+    [
+      "not connected, whatever ok and battery say",
+      { reported: true, connected: false, ok: false, lowBattery: true },
+      ["wifi-off"],
+      ["Is not connected."],
+    ],
+    [
+      "not connected and silent",
+      { reported: false, connected: false, ok: true, lowBattery: true },
+      ["triangle-alert", "wifi-off"],
+      ["Has not reported yet.", "Is not connected."],
+    ],
     ["connected and healthy", HEALTHY, [], []],
   ] as const)("%s", async (_case, status, icons, lines) => {
     showKestoV4([HEALTHY, HEALTHY, status, HEALTHY, HEALTHY, HEALTHY, HEALTHY, HEALTHY]);
@@ -255,12 +316,22 @@ describe("KestoV4Panel keyboard delimiters", () => {
     const ids = ["keyboardDelimiters-2-0", "keyboardDelimiters-2-1", "keyboardDelimiters-2-2"];
     expect(ids.map((id) => trigger(id).textContent)).toEqual(["Tab", "None", "Enter"]);
     expect(await listedLabels(trigger(ids[1] as string))).toEqual([
-      "None", "Tab", "Space", "Comma", "Arrow Right", "Arrow Left", "Arrow Up", "Arrow Down", "Enter",
+      "None",
+      "Tab",
+      "Space",
+      "Comma",
+      "Arrow Right",
+      "Arrow Left",
+      "Arrow Up",
+      "Arrow Down",
+      "Enter",
     ]);
 
     await choose(trigger("keyboardDelimiters-2-1"), "Arrow Up");
 
-    expect(sent(fake)).toEqual([["kesto_v4_set_keyboard_delimiter", { axis: 2, delimiterIndex: 1, delimiter: "arrowUp" }]]);
+    expect(sent(fake)).toEqual([
+      ["kesto_v4_set_keyboard_delimiter", { axis: 2, delimiterIndex: 1, delimiter: "arrowUp" }],
+    ]);
     expect(ids.map((id) => trigger(id).disabled)).toEqual([true, true, true]);
     expect(screen.getByRole("status", { name: "Pending" })).toBeTruthy();
 

@@ -2,11 +2,11 @@ import { BatteryLowIcon, CircleAlertIcon, TriangleAlertIcon, WifiOffIcon } from 
 import { commandBindings, type KestoV4Settings } from "@/bindings";
 import { cn } from "@/lib/utils";
 import { useDeviceStore, type KestoV4AxisFlags } from "@/store/deviceStore";
-import { KESTO_V4_PRESETS } from "@/views/presets";
-import { sendSetting } from "@/views/settingCall";
-import { Spinner } from "@/views/Spinner";
-import { ChoiceSelect } from "@/views/ChoiceSelect";
-import { commonValue, type ChoiceTable } from "./shared/choices";
+import { KESTO_V4_PRESETS } from "./shared/presets";
+import { sendSetting } from "./shared/settingCall";
+import { Spinner } from "@/components/Spinner";
+import { ChoiceSelect } from "./shared/ChoiceSelect";
+import { commonValue, type ChoiceTable } from "@/lib/choices";
 import {
   DISPLAY_RESOLUTIONS,
   ENABLED_DISABLED,
@@ -15,7 +15,7 @@ import {
   SERIAL_DELIMITERS,
   TERMINATORS,
   UNITS,
-} from "./shared/choiceTables";
+} from "@/lib/choiceTables";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
 import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
@@ -44,8 +44,7 @@ export const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPort
   serialOnly: "Serial Only",
   keyboardOnly: "Keyboard Only",
 };
-export const KESTO_V4_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> =
-  DISPLAY_RESOLUTIONS;
+export const KESTO_V4_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
 export const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
   none: "None",
   tab: "Tab",
@@ -187,10 +186,14 @@ interface KeyboardDelimiterSelectProps {
 // sends again when the shown value is picked. The block shows one spinner for all three.
 export function KeyboardDelimiterSelect({ axis, delimiterIndex, value, pending }: KeyboardDelimiterSelectProps) {
   const choose = (picked: string) => {
-    sendSetting(() => {
-      updateKestoV4Pending(raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
-      return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
-    }, "keyboardDelimiters", axis).catch((error: unknown) =>
+    sendSetting(
+      () => {
+        updateKestoV4Pending(raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
+        return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
+      },
+      "keyboardDelimiters",
+      axis,
+    ).catch((error: unknown) =>
       console.error("Failed to update settings:", "keyboardDelimiters", axis, delimiterIndex, error),
     );
   };

@@ -2,7 +2,7 @@
 import { act } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import type { ConnectedDeviceView } from "@/store/deviceStore";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { DravikV3Panel } from "./DravikV3Panel";
 import { KestoV3Panel } from "./KestoV3Panel";
 import { KestoV4Panel } from "./KestoV4Panel";

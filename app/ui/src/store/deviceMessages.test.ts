@@ -86,30 +86,75 @@ const P = "settingsPending";
 const A = "axisStatuses";
 
 const dravikV3Rows: Array<[string, Change[]]> = [
-  ["serialEchoModeSet", [[[S, "serialEcho"], "enabled"], [[P, "serialEcho"], false]]],
-  ["serialOutputModeSet", [[[S, "serialOutputMode"], "positionTx"], [[P, "serialOutputMode"], false]]],
-  ["serialDelimiterModeSet", [[[S, "serialDelimiterChar"], "space"], [[P, "serialDelimiterChar"], false]]],
-  ["serialRecordMarkerModeSet", [[[S, "serialRecordMarker"], "disabled"], [[P, "serialRecordMarker"], false]]],
-  ["serialTerminatorModeSet", [[[S, "serialTerminatorChar"], "lfCr"], [[P, "serialTerminatorChar"], false]]],
+  [
+    "serialEchoModeSet",
+    [
+      [[S, "serialEcho"], "enabled"],
+      [[P, "serialEcho"], false],
+    ],
+  ],
+  [
+    "serialOutputModeSet",
+    [
+      [[S, "serialOutputMode"], "positionTx"],
+      [[P, "serialOutputMode"], false],
+    ],
+  ],
+  [
+    "serialDelimiterModeSet",
+    [
+      [[S, "serialDelimiterChar"], "space"],
+      [[P, "serialDelimiterChar"], false],
+    ],
+  ],
+  [
+    "serialRecordMarkerModeSet",
+    [
+      [[S, "serialRecordMarker"], "disabled"],
+      [[P, "serialRecordMarker"], false],
+    ],
+  ],
+  [
+    "serialTerminatorModeSet",
+    [
+      [[S, "serialTerminatorChar"], "lfCr"],
+      [[P, "serialTerminatorChar"], false],
+    ],
+  ],
   [
     "dravikV3AxisMessage.unitsReportedSet",
-    [[[S, "perAxisSettings", 0, "unitsReported"], "inches"], [[P, "perAxisSettings", 0, "unitsReported"], false]],
+    [
+      [[S, "perAxisSettings", 0, "unitsReported"], "inches"],
+      [[P, "perAxisSettings", 0, "unitsReported"], false],
+    ],
   ],
   [
     "dravikV3AxisMessage.scaleDirectionModeSet",
-    [[[S, "perAxisSettings", 1, "scaleDirection"], "reversed"], [[P, "perAxisSettings", 1, "scaleDirection"], false]],
+    [
+      [[S, "perAxisSettings", 1, "scaleDirection"], "reversed"],
+      [[P, "perAxisSettings", 1, "scaleDirection"], false],
+    ],
   ],
   [
     "dravikV3AxisMessage.longScaleUsageSet",
-    [[[S, "perAxisSettings", 2, "longScaleMode"], "enabled"], [[P, "perAxisSettings", 2, "longScaleMode"], false]],
+    [
+      [[S, "perAxisSettings", 2, "longScaleMode"], "enabled"],
+      [[P, "perAxisSettings", 2, "longScaleMode"], false],
+    ],
   ],
   [
     "dravikV3AxisMessage.linearMultiplierSet",
-    [[[S, "perAxisSettings", 1, "linearMultiplier"], 0.5], [[P, "perAxisSettings", 1, "linearMultiplier"], false]],
+    [
+      [[S, "perAxisSettings", 1, "linearMultiplier"], 0.5],
+      [[P, "perAxisSettings", 1, "linearMultiplier"], false],
+    ],
   ],
   [
     "dravikV3AxisMessage.displayResolutionSet",
-    [[[S, "perAxisSettings", 0, "displayResolution"], "dp2"], [[P, "perAxisSettings", 0, "displayResolution"], false]],
+    [
+      [[S, "perAxisSettings", 0, "displayResolution"], "dp2"],
+      [[P, "perAxisSettings", 0, "displayResolution"], false],
+    ],
   ],
   [
     "dravikV3AxisMessage.encoderSensitivityModeSet",
@@ -136,23 +181,68 @@ const dravikV3Rows: Array<[string, Change[]]> = [
 ];
 
 const kestoV3Rows: Array<[string, Change[]]> = [
-  ["outputModeSet", [[[S, "outputMode"], "positionUnitsTxSignal"], [[P, "outputMode"], false]]],
-  ["delimiterSet", [[[S, "delimiterChar"], 44], [[P, "delimiterChar"], false]]],
-  ["echoSet", [[[S, "echoMode"], "disabled"], [[P, "echoMode"], false]]],
-  ["recordMarkerSet", [[[S, "recordMarkerMode"], "enabled"], [[P, "recordMarkerMode"], false]]],
-  ["terminatorCharSet", [[[S, "terminatorChar"], "asterisk"], [[P, "terminatorChar"], false]]],
-  ["rfChannelSet", [[[S, "rfChannelSelection"], 12], [[P, "rfChannelSelection"], false]]],
+  [
+    "outputModeSet",
+    [
+      [[S, "outputMode"], "positionUnitsTxSignal"],
+      [[P, "outputMode"], false],
+    ],
+  ],
+  [
+    "delimiterSet",
+    [
+      [[S, "delimiterChar"], 44],
+      [[P, "delimiterChar"], false],
+    ],
+  ],
+  [
+    "echoSet",
+    [
+      [[S, "echoMode"], "disabled"],
+      [[P, "echoMode"], false],
+    ],
+  ],
+  [
+    "recordMarkerSet",
+    [
+      [[S, "recordMarkerMode"], "enabled"],
+      [[P, "recordMarkerMode"], false],
+    ],
+  ],
+  [
+    "terminatorCharSet",
+    [
+      [[S, "terminatorChar"], "asterisk"],
+      [[P, "terminatorChar"], false],
+    ],
+  ],
+  [
+    "rfChannelSet",
+    [
+      [[S, "rfChannelSelection"], 12],
+      [[P, "rfChannelSelection"], false],
+    ],
+  ],
   [
     "transmitterMessage.unitsReportedSet",
-    [[[S, "transmitters", 0, "unitsReported"], "droDefined"], [[P, "transmitters", 0, "unitsReported"], false]],
+    [
+      [[S, "transmitters", 0, "unitsReported"], "droDefined"],
+      [[P, "transmitters", 0, "unitsReported"], false],
+    ],
   ],
   [
     "transmitterMessage.scaleDirectionSet",
-    [[[S, "transmitters", 1, "scaleDirection"], "reversed"], [[P, "transmitters", 1, "scaleDirection"], false]],
+    [
+      [[S, "transmitters", 1, "scaleDirection"], "reversed"],
+      [[P, "transmitters", 1, "scaleDirection"], false],
+    ],
   ],
   [
     "transmitterMessage.longScaleUsageSet",
-    [[[S, "transmitters", 0, "longScaleUsage"], "disabled"], [[P, "transmitters", 0, "longScaleUsage"], false]],
+    [
+      [[S, "transmitters", 0, "longScaleUsage"], "disabled"],
+      [[P, "transmitters", 0, "longScaleUsage"], false],
+    ],
   ],
   ["axisReading", []],
   ["baudSet", []],
@@ -162,40 +252,97 @@ const kestoV3Rows: Array<[string, Change[]]> = [
 ];
 
 const kestoV4Rows: Array<[string, Change[]]> = [
-  ["serialEchoModeSet", [[[S, "serialEcho"], "disabled"], [[P, "serialEcho"], false]]],
-  ["serialOutputModeSet", [[[S, "serialOutputMode"], "positionUnitsTx"], [[P, "serialOutputMode"], false]]],
-  ["keyboardOutputModeSet", [[[S, "keyboardOutputMode"], "positionUnits"], [[P, "keyboardOutputMode"], false]]],
-  ["serialDelimiterModeSet", [[[S, "serialDelimiterChar"], "comma"], [[P, "serialDelimiterChar"], false]]],
-  ["serialRecordMarkerModeSet", [[[S, "serialRecordMarker"], "enabled"], [[P, "serialRecordMarker"], false]]],
-  ["serialTerminatorModeSet", [[[S, "serialTerminatorChar"], "semicolon"], [[P, "serialTerminatorChar"], false]]],
+  [
+    "serialEchoModeSet",
+    [
+      [[S, "serialEcho"], "disabled"],
+      [[P, "serialEcho"], false],
+    ],
+  ],
+  [
+    "serialOutputModeSet",
+    [
+      [[S, "serialOutputMode"], "positionUnitsTx"],
+      [[P, "serialOutputMode"], false],
+    ],
+  ],
+  [
+    "keyboardOutputModeSet",
+    [
+      [[S, "keyboardOutputMode"], "positionUnits"],
+      [[P, "keyboardOutputMode"], false],
+    ],
+  ],
+  [
+    "serialDelimiterModeSet",
+    [
+      [[S, "serialDelimiterChar"], "comma"],
+      [[P, "serialDelimiterChar"], false],
+    ],
+  ],
+  [
+    "serialRecordMarkerModeSet",
+    [
+      [[S, "serialRecordMarker"], "enabled"],
+      [[P, "serialRecordMarker"], false],
+    ],
+  ],
+  [
+    "serialTerminatorModeSet",
+    [
+      [[S, "serialTerminatorChar"], "semicolon"],
+      [[P, "serialTerminatorChar"], false],
+    ],
+  ],
   [
     "kestoV4AxisMessage.unitsReportedSet",
-    [[[S, "perAxisSettings", 1, "unitsReported"], "inches"], [[P, "perAxisSettings", 1, "unitsReported"], false]],
+    [
+      [[S, "perAxisSettings", 1, "unitsReported"], "inches"],
+      [[P, "perAxisSettings", 1, "unitsReported"], false],
+    ],
   ],
   [
     "kestoV4AxisMessage.scaleDirectionModeSet",
-    [[[S, "perAxisSettings", 3, "scaleDirection"], "reversed"], [[P, "perAxisSettings", 3, "scaleDirection"], false]],
+    [
+      [[S, "perAxisSettings", 3, "scaleDirection"], "reversed"],
+      [[P, "perAxisSettings", 3, "scaleDirection"], false],
+    ],
   ],
   [
     "kestoV4AxisMessage.longScaleUsageSet",
-    [[[S, "perAxisSettings", 0, "longScaleMode"], "enabled"], [[P, "perAxisSettings", 0, "longScaleMode"], false]],
+    [
+      [[S, "perAxisSettings", 0, "longScaleMode"], "enabled"],
+      [[P, "perAxisSettings", 0, "longScaleMode"], false],
+    ],
   ],
   [
     "kestoV4AxisMessage.outputPortsSet",
-    [[[S, "perAxisSettings", 5, "outputPorts"], "keyboardOnly"], [[P, "perAxisSettings", 5, "outputPorts"], false]],
+    [
+      [[S, "perAxisSettings", 5, "outputPorts"], "keyboardOnly"],
+      [[P, "perAxisSettings", 5, "outputPorts"], false],
+    ],
   ],
   [
     "kestoV4AxisMessage.linearMultiplierSet",
-    [[[S, "perAxisSettings", 2, "linearMultiplier"], 1.25], [[P, "perAxisSettings", 2, "linearMultiplier"], false]],
+    [
+      [[S, "perAxisSettings", 2, "linearMultiplier"], 1.25],
+      [[P, "perAxisSettings", 2, "linearMultiplier"], false],
+    ],
   ],
   [
     "kestoV4AxisMessage.displayResolutionSet",
-    [[[S, "perAxisSettings", 7, "displayResolution"], "dp4"], [[P, "perAxisSettings", 7, "displayResolution"], false]],
+    [
+      [[S, "perAxisSettings", 7, "displayResolution"], "dp4"],
+      [[P, "perAxisSettings", 7, "displayResolution"], false],
+    ],
   ],
   [
     "kestoV4AxisMessage.keyboardDelimitersSet",
     [
-      [[S, "perAxisSettings", 4, "keyboardDelimiters"], ["tab", "enter", "none"]],
+      [
+        [S, "perAxisSettings", 4, "keyboardDelimiters"],
+        ["tab", "enter", "none"],
+      ],
       [[P, "perAxisSettings", 4, "keyboardDelimiters"], false],
     ],
   ],
@@ -364,7 +511,11 @@ describe("flags over several messages", () => {
 
 describe("message types the page does not know", () => {
   it.each([
-    ["dravikV3", { deviceType: "dravikV3", type: "bogus" }, 'Unsupported message type: {"deviceType":"dravikV3","type":"bogus"}'],
+    [
+      "dravikV3",
+      { deviceType: "dravikV3", type: "bogus" },
+      'Unsupported message type: {"deviceType":"dravikV3","type":"bogus"}',
+    ],
     [
       "dravikV3",
       { deviceType: "dravikV3", type: "dravikV3AxisMessage", axis: 0, message: { type: "bogus" } },

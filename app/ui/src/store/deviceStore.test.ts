@@ -143,7 +143,12 @@ describe("connect", () => {
       answers: ["1", "2", "3", "4", "5", "6"].map((n) => fail(`Connection failed: attempt ${n}`)),
       attempts: 6,
       shown: [["Connection Error", "Connection failed: attempt 6"]],
-      after: { availablePorts: [DRAVIK_PORT, KESTO_V3_PORT], connectedDevice: null, connectingTo: null, _pollingRequested: true },
+      after: {
+        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
+        connectedDevice: null,
+        connectingTo: null,
+        _pollingRequested: true,
+      },
     },
     {
       name: "null retries mean the default five",
@@ -151,7 +156,12 @@ describe("connect", () => {
       answers: ["1", "2", "3", "4", "5", "6", "7"].map((n) => fail(`E${n}`)),
       attempts: 6,
       shown: [["Connection Error", "E6"]],
-      after: { availablePorts: [DRAVIK_PORT, KESTO_V3_PORT], connectedDevice: null, connectingTo: null, _pollingRequested: true },
+      after: {
+        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
+        connectedDevice: null,
+        connectingTo: null,
+        _pollingRequested: true,
+      },
     },
     {
       name: "retries 0 makes a single attempt",
@@ -159,7 +169,12 @@ describe("connect", () => {
       answers: [fail("Connection failed: no reply"), ok],
       attempts: 1,
       shown: [["Connection Error", "Connection failed: no reply"]],
-      after: { availablePorts: [DRAVIK_PORT, KESTO_V3_PORT], connectedDevice: null, connectingTo: null, _pollingRequested: true },
+      after: {
+        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
+        connectedDevice: null,
+        connectingTo: null,
+        _pollingRequested: true,
+      },
     },
     {
       name: "retries 2 makes three attempts",
@@ -167,7 +182,12 @@ describe("connect", () => {
       answers: [fail("E1"), fail("E2"), fail("E3"), ok],
       attempts: 3,
       shown: [["Connection Error", "E3"]],
-      after: { availablePorts: [DRAVIK_PORT, KESTO_V3_PORT], connectedDevice: null, connectingTo: null, _pollingRequested: true },
+      after: {
+        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
+        connectedDevice: null,
+        connectingTo: null,
+        _pollingRequested: true,
+      },
     },
   ])("$name", async ({ retries, answers, attempts, shown, after }) => {
     useDeviceStore.setState({ availablePorts: [DRAVIK_PORT, KESTO_V3_PORT], _pollingRequested: true });
@@ -191,10 +211,20 @@ describe("connect", () => {
     const unsubscribe = useDeviceStore.subscribe((state) => states.push([state.connectingTo, state._pollingRequested]));
 
     const done = useDeviceStore.getState().connect(KESTO_V3_PORT);
-    expect(storeKeys()).toEqual({ availablePorts: [], connectedDevice: null, connectingTo: KESTO_V3_PORT, _pollingRequested: false });
+    expect(storeKeys()).toEqual({
+      availablePorts: [],
+      connectedDevice: null,
+      connectingTo: KESTO_V3_PORT,
+      _pollingRequested: false,
+    });
     shell.callsOf("connect_device")[0]?.reject("Connection failed: first");
     await vi.waitFor(() => expect(shell.callsOf("connect_device")).toHaveLength(2));
-    expect(storeKeys()).toEqual({ availablePorts: [], connectedDevice: null, connectingTo: KESTO_V3_PORT, _pollingRequested: false });
+    expect(storeKeys()).toEqual({
+      availablePorts: [],
+      connectedDevice: null,
+      connectingTo: KESTO_V3_PORT,
+      _pollingRequested: false,
+    });
 
     // Each attempt is one update: the two keys never change apart.
     expect(states).toEqual([
@@ -247,7 +277,10 @@ describe("disconnect", () => {
       reconnect: false,
       answer: { reject: "Device busy" },
       shown: [["Error while disconnecting", "Device busy"]],
-      updates: [[null, null], [null, null]],
+      updates: [
+        [null, null],
+        [null, null],
+      ],
     },
     { reconnect: true, answer: { resolve: null }, shown: [reconnecting], updates: [[null, "view"]] },
     {
@@ -255,7 +288,10 @@ describe("disconnect", () => {
       answer: { reject: "Device busy" },
       shown: [["Error while disconnecting", "Device busy"], reconnecting],
       // A refused disconnect lets go of the device at once; the reconnect then begins.
-      updates: [[null, null], [null, "view"]],
+      updates: [
+        [null, null],
+        [null, "view"],
+      ],
     },
   ])("reconnect $reconnect, disconnect answers $answer", async ({ reconnect, answer, shown, updates: expected }) => {
     const view = kestoV4View();
@@ -270,7 +306,9 @@ describe("disconnect", () => {
 
     expect(shell.callsOf("disconnect_device").map((call) => call.args)).toEqual([{}]);
     expect(notifications()).toEqual(shown);
-    expect(updates).toEqual(expected.map(([device, connecting]) => [device, connecting === "view" ? view : connecting]));
+    expect(updates).toEqual(
+      expected.map(([device, connecting]) => [device, connecting === "view" ? view : connecting]),
+    );
     expect(storeKeys()).toEqual({
       availablePorts: [KESTO_V3_PORT],
       connectedDevice: null,
@@ -325,7 +363,12 @@ describe("pendingDefaults", () => {
           keyboardDelimiters: false,
         })),
       },
-      axisStatuses: Array.from({ length: 8 }, () => ({ reported: false, connected: false, ok: false, lowBattery: false })),
+      axisStatuses: Array.from({ length: 8 }, () => ({
+        reported: false,
+        connected: false,
+        ok: false,
+        lowBattery: false,
+      })),
     });
     const kestoV3 = pendingDefaults("kestoV3");
     expect(kestoV3).toEqual({
@@ -337,7 +380,11 @@ describe("pendingDefaults", () => {
         recordMarkerMode: false,
         terminatorChar: false,
         rfChannelSelection: false,
-        transmitters: Array.from({ length: 8 }, () => ({ unitsReported: false, scaleDirection: false, longScaleUsage: false })),
+        transmitters: Array.from({ length: 8 }, () => ({
+          unitsReported: false,
+          scaleDirection: false,
+          longScaleUsage: false,
+        })),
       },
     });
     expect(Object.keys(kestoV3)).toEqual(["type", "settingsPending"]);
@@ -448,7 +495,12 @@ describe("port poll loop", () => {
     shell.callsOf("get_available_ports")[0]?.resolve(PORTS_A);
     await connecting;
     expect(shell.callsOf("connect_device").map((call) => call.at)).toEqual([5000]);
-    expect(storeKeys()).toEqual({ availablePorts: [], connectedDevice: DRAVIK_VIEW, connectingTo: null, _pollingRequested: false });
+    expect(storeKeys()).toEqual({
+      availablePorts: [],
+      connectedDevice: DRAVIK_VIEW,
+      connectingTo: null,
+      _pollingRequested: false,
+    });
   });
 
   it("reports every failed scan and keeps the last good list", async () => {
@@ -510,7 +562,10 @@ describe("restore", () => {
       vi.stubGlobal("window", {});
     } else {
       shell.script("get_connected_port", [port]);
-      const answer = "resolve" in settings && typeof settings.resolve === "string" ? { resolve: settingsOf(settings.resolve) } : settings;
+      const answer =
+        "resolve" in settings && typeof settings.resolve === "string"
+          ? { resolve: settingsOf(settings.resolve) }
+          : settings;
       shell.script("get_current_settings", [answer]);
     }
     const before = useDeviceStore.getState();

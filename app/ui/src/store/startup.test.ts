@@ -63,7 +63,9 @@ it("loads without a shell: the store stays at the selection and nothing is left 
   const { useDeviceStore } = await import("./deviceStore");
   await vi.advanceTimersByTimeAsync(10_000);
 
-  expect(logged.mock.calls).toEqual([["Cannot listen to event without the application shell:", "device-message-received"]]);
+  expect(logged.mock.calls).toEqual([
+    ["Cannot listen to event without the application shell:", "device-message-received"],
+  ]);
   expect(useDeviceStore.getState()).toMatchObject({
     availablePorts: [],
     connectedDevice: null,

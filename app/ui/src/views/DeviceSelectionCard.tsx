@@ -4,7 +4,7 @@ import { Button } from "@/components/ui/button";
 import { Card, CardHeader, CardTitle } from "@/components/ui/card";
 import { Item, ItemActions, ItemContent, ItemTitle } from "@/components/ui/item";
 import { deviceModelLabel, useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
-import { Spinner } from "./Spinner";
+import { Spinner } from "@/components/Spinner";
 
 // Port, baud rate and firmware text exactly as the device reported them: @COM4:b9600 (fw: 2.10).
 function detailLine(device: DevicePort | ConnectedDeviceView): string {

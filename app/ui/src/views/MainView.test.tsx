@@ -7,7 +7,7 @@ import { notify } from "@/lib/notify";
 import { pendingDefaults, useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
 import type { FakeShell } from "@/store/test/fakeShell";
 import { fixture } from "@/store/test/fixtures";
-import { installShell, renderPage } from "./testing/dom";
+import { installShell, renderPage } from "@/test/dom";
 import { MainView } from "./MainView";
 import { prefetchPanels } from "./modelPanels";
 
@@ -42,12 +42,20 @@ function listed() {
     .map((button) => {
       const item = button.closest<HTMLElement>("[data-slot=item]")!;
       const content = item.querySelector("[data-slot=item-content]")!;
-      return [content.querySelector("[data-slot=item-title]")!.textContent, content.querySelector("p")!.textContent, button.textContent];
+      return [
+        content.querySelector("[data-slot=item-title]")!.textContent,
+        content.querySelector("p")!.textContent,
+        button.textContent,
+      ];
     });
 }
 
 function viewOf(port: DevicePort): ConnectedDeviceView {
-  return { ...port, ...fixture<object>(`${port.type}.deviceSettings.json`), ...pendingDefaults(port.type) } as ConnectedDeviceView;
+  return {
+    ...port,
+    ...fixture<object>(`${port.type}.deviceSettings.json`),
+    ...pendingDefaults(port.type),
+  } as ConnectedDeviceView;
 }
 
 describe("device selection", () => {

@@ -22,8 +22,9 @@ test("the warning beside a select held back by reporting shows its tooltip under
 
 test("a pick on All Axes sends all eight commands before the first answer", async ({ rig, page }) => {
   const release: Array<() => void> = [];
-  rig.intercept("kesto_v4_set_units_reported", () =>
-    new Promise<Answer>((resolve) => release.push(() => resolve({ ok: true, value: null }))),
+  rig.intercept(
+    "kesto_v4_set_units_reported",
+    () => new Promise<Answer>((resolve) => release.push(() => resolve({ ok: true, value: null }))),
   );
 
   const units = page.getByRole("combobox", { name: "Units" });

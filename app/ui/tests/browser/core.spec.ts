@@ -126,9 +126,9 @@ test("unplugging the device mid-poll leaves the page and the core answering", as
   expect(await page.evaluate(() => window.__rig.commands.getConnectedPort())).toEqual(port);
   expect(await page.evaluate(() => window.__rig.commands.kestoV4SetSerialEcho("enabled"))).toBeNull();
   expect(await scanThroughPage(page)).toEqual([]);
-  expect(await page.evaluate(() => window.__rig.commands.kestoV4SetUnitsReported(8, "mm").catch((e: unknown) => e))).toBe(
-    "Invalid axis index",
-  );
+  expect(
+    await page.evaluate(() => window.__rig.commands.kestoV4SetUnitsReported(8, "mm").catch((e: unknown) => e)),
+  ).toBe("Invalid axis index");
 
   await page.evaluate(() => window.__rig.store.getState().disconnect());
   expect((await store(page)).connectedDevice).toBeNull();

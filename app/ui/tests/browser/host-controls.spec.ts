@@ -16,7 +16,9 @@ async function connected(host: Host, spec: SimSpec) {
 test("a device emits a status, a reading and exact bytes on demand", async ({ host }) => {
   const kesto = await connected(host, { model: "kestoV4", baud: 9600 });
   await kesto.status({ ok: 0x0f, lowBattery: 0x01, connected: 0x0f });
-  const status = await host.waitForEvent((p) => p.message.type === "axisStatusUpdated" && p.message.axis_status.okByte === 15);
+  const status = await host.waitForEvent(
+    (p) => p.message.type === "axisStatusUpdated" && p.message.axis_status.okByte === 15,
+  );
   expect(status.text).toBe(
     '{"message":{"deviceType":"kestoV4","type":"axisStatusUpdated","axis_status":{"okByte":15,"lowBatteryByte":1,"connectedByte":15}}}',
   );
@@ -33,7 +35,10 @@ test("an echoing device with LF line ends connects, and a stream of readings arr
   expect(settings.settings.serialEcho).toBe("enabled");
   expect(await device.stream(4, 20)).toEqual({ sent: 20 });
   await expect
-    .poll(() => host.events.filter((e) => (e.payload as { message: { type: string } }).message.type === "axisReading").length)
+    .poll(
+      () =>
+        host.events.filter((e) => (e.payload as { message: { type: string } }).message.type === "axisReading").length,
+    )
     .toBe(20);
 });
 
@@ -48,7 +53,9 @@ test("a device that stops confirming still takes the line", async ({ host }) => 
   await device.confirm(true);
   await host.invoke("dravik_v3_set_serial_echo", { mode: "disabled" });
   const confirmed = await host.waitForEvent((p) => p.message.type === "serialEchoModeSet");
-  expect(confirmed.payload).toEqual({ message: { deviceType: "dravikV3", type: "serialEchoModeSet", echo_mode: "disabled" } });
+  expect(confirmed.payload).toEqual({
+    message: { deviceType: "dravikV3", type: "serialEchoModeSet", echo_mode: "disabled" },
+  });
 });
 
 test("an unplugged device leaves the port list; the host refuses what it cannot do", async ({ host }) => {
@@ -59,10 +66,12 @@ test("an unplugged device leaves the port list; the host refuses what it cannot 
     { type: "kestoV3", comPort: kept.port, baudRate: "b2400", fwVersion: "2.10" },
   ]);
 
-  await expect(host.sim.start({ model: "kestoV5" as SimSpec["model"] })).rejects.toThrow("\"model\" is kestoV4");
+  await expect(host.sim.start({ model: "kestoV5" as SimSpec["model"] })).rejects.toThrow('"model" is kestoV4');
   await expect(host.sim.start({ model: "kestoV4", baud: 4800 })).rejects.toThrow("no such baud rate: 4800");
   await expect(host.sim.start({ model: "kestoV4", name: "pulled" })).rejects.toThrow("running already");
   await expect(kept.status({ connected: 1 })).rejects.toThrow("a Kesto V3 reports no axis status");
-  await expect(host.control({ sim: "reading", name: "nobody", axis: 0, value: 1 })).rejects.toThrow('no device named "nobody"');
+  await expect(host.control({ sim: "reading", name: "nobody", axis: 0, value: 1 })).rejects.toThrow(
+    'no device named "nobody"',
+  );
   expect(await host.call("no_such_command")).toEqual({ ok: false, error: "Command no_such_command not found" });
 });

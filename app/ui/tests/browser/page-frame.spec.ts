@@ -1,4 +1,3 @@
-// @ts-nocheck -- ported from the former hand-written runner, plain JavaScript in the page.
 // The built page: its files, its document, its theme and its notification area.
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
@@ -33,7 +32,14 @@ async function builtFiles(distDir: string) {
   const assets = (await readdir(path.join(distDir, "assets"))).sort();
   const only = (end: string) => assets.filter((f) => f.endsWith(end));
   const scripts = only(".js");
-  return { top, assets, scripts, entries: scripts.filter((f) => f.startsWith("index-")), sheets: only(".css"), fonts: only(".woff2") };
+  return {
+    top,
+    assets,
+    scripts,
+    entries: scripts.filter((f) => f.startsWith("index-")),
+    sheets: only(".css"),
+    fonts: only(".woff2"),
+  };
 }
 
 test("the built page holds its entry, its panel chunks, one stylesheet and the fonts", async () => {
@@ -42,21 +48,42 @@ test("the built page holds its entry, its panel chunks, one stylesheet and the f
   checkEqual("built page: top-level entries", top, ["assets", "favicon.svg", "index.html"]);
   check("built page: one entry script", entries.length === 1, scripts.join(", "));
   for (const panel of ["DravikV3Panel", "KestoV3Panel", "KestoV4Panel"]) {
-    check(`built page: a chunk of its own for ${panel}`, scripts.filter((f) => f.startsWith(`${panel}-`)).length === 1, scripts.join(", "));
+    check(
+      `built page: a chunk of its own for ${panel}`,
+      scripts.filter((f) => f.startsWith(`${panel}-`)).length === 1,
+      scripts.join(", "),
+    );
   }
   check("built page: one stylesheet", sheets.length === 1, sheets.join(", "));
-  checkEqual("built page: nothing but scripts, the stylesheet and fonts", assets.length, scripts.length + sheets.length + fonts.length);
+  checkEqual(
+    "built page: nothing but scripts, the stylesheet and fonts",
+    assets.length,
+    scripts.length + sheets.length + fonts.length,
+  );
   for (const subset of FONT_SUBSETS) {
-    check(`built page: font file for subset ${subset}`, fonts.some((f) => f.startsWith(`inter-${subset}-wght-normal-`)));
+    check(
+      `built page: font file for subset ${subset}`,
+      fonts.some((f) => f.startsWith(`inter-${subset}-wght-normal-`)),
+    );
   }
   check("built page: seven font files", fonts.length === 7, fonts.join(", "));
 
   const css = await readFile(path.join(distDir, "assets", sheets[0] ?? "missing.css"), "utf8").catch(() => "");
   const urls = [...css.matchAll(/url\(([^)]+)\)/g)].map((m) => m[1]!.replace(/["']/g, ""));
   for (const url of urls) {
-    check(`stylesheet url ${url} is an absolute path of a built file`, url.startsWith("/assets/") && assets.includes(url.slice(8)));
+    check(
+      `stylesheet url ${url} is an absolute path of a built file`,
+      url.startsWith("/assets/") && assets.includes(url.slice(8)),
+    );
   }
-  checkEqual("stylesheet names every font file", urls.filter((u) => u.endsWith(".woff2")).map((u) => u.slice(8)).sort(), fonts);
+  checkEqual(
+    "stylesheet names every font file",
+    urls
+      .filter((u) => u.endsWith(".woff2"))
+      .map((u) => u.slice(8))
+      .sort(),
+    fonts,
+  );
   check("stylesheet has no dark variant", !/prefers-color-scheme:\s*dark|\.dark\b/.test(css));
 });
 
@@ -99,13 +126,25 @@ test("the document, its theme and its notification area", async ({ page }, testI
   // The root holds the selection card as drawn before the script runs; a module after it starts
   // the entry script once the page has painted.
   checkEqual("document: body holds the root and the script's starter", doc.body, ["div#root:1", "script#:0"]);
-  checkEqual("document: the root holds the empty selection card", doc.card, "Select DeviceAvailable devices are refreshed automatically.");
-  check("document: the starter imports the entry after the first paint", doc.starter.includes(`import("/assets/${built.entries[0]}")`) && doc.starter.includes('type: "paint"'), doc.starter);
+  checkEqual(
+    "document: the root holds the empty selection card",
+    doc.card,
+    "Select DeviceAvailable devices are refreshed automatically.",
+  );
+  check(
+    "document: the starter imports the entry after the first paint",
+    doc.starter.includes(`import("/assets/${built.entries[0]}")`) && doc.starter.includes('type: "paint"'),
+    doc.starter,
+  );
   const icon = doc.head.find((e) => e.rel === "icon");
   checkEqual("document: SVG favicon", [icon?.type, icon?.src], ["image/svg+xml", "/favicon.svg"]);
   const sheet = doc.head.find((e) => e.rel === "stylesheet");
   checkEqual("document: stylesheet", [sheet?.src, sheet?.crossorigin], [`/assets/${built.sheets[0]}`, true]);
-  checkEqual("document: no script in the head and one stylesheet", doc.head.filter((e) => e.tag === "script" || e.rel === "stylesheet").length, 1);
+  checkEqual(
+    "document: no script in the head and one stylesheet",
+    doc.head.filter((e) => e.tag === "script" || e.rel === "stylesheet").length,
+    1,
+  );
 
   const favicon = await page.evaluate(async () => {
     const r = await fetch("/favicon.svg");
@@ -125,13 +164,13 @@ test("the document, its theme and its notification area", async ({ page }, testI
     const body = getComputedStyle(document.body);
     return {
       radius,
-      rootUserSelect: getComputedStyle(document.getElementById("root")).userSelect,
+      rootUserSelect: getComputedStyle(document.getElementById("root")!).userSelect,
       htmlFont: getComputedStyle(document.documentElement).fontFamily,
       bodyFont: body.fontFamily,
       bodyLineHeight: body.lineHeight,
       bodyBackground: body.backgroundColor,
       bodyColor: body.color,
-      borderColour: getComputedStyle(document.getElementById("root")).borderTopColor,
+      borderColour: getComputedStyle(document.getElementById("root")!).borderTopColor,
       toaster: document.querySelector("section[aria-label]")?.getAttribute("aria-label"),
     };
   });
@@ -141,7 +180,11 @@ test("the document, its theme and its notification area", async ({ page }, testI
   checkEqual("body font", live.bodyFont, '"Inter Variable", sans-serif');
   checkEqual("body line height 1.5", live.bodyLineHeight, "24px");
   checkEqual("body background", live.bodyBackground, await resolveColor(page, "var(--background)"));
-  checkEqual("body background is white", await page.evaluate((c) => window.__pixel(c), live.bodyBackground), [255, 255, 255, 255]);
+  checkEqual(
+    "body background is white",
+    await page.evaluate((c) => window.__pixel(c), live.bodyBackground),
+    [255, 255, 255, 255],
+  );
   checkEqual("body text", live.bodyColor, await resolveColor(page, "var(--foreground)"));
   checkEqual("every element's border colour", live.borderColour, await resolveColor(page, "var(--border)"));
   checkEqual("notification area label", live.toaster, "Notifications alt+T");
@@ -158,4 +201,3 @@ test("the document, its theme and its notification area", async ({ page }, testI
   checkEqual("page: requests only its own origin", strangers, []);
   await page.screenshot({ path: testInfo.outputPath("page.png") });
 });
-

@@ -65,7 +65,9 @@ async function openPanel(page: Page, model: Model) {
 
 // The setter calls the page made since `from`, as [command, arguments].
 async function setterCalls(page: Page, from = 0): Promise<[string, unknown][]> {
-  const calls = await page.evaluate(() => (window as unknown as { __qorvIpcCalls: { cmd: string; args: unknown }[] }).__qorvIpcCalls);
+  const calls = await page.evaluate(
+    () => (window as unknown as { __qorvIpcCalls: { cmd: string; args: unknown }[] }).__qorvIpcCalls,
+  );
   return calls
     .slice(from)
     .filter((call) => !call.cmd.startsWith("get_"))
@@ -78,7 +80,9 @@ async function callCount(page: Page): Promise<number> {
 
 function emit(page: Page, message: object) {
   return page.evaluate((m) => {
-    (window as unknown as { __qorvEmit: (e: string, p: unknown) => void }).__qorvEmit("device-message-received", { message: m });
+    (window as unknown as { __qorvEmit: (e: string, p: unknown) => void }).__qorvEmit("device-message-received", {
+      message: m,
+    });
   }, message);
 }
 
@@ -118,7 +122,9 @@ for (const model of ["kestoV4", "dravikV3", "kestoV3"] as const) {
   });
 }
 
-test("Kesto V3 number fields keep the typed text and send once on Enter, and each arrow step at once", async ({ page }) => {
+test("Kesto V3 number fields keep the typed text and send once on Enter, and each arrow step at once", async ({
+  page,
+}) => {
   await openPanel(page, "kestoV3");
   const delimiter = page.getByLabel("Delimiter (ASCII Code)");
   await expect(delimiter).toHaveValue("9");
@@ -146,7 +152,9 @@ test("Kesto V3 number fields keep the typed text and send once on Enter, and eac
   await expect(channel).toHaveValue("3");
 });
 
-test("Kesto V4 multiplier: typed 1.5 is sent once, to the axis of the tab, after the axis has reported", async ({ page }) => {
+test("Kesto V4 multiplier: typed 1.5 is sent once, to the axis of the tab, after the axis has reported", async ({
+  page,
+}) => {
   await openPanel(page, "kestoV4");
   await page.getByRole("tab", { name: "Axis 2" }).click();
   const multiplier = page.getByLabel("Linear Multiplier");

@@ -8,7 +8,11 @@ async function connectFirstDevice(page: Page) {
   await expect(page.getByText(/^Connected to: /)).toBeVisible();
 }
 
-test("DEFAULT reaches the device before the port closes, and the page reconnects to read it anew", async ({ host, rig, page }) => {
+test("DEFAULT reaches the device before the port closes, and the page reconnects to read it anew", async ({
+  host,
+  rig,
+  page,
+}) => {
   const device = await host.sim.start({ model: "kestoV4", baud: 9600, firmware: "2.10" });
   await rig.open("app");
   await connectFirstDevice(page);
@@ -37,7 +41,11 @@ test("DEFAULT reaches the device before the port closes, and the page reconnects
   expect(lines.filter((line) => line.startsWith("DEFAULT "))).toHaveLength(1);
 });
 
-test("picking the shown value again sends it again, each time once the device has confirmed", async ({ host, rig, page }) => {
+test("picking the shown value again sends it again, each time once the device has confirmed", async ({
+  host,
+  rig,
+  page,
+}) => {
   const device = await host.sim.start({ model: "kestoV4", baud: 9600 });
   await rig.open("app");
   await connectFirstDevice(page);

@@ -5,7 +5,11 @@ import { expect, test } from "./support/rig";
 const card = (page: import("@playwright/test").Page) =>
   page.locator("[data-slot=card]").filter({ has: page.getByText("Select Device", { exact: true }) });
 
-test("the card lists a simulated device; Connect shows the header, Disconnect returns to the card", async ({ host, rig, page }) => {
+test("the card lists a simulated device; Connect shows the header, Disconnect returns to the card", async ({
+  host,
+  rig,
+  page,
+}) => {
   const device = await host.sim.start({ model: "kestoV4", baud: 9600, firmware: "2.10" });
   await rig.open("app");
 
@@ -66,7 +70,11 @@ async function scriptsFetched(page: import("@playwright/test").Page) {
   );
 }
 
-test("the card paints before any script is fetched; the panels come after, and a connect shows one at once", async ({ host, rig, page }) => {
+test("the card paints before any script is fetched; the panels come after, and a connect shows one at once", async ({
+  host,
+  rig,
+  page,
+}) => {
   const device = await host.sim.start({ model: "kestoV4", baud: 9600, firmware: "2.10" });
   await rig.open("app");
   await expect(card(page).locator("[data-slot=item-title]")).toHaveText("Kesto v4");

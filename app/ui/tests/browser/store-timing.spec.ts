@@ -7,7 +7,11 @@ import { expect, holdsWithin, pageNow, pauseClock, test } from "./support/rig";
 
 const store = (page: Page) => page.evaluate(() => window.__rig.store.getState());
 
-test("at load the shipped page asks for the held device in one go and scans nothing unasked", async ({ host, rig, page }) => {
+test("at load the shipped page asks for the held device in one go and scans nothing unasked", async ({
+  host,
+  rig,
+  page,
+}) => {
   const device = await host.sim.start({ model: "kestoV4", baud: 9600 });
   const [port] = await host.invoke<unknown[]>("get_available_ports");
   await host.invoke("connect_device", { port });
@@ -34,10 +38,19 @@ test("at load the shipped page asks for the held device in one go and scans noth
   await page.clock.runFor(10_000);
   expect(rig.callsOf("get_available_ports")).toEqual([]);
   expect(rig.callsOf("connect_device")).toEqual([]);
-  expect(await host.invoke("get_connected_port")).toEqual({ type: "kestoV4", comPort: device.port, baudRate: "b9600", fwVersion: "4.2" });
+  expect(await host.invoke("get_connected_port")).toEqual({
+    type: "kestoV4",
+    comPort: device.port,
+    baudRate: "b9600",
+    fwVersion: "4.2",
+  });
 });
 
-test("the port poll runs within 3 s of a start request, then 1000 ms after each scan ends", async ({ host, rig, page }) => {
+test("the port poll runs within 3 s of a start request, then 1000 ms after each scan ends", async ({
+  host,
+  rig,
+  page,
+}) => {
   const device = await host.sim.start({ model: "kestoV4", baud: 9600 });
   let release: () => void = () => {};
   const released = new Promise<void>((resolve) => (release = resolve));

@@ -29,11 +29,7 @@ function CardHeader({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
       data-slot="card-header"
-      className={cn(
-        "grid auto-rows-min items-start gap-1 rounded-t-xl",
-        size === "sm" ? "px-3" : "px-4",
-        className,
-      )}
+      className={cn("grid auto-rows-min items-start gap-1 rounded-t-xl", size === "sm" ? "px-3" : "px-4", className)}
       {...props}
     />
   );

@@ -1,3 +1,4 @@
+import { Slot } from "@radix-ui/react-slot";
 import { cva, type VariantProps } from "class-variance-authority";
 import { createContext, useContext, type ComponentProps } from "react";
 import { cn } from "@/lib/utils";
@@ -11,6 +12,7 @@ const itemVariants = cva(
         outline: "border-border",
         muted: "border-transparent bg-muted/50",
       },
+      // The registry's style gives its default and small items the same padding.
       size: {
         default: "gap-2.5 px-3 py-2.5",
         sm: "gap-2.5 px-3 py-2.5",
@@ -33,12 +35,14 @@ function Item({
   className,
   variant = "default",
   size = "default",
+  asChild = false,
   ...props
-}: ComponentProps<"div"> & VariantProps<typeof itemVariants>) {
+}: ComponentProps<"div"> & VariantProps<typeof itemVariants> & { asChild?: boolean }) {
   const itemSize = size ?? "default";
+  const Comp = asChild ? Slot : "div";
   return (
     <ItemSizeContext.Provider value={itemSize}>
-      <div
+      <Comp
         data-slot="item"
         data-variant={variant}
         data-size={itemSize}

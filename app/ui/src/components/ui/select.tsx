@@ -9,11 +9,7 @@ function Select(props: ComponentProps<typeof SelectPrimitive.Root>) {
 
 function SelectValue({ className, ...props }: ComponentProps<typeof SelectPrimitive.Value>) {
   return (
-    <SelectPrimitive.Value
-      data-slot="select-value"
-      className={cn("flex-1 truncate text-left", className)}
-      {...props}
-    />
+    <SelectPrimitive.Value data-slot="select-value" className={cn("flex-1 truncate text-left", className)} {...props} />
   );
 }
 
@@ -121,10 +117,7 @@ function SelectScrollUpButton({ className, ...props }: ComponentProps<typeof Sel
   );
 }
 
-function SelectScrollDownButton({
-  className,
-  ...props
-}: ComponentProps<typeof SelectPrimitive.ScrollDownButton>) {
+function SelectScrollDownButton({ className, ...props }: ComponentProps<typeof SelectPrimitive.ScrollDownButton>) {
   return (
     <SelectPrimitive.ScrollDownButton
       data-slot="select-scroll-down-button"

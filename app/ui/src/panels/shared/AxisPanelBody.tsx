@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
-import { NotReportedWarning } from "@/views/PerAxisSelect";
-import { PresetsCard } from "@/views/PresetsCard";
-import type { Preset } from "@/views/presets";
+import { NotReportedWarning } from "./PerAxisSelect";
+import { PresetsCard } from "./PresetsCard";
+import type { Preset } from "./presets";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./layout";
 import { formatMultiplier, NumberField, parseDecimal } from "./NumberField";
 import { DeviceSelects, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";

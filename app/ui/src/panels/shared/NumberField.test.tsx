@@ -3,7 +3,7 @@ import { fireEvent, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import { renderPage } from "@/views/testing/dom";
+import { renderPage } from "@/test/dom";
 import { formatInteger, formatMultiplier, NumberField, parseDecimal, parseInteger } from "./NumberField";
 
 function renderField(value: number | "mixed", kind: "decimal" | "integer" = "decimal") {
@@ -93,7 +93,8 @@ describe("NumberField", () => {
     expect(onSend).toHaveBeenCalledTimes(1);
     expect(onSend.mock.calls[0]?.[0]).toBe(sent);
     // Not a number travels as null in the JSON arguments.
-    if (Number.isNaN(sent)) expect(JSON.stringify({ multiplier: onSend.mock.calls[0]?.[0] })).toBe('{"multiplier":null}');
+    if (Number.isNaN(sent))
+      expect(JSON.stringify({ multiplier: onSend.mock.calls[0]?.[0] })).toBe('{"multiplier":null}');
   });
 
   it("is empty with the placeholder Mixed for mixed values, and a typed value still commits", async () => {

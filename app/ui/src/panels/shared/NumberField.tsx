@@ -1,7 +1,7 @@
 import { useState, type ChangeEvent, type KeyboardEvent, type ReactNode } from "react";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
-import { MIXED, type Mixed } from "./choices";
+import { MIXED, type Mixed } from "@/lib/choices";
 
 interface NumberFieldProps {
   id: string;

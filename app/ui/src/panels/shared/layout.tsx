@@ -1,12 +1,17 @@
 import type { ReactNode } from "react";
-import { Card } from "@/components/ui/card";
+import { Card, CardHeader, CardTitle } from "@/components/ui/card";
 import { cn } from "@/lib/utils";
 
-// A panel's card with its semibold heading; the heading's margin adds to the card's gap.
+// A panel's card with its semibold heading (a second-level heading, as the panel's other cards
+// have); the header's margin adds to the card's gap, and the card's padding is the header's.
 export function SettingsCard({ title, children }: { title: string; children: ReactNode }) {
   return (
     <Card className="p-4">
-      <h2 className="mb-4 font-semibold">{title}</h2>
+      <CardHeader className="mb-4 px-0">
+        <CardTitle role="heading" aria-level={2} className="text-sm font-semibold">
+          {title}
+        </CardTitle>
+      </CardHeader>
       {children}
     </Card>
   );

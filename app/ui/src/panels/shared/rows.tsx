@@ -1,6 +1,6 @@
-import { PerAxisSelect } from "@/views/PerAxisSelect";
-import { SettingSelect } from "@/views/SettingSelect";
-import { commonValue, type ChoiceTable } from "./choices";
+import { PerAxisSelect } from "./PerAxisSelect";
+import { SettingSelect } from "./SettingSelect";
+import { commonValue, type ChoiceTable } from "@/lib/choices";
 import type { TabKey } from "./TabStrip";
 import { pendingOn } from "./targets";
 

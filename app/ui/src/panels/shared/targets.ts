@@ -1,4 +1,4 @@
-import { commonValue, type Mixed } from "./choices";
+import { commonValue, type Mixed } from "@/lib/choices";
 import type { TabKey } from "./TabStrip";
 
 // What a per-axis (per-transmitter) control shows: the selected entry's value, or on "all" the

@@ -2,7 +2,7 @@
 import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { FakeShell } from "@/store/test/fakeShell";
-import { installShell } from "@/views/testing/dom";
+import { installShell } from "@/test/dom";
 
 // A stand-in shell whose calls stay open for the test to answer, or, given `answer`, are answered
 // at once by it (a returned value resolves, a thrown one rejects).
@@ -71,5 +71,8 @@ export function sent(fake: FakeShell): [string, unknown][] {
 
 // An icon's name in the icon set (its last "lucide-" class, the current name).
 export function iconName(svg: Element): string | undefined {
-  return [...svg.classList].filter((name) => name.startsWith("lucide-")).at(-1)?.slice("lucide-".length);
+  return [...svg.classList]
+    .filter((name) => name.startsWith("lucide-"))
+    .at(-1)
+    ?.slice("lucide-".length);
 }

@@ -9,7 +9,7 @@ import { Input } from "@/components/ui/input";
 import { Item, ItemActions, ItemContent, ItemTitle } from "@/components/ui/item";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { AppToaster } from "@/components/ui/toaster";
+import { Toaster } from "@/components/ui/sonner";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { invoke, listen } from "@/lib/ipc";
 import { notify, notifyError } from "@/lib/notify";
@@ -67,7 +67,7 @@ function Gallery() {
 
   return (
     <TooltipProvider>
-      <AppToaster />
+      <Toaster />
       <Section title="toasts">
         <div style={row}>
           <Button id="toast-burst" size="sm" onClick={burst}>

@@ -1,8 +1,18 @@
-// @ts-nocheck -- ported from the former hand-written runner, plain JavaScript in the page.
 // Helpers of the page-frame and gallery tests: soft checks (every check is reported, the test
 // fails if any did), computed styles after transitions, colours compared by value, and the
 // stand-in bridge those tests use in place of the core.
 import { expect, type Page } from "@playwright/test";
+
+// What the stand-in bridge and the in-page helpers below add to the test pages' window.
+declare global {
+  interface Window {
+    __qorvIpcCalls: { cmd: string; args: unknown }[];
+    __qorvEmit: (event: string, payload: unknown) => void;
+    __resolveColor: (value: string) => string;
+    __pixel: (value: string) => number[];
+    __settled: (selector: string) => Promise<Element | null>;
+  }
+}
 
 export function check(name: string, ok: boolean, detail = "") {
   expect.soft(ok, `${name}${detail ? `: ${detail}` : ""}`).toBe(true);
@@ -19,7 +29,7 @@ export function near(a: unknown, b: number, tolerance = 1) {
 // The stand-in bridge, with the shape the shell injects at document start.
 
 export function installStandInBridge() {
-  const listeners = new Map();
+  const listeners = new Map<string, ((payload: unknown) => void)[]>();
   window.__qorvIpcCalls = [];
   window.__qorvIpc = {
     invoke(cmd, args) {
@@ -61,7 +71,7 @@ export async function installPageHelpers(page: Page) {
     window.__pixel = (value) => {
       const canvas = document.createElement("canvas");
       canvas.width = canvas.height = 1;
-      const ctx = canvas.getContext("2d");
+      const ctx = canvas.getContext("2d")!;
       ctx.fillStyle = value;
       ctx.fillRect(0, 0, 1, 1);
       return [...ctx.getImageData(0, 0, 1, 1).data];
@@ -75,20 +85,47 @@ export async function installPageHelpers(page: Page) {
   });
 }
 
-// Computed style properties of one element, after its transitions have finished.
-export async function styleOf(page: Page, selector: string, properties: string[]): Promise<any> {
+// An element's box and the computed values of the style properties asked for.
+type Box = { width: number; height: number; top: number; bottom: number; left: number; right: number };
+export type Styles<P extends string> = Box & Record<P, string>;
+
+// Computed style properties of one element, after its transitions have finished; null when no
+// element matches.
+export async function styleOrNull<P extends string>(
+  page: Page,
+  selector: string,
+  properties: readonly P[],
+): Promise<Styles<P> | null> {
   return page.evaluate(
     async ({ selector, properties }) => {
       const element = await window.__settled(selector);
       if (!element) return null;
       const style = getComputedStyle(element);
       const rect = element.getBoundingClientRect();
-      const out = { width: rect.width, height: rect.height, top: rect.top, bottom: rect.bottom, left: rect.left, right: rect.right };
-      for (const p of properties) out[p] = style.getPropertyValue(p);
-      return out;
+      const values = Object.fromEntries(properties.map((p) => [p, style.getPropertyValue(p)])) as Record<P, string>;
+      const box = {
+        width: rect.width,
+        height: rect.height,
+        top: rect.top,
+        bottom: rect.bottom,
+        left: rect.left,
+        right: rect.right,
+      };
+      return { ...values, ...box };
     },
     { selector, properties },
   );
+}
+
+// The same for an element the test needs: it ends the test when none matches.
+export async function styleOf<P extends string>(
+  page: Page,
+  selector: string,
+  properties: readonly P[],
+): Promise<Styles<P>> {
+  const style = await styleOrNull(page, selector, properties);
+  if (!style) throw new Error(`no element matches ${selector}`);
+  return style;
 }
 
 export async function resolveColor(page: Page, value: string) {
@@ -96,7 +133,7 @@ export async function resolveColor(page: Page, value: string) {
 }
 
 export async function checkColours(page: Page, name: string, selector: string, expected: Record<string, string>) {
-  const style = await styleOf(page, selector, Object.keys(expected));
+  const style = await styleOrNull(page, selector, Object.keys(expected));
   if (!style) {
     check(`${name}: element ${selector} exists`, false);
     return;
@@ -113,7 +150,7 @@ export function watchPage(page: Page, label: string, state: { requests: string[]
   });
   page.on("request", (request) => state.requests.push(request.url()));
   page.on("response", (response) => {
-    if (response.status() >= 400) check(`${label}: every request answered`, false, `${response.status()} ${response.url()}`);
+    if (response.status() >= 400)
+      check(`${label}: every request answered`, false, `${response.status()} ${response.url()}`);
   });
 }
-

@@ -6,6 +6,7 @@ import { existsSync } from "node:fs";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import type { DeviceMessageReceived } from "@/bindings";
 
 export type Answer = { ok: true; value: unknown } | { ok: false; error: string };
 
@@ -232,8 +233,12 @@ export class Host {
   }
 
   // Waits for an event, seen before or after the call, whose parsed payload satisfies `match`.
-  waitForEvent(match: (payload: any, event: HostEvent) => boolean, timeoutMs = PATIENCE_MS): Promise<HostEvent> {
-    const seen = this.events.find((e) => match(e.payload, e));
+  // The core's one event is the device message, so that is the payload's shape.
+  waitForEvent(
+    match: (payload: DeviceMessageReceived, event: HostEvent) => boolean,
+    timeoutMs = PATIENCE_MS,
+  ): Promise<HostEvent> {
+    const seen = this.events.find((e) => match(e.payload as DeviceMessageReceived, e));
     if (seen) return Promise.resolve(seen);
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => {
@@ -241,7 +246,7 @@ export class Host {
         reject(new Error("no such event from the test host"));
       }, timeoutMs);
       const stop = this.onEvent((e) => {
-        if (!match(e.payload, e)) return;
+        if (!match(e.payload as DeviceMessageReceived, e)) return;
         clearTimeout(timer);
         stop();
         resolve(e);

@@ -63,7 +63,11 @@ async function serveFolder(context: BrowserContext, origin: string, root: string
     if (!file.startsWith(root + path.sep)) return route.fulfill({ status: 404 });
     try {
       const body = await readFile(file);
-      return route.fulfill({ status: 200, body, contentType: CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream" });
+      return route.fulfill({
+        status: 200,
+        body,
+        contentType: CONTENT_TYPES[path.extname(file)] ?? "application/octet-stream",
+      });
     } catch {
       return route.fulfill({ status: 404 });
     }
@@ -115,7 +119,12 @@ function installRigBridge() {
     }
   };
   const define = (key: string, value: object) =>
-    Object.defineProperty(window, key, { value: Object.freeze(value), writable: false, configurable: false, enumerable: false });
+    Object.defineProperty(window, key, {
+      value: Object.freeze(value),
+      writable: false,
+      configurable: false,
+      enumerable: false,
+    });
   define("__qorvIpc", { invoke, listen });
   define("__qorvRigDeliver", deliver);
 }
@@ -152,7 +161,11 @@ export class Rig {
       // In emission order; an event while no document listens is lost, as in the window.
       this.deliveries = this.deliveries.then(() =>
         this.page
-          .evaluate(([name, text]) => (window as unknown as { __qorvRigDeliver: (n: string, t: string) => void }).__qorvRigDeliver(name, text), [event.event, event.text] as const)
+          .evaluate(
+            ([name, text]) =>
+              (window as unknown as { __qorvRigDeliver: (n: string, t: string) => void }).__qorvRigDeliver(name, text),
+            [event.event, event.text] as const,
+          )
           .catch(() => undefined),
       );
     });

@@ -3,7 +3,7 @@ import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { PerAxisSelect, type PerAxisSelectProps } from "./PerAxisSelect";
-import { held, renderPage, type Held } from "./testing/dom";
+import { held, renderPage, type Held } from "@/test/dom";
 
 const UNITS = { mm: "Millimeters", inches: "Inches", droDefined: "DRO Defined" } as const;
 type Units = keyof typeof UNITS;

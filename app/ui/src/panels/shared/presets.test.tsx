@@ -7,7 +7,7 @@ import type { FakeShell } from "@/store/test/fakeShell";
 import { fixture } from "@/store/test/fixtures";
 import { PresetsCard } from "./PresetsCard";
 import { DRAVIK_V3_PRESETS, KESTO_V3_PRESETS, KESTO_V4_PRESETS, type Preset } from "./presets";
-import { installShell, renderPage } from "./testing/dom";
+import { installShell, renderPage } from "@/test/dom";
 
 vi.mock("@/lib/notify", () => ({ notify: vi.fn(), notifyError: vi.fn() }));
 
@@ -64,9 +64,23 @@ const SOFTWARE_WIRE: Record<Model, Wire[]> = {
 type Model = "dravikV3" | "kestoV3" | "kestoV4";
 
 const LISTS: Array<[Model, readonly Preset[], Array<[string, string]>]> = [
-  ["dravikV3", DRAVIK_V3_PRESETS, [["DEFAULT", "destructive"], ["Tarvexon Software", "default"]]],
+  [
+    "dravikV3",
+    DRAVIK_V3_PRESETS,
+    [
+      ["DEFAULT", "destructive"],
+      ["Tarvexon Software", "default"],
+    ],
+  ],
   ["kestoV3", KESTO_V3_PRESETS, [["Tarvexon Software", "default"]]],
-  ["kestoV4", KESTO_V4_PRESETS, [["DEFAULT", "destructive"], ["Tarvexon Software", "default"]]],
+  [
+    "kestoV4",
+    KESTO_V4_PRESETS,
+    [
+      ["DEFAULT", "destructive"],
+      ["Tarvexon Software", "default"],
+    ],
+  ],
 ];
 
 function preset(list: readonly Preset[], name: string): Preset {
@@ -124,7 +138,9 @@ describe("Tarvexon Software", () => {
       expect(wire()).toEqual(expected);
       expect(notifyError).not.toHaveBeenCalled();
       // The preset raises no pending flag.
-      expect(useDeviceStore.getState().connectedDevice?.settingsPending).toEqual(pendingDefaults(model).settingsPending);
+      expect(useDeviceStore.getState().connectedDevice?.settingsPending).toEqual(
+        pendingDefaults(model).settingsPending,
+      );
     },
   );
 
@@ -132,10 +148,7 @@ describe("Tarvexon Software", () => {
     "on %s stops at a rejected third command and shows its error",
     async (model, list) => {
       connect(model);
-      shell.script(
-        SOFTWARE_WIRE[model]![2]![0],
-        [{ reject: "Not connected to device" }],
-      );
+      shell.script(SOFTWARE_WIRE[model]![2]![0], [{ reject: "Not connected to device" }]);
       for (const [cmd] of SOFTWARE_WIRE[model]!.slice(0, 2)) shell.script(cmd, [{ resolve: null }]);
 
       await preset(list, "Tarvexon Software").apply();
@@ -221,9 +234,7 @@ describe("PresetsCard", () => {
   it("shows the DEFAULT description with the boxed command word", () => {
     renderPage(<PresetsCard presets={KESTO_V4_PRESETS} />);
     const word = screen.getByText("DEFAULT", { selector: "span" });
-    expect(word.parentElement?.textContent).toBe(
-      "Send the DEFAULT command to reset the device to default settings.",
-    );
+    expect(word.parentElement?.textContent).toBe("Send the DEFAULT command to reset the device to default settings.");
     expect(word.getAttribute("class")).toContain("font-mono");
   });
 });

@@ -1,7 +1,7 @@
 import { TriangleAlertIcon } from "lucide-react";
 import { Label } from "@/components/ui/label";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
-import { MIXED, type ChoiceTable, type Mixed } from "@/panels/shared/choices";
+import { MIXED, type ChoiceTable, type Mixed } from "@/lib/choices";
 import { ChoiceSelect } from "./ChoiceSelect";
 import { sendSetting } from "./settingCall";
 

@@ -3,17 +3,12 @@ import { act, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { commandBindings } from "@/bindings";
-import {
-  pendingDefaults,
-  useDeviceStore,
-  type ConnectedDeviceView,
-  type KestoV4DeviceView,
-} from "@/store/deviceStore";
+import { pendingDefaults, useDeviceStore, type ConnectedDeviceView, type KestoV4DeviceView } from "@/store/deviceStore";
 import { PerAxisSelect } from "./PerAxisSelect";
 import { SettingSelect } from "./SettingSelect";
 import { fixture } from "@/store/test/fixtures";
 import type { FakeShell } from "@/store/test/fakeShell";
-import { installShell, renderPage } from "./testing/dom";
+import { installShell, renderPage } from "@/test/dom";
 
 const ECHO = { enabled: "Enabled", disabled: "Disabled" } as const;
 const UNITS = { mm: "Millimeters", inches: "Inches", droDefined: "DRO Defined" } as const;
@@ -53,9 +48,7 @@ function Panel({ targetIdx }: { targetIdx: "all" | number }) {
         targets={AXES}
         targetIdx={targetIdx}
         pending={
-          targetIdx === "all"
-            ? axisPending.some((flags) => flags.unitsReported)
-            : axisPending[targetIdx]!.unitsReported
+          targetIdx === "all" ? axisPending.some((flags) => flags.unitsReported) : axisPending[targetIdx]!.unitsReported
         }
         setter={(axis, units) => {
           raise((pending) => ({

@@ -3,7 +3,7 @@ import { fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { SettingSelect } from "./SettingSelect";
-import { held, renderPage } from "./testing/dom";
+import { held, renderPage } from "@/test/dom";
 
 const ECHO = { enabled: "Enabled", disabled: "Disabled" } as const;
 const TERMINATOR = { crLf: "CR+LF", cr: "CR", lfCr: "LF+CR" } as const;
@@ -11,7 +11,9 @@ const TERMINATOR = { crLf: "CR+LF", cr: "CR", lfCr: "LF+CR" } as const;
 afterEach(() => vi.restoreAllMocks());
 
 function renderEcho(value: "enabled" | "disabled", setter = vi.fn(() => Promise.resolve(null)), pending = false) {
-  renderPage(<SettingSelect id="serialEcho" label="Serial Echo" items={ECHO} value={value} setter={setter} pending={pending} />);
+  renderPage(
+    <SettingSelect id="serialEcho" label="Serial Echo" items={ECHO} value={value} setter={setter} pending={pending} />,
+  );
   return setter;
 }
 
@@ -70,7 +72,13 @@ describe("SettingSelect", () => {
 
   it("shows an empty trigger for a value that the table does not hold", () => {
     renderPage(
-      <SettingSelect id="serialEcho" label="Serial Echo" items={ECHO} value={"sometimes" as "enabled"} setter={vi.fn()} />,
+      <SettingSelect
+        id="serialEcho"
+        label="Serial Echo"
+        items={ECHO}
+        value={"sometimes" as "enabled"}
+        setter={vi.fn()}
+      />,
     );
     expect(trigger().textContent).toBe("");
   });
@@ -115,7 +123,10 @@ describe("SettingSelect", () => {
     const user = userEvent.setup();
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     const answer = held<null>();
-    const setter = renderEcho("enabled", vi.fn(() => answer.promise));
+    const setter = renderEcho(
+      "enabled",
+      vi.fn(() => answer.promise),
+    );
 
     await user.click(trigger());
     await user.click(screen.getByRole("option", { name: "Disabled" }));
@@ -124,7 +135,11 @@ describe("SettingSelect", () => {
 
     answer.reject("Not connected to KestoV4 device");
     await vi.waitFor(() =>
-      expect(logged).toHaveBeenCalledWith("Failed to update settings:", "serialEcho", "Not connected to KestoV4 device"),
+      expect(logged).toHaveBeenCalledWith(
+        "Failed to update settings:",
+        "serialEcho",
+        "Not connected to KestoV4 device",
+      ),
     );
     expect(within(document.body).getByRole("combobox").textContent).toBe("Enabled");
   });

@@ -120,8 +120,7 @@ function softwarePreset(steps: readonly CommandStep[]): Preset {
 
 const DEFAULT_DESCRIPTION = (
   <p>
-    Send the{" "}
-    <span className="rounded border border-gray-400 bg-gray-400/50 px-0.5 pt-0.5 font-mono">DEFAULT</span>{" "}
+    Send the <span className="rounded border border-gray-400 bg-gray-400/50 px-0.5 pt-0.5 font-mono">DEFAULT</span>{" "}
     command to reset the device to default settings.
   </p>
 );

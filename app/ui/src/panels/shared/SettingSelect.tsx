@@ -1,5 +1,5 @@
 import { Label } from "@/components/ui/label";
-import { type ChoiceTable } from "@/panels/shared/choices";
+import { type ChoiceTable } from "@/lib/choices";
 import { ChoiceSelect } from "./ChoiceSelect";
 import { sendSetting } from "./settingCall";
 

@@ -1,6 +1,6 @@
 import { CircleCheckIcon, CircleXIcon, InfoIcon, LoaderIcon, TriangleAlertIcon } from "lucide-react";
 import type { CSSProperties } from "react";
-import { Toaster } from "sonner";
+import { Toaster as Sonner, type ToasterProps } from "sonner";
 
 const ICON = { className: "size-4", strokeWidth: 2 } as const;
 
@@ -13,10 +13,10 @@ const TOKEN_COLOURS = {
 } as CSSProperties;
 
 // The page's one notification area. Placement, width, stacking, the 4 s lifetime and the Alt+T
-// shortcut are the toast component's defaults.
-function AppToaster() {
+// shortcut are the toast component's defaults; a caller's props override the page's.
+function Toaster(props: ToasterProps) {
   return (
-    <Toaster
+    <Sonner
       theme="system"
       className="toaster group"
       icons={{
@@ -28,8 +28,9 @@ function AppToaster() {
       }}
       style={TOKEN_COLOURS}
       toastOptions={{ className: "cn-toast" }}
+      {...props}
     />
   );
 }
 
-export { AppToaster };
+export { Toaster };

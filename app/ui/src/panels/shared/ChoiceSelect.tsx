@@ -1,7 +1,7 @@
 import { useRef, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { MIXED, type ChoiceTable } from "@/panels/shared/choices";
-import { Spinner } from "./Spinner";
+import { MIXED, type ChoiceTable } from "@/lib/choices";
+import { Spinner } from "@/components/Spinner";
 
 // The list's type-ahead search forgets what was typed after this long without a key.
 const TYPEAHEAD_RESET_MS = 1000;
