@@ -65,9 +65,13 @@ private:
     static inline std::unique_ptr<app_test::WindowSession> session_;
 };
 
+// The page's own script has started, not only its pre-rendered card: by then its start-up requests
+// (the connection a reload would show again) are out, ahead of anything a test sends.
+constexpr const char* SCRIPT_STARTED = "performance.getEntriesByName('page-script-start').length > 0";
+
 TEST_F(RealWindow, TheDeviceIsFoundConnectedChangedAndConfirmedThroughThePagesBridge) {
-    // The page's script is running (it renders into its root) and has the shell's bridge.
-    ASSERT_TRUE(page.wait_for("document.getElementById('root')?.childElementCount > 0"));
+    // The page's script is running and has the shell's bridge.
+    ASSERT_TRUE(page.wait_for(SCRIPT_STARTED));
     page.eval(R"js(window.__seen = [];
         window.__qorvIpc.listen("device-message-received", (payload) => window.__seen.push(payload));
         return null;)js");
@@ -146,7 +150,7 @@ TEST_F(RealWindow, TheCardListsTheDeviceConnectShowsTheHeaderAndDisconnectReturn
 }
 
 TEST_F(RealWindow, AConnectionThatFailsSixTimesShowsOneConnectionError) {
-    ASSERT_TRUE(page.wait_for("document.getElementById('root')?.childElementCount > 0"));
+    ASSERT_TRUE(page.wait_for(SCRIPT_STARTED));
     ASSERT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Kesto v4')"));
     // Found by the scan (the firmware query still answers) but refused at connect: the echo
     // setting comes back garbled.
