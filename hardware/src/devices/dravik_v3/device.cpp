@@ -13,13 +13,6 @@ namespace qorv_hardware::devices::dravik_v3 {
 
 namespace {
 
-bool is_echo(std::string_view from_first_non_blank) {
-    for (const std::string_view echo : ECHOES) {
-        if (from_first_non_blank.starts_with(echo)) return true;
-    }
-    return false;
-}
-
 // An echoed "LM ", "DR " or "ES " line that the multiplexer glued to the front of its reply.
 std::string_view strip_glued_echo(std::string_view from_first_non_blank) {
     if (from_first_non_blank.size() < ECHO_STRIP_MIN_LENGTH) return from_first_non_blank;
@@ -127,7 +120,7 @@ std::expected<std::optional<DravikV3Message>, DeviceError> DravikV3Device::inter
     if (from_first.empty()) return std::nullopt;
     from_first = strip_glued_echo(from_first);
     if (trim_blanks(from_first).empty()) return std::nullopt;
-    if (is_echo(from_first)) return std::nullopt;
+    if (shared::is_dropped_line(from_first, ECHOES)) return std::nullopt;
 
     return shared::reading_or_reply<DravikV3Message>(
         trim_end_blanks(from_first), static_cast<std::uint8_t>(settings_.serial_terminator_char),

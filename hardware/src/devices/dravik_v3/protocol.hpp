@@ -20,6 +20,7 @@
 
 #include "devices/dravik_v3/types.hpp"
 #include "devices/query.hpp"
+#include "devices/shared/echo_rules.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
@@ -54,13 +55,13 @@ inline constexpr std::size_t ECHO_STRIP_LENGTH = 6;
 
 // Lines dropped by poll as echoes, compared from the first non-blank byte with the terminator.
 // "stat" is a plain prefix here: "status" and "stat" + CR are echoes too.
-inline constexpr std::array<std::string_view, 24> ECHOES{
+inline constexpr shared::EchoForm ECHOES[]{
     // the status query
-    "stat",
+    {"stat"},
     // echoes of queries
-    "r ", "e\n", "o\n", "d\n", "m\n", "t\n", "u ", "s ", "g ", "lm ", "dr ", "es ",
+    {"r "}, {"e\n"}, {"o\n"}, {"d\n"}, {"m\n"}, {"t\n"}, {"u "}, {"s "}, {"g "}, {"lm "}, {"dr "}, {"es "},
     // echoes of setting commands
-    "E ", "O ", "D ", "M ", "T ", "U ", "S ", "G ", "LM ", "DR ", "ES ",
+    {"E "}, {"O "}, {"D "}, {"M "}, {"T "}, {"U "}, {"S "}, {"G "}, {"LM "}, {"DR "}, {"ES "},
 };
 
 // The multiplexer is always sent the periodic status query.

@@ -13,27 +13,6 @@
 
 namespace qorv_hardware::devices::kesto_v3 {
 
-namespace detail {
-
-std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer) {
-    const int rounds = reply_read_rounds();
-    for (int idle_passes = 0; idle_passes < rounds;) {
-        AwaitedPasses passes = await_line(port, buffer, CR, rounds - idle_passes);
-        if (!passes.ended.is_timeout()) {
-            return std::unexpected(DeviceError::io(std::move(passes.ended)));
-        }
-        if (auto line = buffer.first_line(CR)) {
-            return *line;
-        }
-        idle_passes += passes.spent;
-    }
-    return std::unexpected(query_timeout());
-}
-
-DeviceError query_timeout() { return DeviceError::parse(std::string(KESTO_V3_QUERY_TIMEOUT_TEXT)); }
-
-}  // namespace detail
-
 namespace {
 
 // The reading shapes, tried in a fixed order; the first that fits decides.
@@ -55,6 +34,13 @@ constexpr auto DEVICE_QUERIES = std::tuple{
     shared::device_query("m\r", parse_record_marker_reply, &KestoV3Settings::record_marker_mode),
     shared::device_query("t\r", parse_terminator_reply, &KestoV3Settings::terminator_char),
     shared::device_query("f\r", parse_rf_channel_reply, &KestoV3Settings::rf_channel_selection),
+};
+
+// What connect asks of each learned slot, in this order.
+constexpr auto SLOT_QUERIES = std::tuple{
+    shared::axis_query("u", parse_units_reported_reply, &KestoV3TransmitterSettings::units_reported),
+    shared::axis_query("s", parse_scale_direction_reply, &KestoV3TransmitterSettings::scale_direction),
+    shared::axis_query("g", parse_long_scale_usage_reply, &KestoV3TransmitterSettings::long_scale_usage),
 };
 
 constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Invalid Axis Index string",
@@ -79,16 +65,6 @@ shared::ClaimedReply<KestoV3Message> claimed_reply(std::string_view line) {
     return std::move(chain).claimed();
 }
 
-// Whether the poll drops a line (from its first non-blank byte through its CR) as the echo of a
-// line sent to the receiver or as the empty-slot notice.
-bool is_dropped_line(std::string_view line) {
-    if (line.size() >= 2) {
-        const std::string_view start = line.substr(0, 2);
-        if (std::ranges::find(KESTO_V3_ECHO_PREFIXES, start) != KESTO_V3_ECHO_PREFIXES.end()) return true;
-    }
-    return line.starts_with(KESTO_V3_NO_TRANSMITTER_TEXT);
-}
-
 // What a received line (trimmed) means: a reading is tested first, split at `delimiter` (the
 // output mode is not consulted; a ";" or "*" terminator of the reading is left out), then the
 // reply parsers in a fixed order, a reading that is refused included; a line nobody claims is
@@ -108,55 +84,31 @@ std::expected<std::optional<KestoV3Message>, DeviceError> interpret_line(std::st
 
 std::expected<KestoV3TransmitterList, DeviceError> KestoV3Device::query_transmitters(SerialPort& port,
                                                                                    LineBuffer& buffer) {
-    if (auto sent = devices::detail::write_and_flush(port, "l\r"); !sent) {
-        return std::unexpected(std::move(sent).error());
-    }
     // A slot is reported once it has a kind; the list is complete when all eight have one.
     std::array<std::optional<KestoV3Transmitter>, KESTO_V3_TRANSMITTER_COUNT> reported{};
-    std::size_t budget = KESTO_V3_TRANSMITTER_LIST_BUDGET;
-    bool complete = false;
-    while (!complete) {
-        if (budget == 0) {
-            return std::unexpected(detail::query_timeout());
-        }
-        auto line = detail::next_cr_line(port, buffer);
-        if (!line) {
-            return std::unexpected(std::move(line).error());
-        }
-        auto taken = devices::detail::take_reply_line(buffer, *line, parse_transmitter_type_reply);
-        if (!taken) {
-            return std::unexpected(std::move(taken).error());
-        }
-        if (*taken) {
-            reported[(*taken)->axis] = (*taken)->value;
-            complete = std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
-        }
-        if (!complete) {
-            --budget;
-        }
-    }
+    const auto all_reported = [&reported](SlotReply<KestoV3Transmitter> reply) {
+        reported[reply.axis] = reply.value;
+        return std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
+    };
+    auto listed = and_then(devices::detail::write_and_flush(port, "l\r"), [&] {
+        return await_replies(port, buffer, KESTO_V3_LIST_WAIT, parse_transmitter_type_reply, all_reported);
+    });
+    if (!listed) return failure_of<KestoV3TransmitterList>(std::move(listed));
 
     KestoV3TransmitterList list;
     for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
         list.types[slot] = *reported[slot];
     }
-    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
+    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
+    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT && !steps.failed(); ++slot) {
         if (list.types[slot] == KestoV3Transmitter::None) continue;
-        const std::string n = std::to_string(slot + 1);
         // The slot a reply names is not compared with the one asked for: the answer is stored
         // for the slot queried.
-        auto units = await_cr_reply(port, buffer, "u " + n + "\r", parse_units_reported_reply,
-                                    KESTO_V3_CONNECT_LINE_BUDGET);
-        if (!units) return std::unexpected(std::move(units).error());
-        auto direction = await_cr_reply(port, buffer, "s " + n + "\r", parse_scale_direction_reply,
-                                        KESTO_V3_CONNECT_LINE_BUDGET);
-        if (!direction) return std::unexpected(std::move(direction).error());
-        auto long_scale = await_cr_reply(port, buffer, "g " + n + "\r", parse_long_scale_usage_reply,
-                                         KESTO_V3_CONNECT_LINE_BUDGET);
-        if (!long_scale) return std::unexpected(std::move(long_scale).error());
-        list.settings[slot] = KestoV3TransmitterSettings{units->value, direction->value, long_scale->value};
+        KestoV3TransmitterSettings transmitter;
+        steps.read_axis_rows(SLOT_QUERIES, slot, transmitter, CR);
+        if (!steps.failed()) list.settings[slot] = transmitter;
     }
-    return list;
+    return transform(std::move(steps).result(), [&list] { return list; });
 }
 
 std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name,
@@ -167,17 +119,13 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
 std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
                                                                       const PortOpener& opener) {
     auto identified = shared::open_and_identify(port_name, baud_rate, opener, CR, KESTO_FIRMWARE_BANNER, CR_ONLY);
-    if (!identified) return std::unexpected(std::move(identified).error());
+    if (!identified) return failure_of<KestoV3Connection>(std::move(identified));
     SerialPort& port = *identified->port;
     LineBuffer& buffer = identified->buffer;
-
     const auto failed = [&](DeviceError error) { return identified->failed(std::move(error)); };
-    const auto ask = [&](std::string_view query, auto parser) {
-        return await_cr_reply(port, buffer, query, parser, KESTO_V3_CONNECT_LINE_BUDGET);
-    };
 
     KestoV3Settings settings;
-    shared::QuerySteps steps(ask);
+    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
     steps.read_rows(DEVICE_QUERIES, settings);
     if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
 
@@ -185,7 +133,7 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
     if (!transmitters) return failed(std::move(transmitters).error());
     settings.transmitters = transmitters->settings;
 
-    auto association = ask("a\r", parse_association_mode_reply);
+    auto association = send_and_await_reply(port, buffer, "a\r", KESTO_V3_REPLY_WAIT, parse_association_mode_reply);
     if (!association) return failed(std::move(association).error());
 
     KestoV3Device device(std::move(*identified).into_link(KESTO_V3_TRANSMITTER_COUNT), transmitters->types, settings,
@@ -204,31 +152,12 @@ messages::DevicePort KestoV3Device::device_port() const {
     return messages::DevicePort{messages::DeviceModel::KestoV3, port_name(), baud_rate(), firmware_version()};
 }
 
-std::expected<void, DeviceError> KestoV3Device::write_on_idle_line() {
-    if (command_countdown_ > 0) {
-        --command_countdown_;
-        return {};
-    }
-    auto line = link_.command_queue().pop();
-    if (!line) {
-        command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
-        return {};
-    }
-    // A line that fails to go out is not put back; the countdown stays at 0 so the next idle
-    // step tries the next one.
-    if (auto sent = devices::detail::write_and_flush(link_.port(), *line); !sent) {
-        return std::unexpected(std::move(sent).error());
-    }
-    command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
-    return {};
-}
-
 std::expected<std::optional<KestoV3Message>, DeviceError> KestoV3Device::poll() {
-    auto taken = shared::next_poll_line(link_, shared::ReadErrors::Quiet, [this] { return write_on_idle_line(); });
+    auto taken = shared::next_poll_line(link_, pacing_, false, shared::ReadErrors::Quiet);
     return shared::interpret_taken(
         std::move(taken), [this](std::string_view line) -> std::expected<std::optional<KestoV3Message>, DeviceError> {
             const std::string_view from_first = trim_start_blanks(line);
-            if (from_first.empty() || is_dropped_line(from_first)) return std::nullopt;
+            if (from_first.empty() || shared::is_dropped_line(from_first, KESTO_V3_DROPPED_LINES)) return std::nullopt;
             return interpret_line(trim_end_blanks(from_first), static_cast<char>(settings_.delimiter_char.value),
                                   settings_.terminator_char);
         });

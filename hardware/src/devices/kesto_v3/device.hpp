@@ -33,6 +33,8 @@
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"
 #include "devices/serial_port.hpp"
+#include "devices/shared/echo_rules.hpp"
+#include "devices/shared/poll_step.hpp"
 #include "messages.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
@@ -51,14 +53,22 @@ inline constexpr std::string_view KESTO_V3_QUERY_TIMEOUT_TEXT = "Timeout waiting
 
 // Idle polls that pass between two queued lines: one goes out on every sixth idle poll.
 inline constexpr std::size_t KESTO_V3_COMMAND_INTERVAL = 5;
+// The receiver's idle schedule: a queued line on every sixth idle poll, the count starting again
+// after each turn; no status query.
+inline constexpr shared::PacingRule KESTO_V3_PACING{
+    .queued_every = KESTO_V3_COMMAND_INTERVAL + 1, .status_every = 0, .restart_after_turn = true};
 
-// Starts of a line that mark it as an echo of something sent to the receiver.
-inline constexpr std::array<std::string_view, 22> KESTO_V3_ECHO_PREFIXES{
-    "r ",   "o\r", "d\r", "e\r", "m\r", "t\r", "f\r", "a\r", "l\r", "u ", "s ",
-    "g ",   "O ",  "D ",  "E ",  "M ",  "T ",  "F ",  "A ",  "U ",  "S ", "G ",
+// How its exchanges wait: CR-ended replies, a budget of lines, its own time-out text.
+inline constexpr ReplyWait KESTO_V3_REPLY_WAIT{CR, KESTO_V3_CONNECT_LINE_BUDGET, KESTO_V3_QUERY_TIMEOUT_TEXT};
+inline constexpr ReplyWait KESTO_V3_LIST_WAIT{CR, KESTO_V3_TRANSMITTER_LIST_BUDGET, KESTO_V3_QUERY_TIMEOUT_TEXT};
+
+// Starts of a line that the poll drops: echoes of what was sent to the receiver, and the notice
+// it gives for an empty slot.
+inline constexpr shared::EchoForm KESTO_V3_DROPPED_LINES[]{
+    {"r "}, {"o\r"}, {"d\r"}, {"e\r"}, {"m\r"}, {"t\r"}, {"f\r"}, {"a\r"}, {"l\r"}, {"u "}, {"s "},
+    {"g "}, {"O "},  {"D "},  {"E "},  {"M "},  {"T "},  {"F "},  {"A "},  {"U "},  {"S "}, {"G "},
+    {"No transmitter associated with ID."},
 };
-// A notice the receiver gives for an empty slot; the poll drops it.
-inline constexpr std::string_view KESTO_V3_NO_TRANSMITTER_TEXT = "No transmitter associated with ID.";
 
 using KestoV3TransmitterTypes = std::array<KestoV3Transmitter, KESTO_V3_TRANSMITTER_COUNT>;
 
@@ -67,18 +77,6 @@ struct KestoV3TransmitterList {
     KestoV3TransmitterTypes types{};
     KestoV3Transmitters settings{};
 };
-
-namespace detail {
-
-// Makes a read pass and gives the first CR-ended line in `buffer`, making further passes while
-// there is none. A read failure other than the time-out is DeviceError::Io;
-// reply_read_rounds() passes in a row without a complete line give the query time-out.
-// The view is the line through its CR and lives until the buffer changes.
-[[nodiscard]] std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer);
-
-[[nodiscard]] DeviceError query_timeout();
-
-}  // namespace detail
 
 struct KestoV3Connection;
 
@@ -91,16 +89,6 @@ public:
     [[nodiscard]] static std::expected<KestoV3Connection, ConnectError> connect(std::string port_name,
                                                                                 SerialBaudRate baud_rate,
                                                                                 const PortOpener& opener);
-
-    // Writes `query` (ending in CR) and awaits the line `parser` claims. Only the first complete
-    // line is looked at per pass; each line the parser does not claim is removed and costs one
-    // unit of `budget`. A parser error ends the wait and leaves its line in the buffer. A spent
-    // budget, or reply_read_rounds() passes in a row without a complete line, fails with
-    // KESTO_V3_QUERY_TIMEOUT_TEXT.
-    template <class Parser>
-    [[nodiscard]] static auto await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query,
-                                             Parser&& parser, std::size_t budget)
-        -> std::expected<typename std::invoke_result_t<Parser&, std::string_view>::value_type, DeviceError>;
 
     // Sends "l" and collects the eight transmitter-type lines, then reads the units, scale
     // direction and long-scale usage of every learned slot.
@@ -126,7 +114,7 @@ public:
 
     [[nodiscard]] const KestoV3TransmitterTypes& transmitter_types() const { return transmitter_types_; }
     [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return association_mode_; }
-    [[nodiscard]] std::size_t command_countdown() const { return command_countdown_; }
+    [[nodiscard]] std::size_t command_countdown() const { return pacing_.polls_before_turn(); }
     [[nodiscard]] const CommandQueue& command_queue() const { return link_.command_queue(); }
     [[nodiscard]] const LineBuffer& line_buffer() const { return link_.line_buffer(); }
 
@@ -150,13 +138,12 @@ private:
     KestoV3Device(DeviceLink link, KestoV3TransmitterTypes transmitter_types, KestoV3Settings settings,
                   KestoV3TransmitterAssociationMode association_mode);
 
-    [[nodiscard]] std::expected<void, DeviceError> write_on_idle_line();
     // The learned transmitter's record of `slot`, or null for an empty (or unknown) slot.
     [[nodiscard]] KestoV3TransmitterSettings* learned_transmitter(std::size_t slot);
 
     DeviceLink link_;
     KestoV3TransmitterTypes transmitter_types_{};
-    std::size_t command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
+    shared::PollPacing pacing_{KESTO_V3_PACING};
     KestoV3Settings settings_;
     KestoV3TransmitterAssociationMode association_mode_{};
 };
@@ -166,31 +153,5 @@ struct KestoV3Connection {
     KestoV3Device device;
     KestoV3Settings settings;
 };
-
-template <class Parser>
-auto KestoV3Device::await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query, Parser&& parser,
-                                   std::size_t budget)
-    -> std::expected<typename std::invoke_result_t<Parser&, std::string_view>::value_type, DeviceError> {
-    if (auto sent = devices::detail::write_and_flush(port, query); !sent) {
-        return std::unexpected(std::move(sent).error());
-    }
-    for (;;) {
-        if (budget == 0) {
-            return std::unexpected(detail::query_timeout());
-        }
-        auto line = detail::next_cr_line(port, buffer);
-        if (!line) {
-            return std::unexpected(std::move(line).error());
-        }
-        auto taken = devices::detail::take_reply_line(buffer, *line, parser);
-        if (!taken) {
-            return std::unexpected(std::move(taken).error());
-        }
-        if (*taken) {
-            return std::move(**taken);
-        }
-        --budget;
-    }
-}
 
 }  // namespace qorv_hardware::devices::kesto_v3

@@ -9,6 +9,7 @@
 #include "devices/kesto_v4/setters.hpp"
 #include "devices/query.hpp"
 #include "devices/shared/connect_steps.hpp"
+#include "devices/shared/echo_rules.hpp"
 #include "devices/shared/reading_lines.hpp"
 #include "devices/shared/reply_chain.hpp"
 
@@ -17,41 +18,20 @@ namespace qorv_hardware::devices::kesto_v4 {
 namespace {
 
 // Lines that poll drops without a message: the receiver's echoes of what it was sent, and its
-// notices. Compared from the first non-blank byte, terminator included.
-constexpr std::array<std::string_view, 30> ECHOES_AND_NOTICES{
+// notices.
+constexpr shared::EchoForm ECHOES_AND_NOTICES[]{
     // the status query
-    "stat\n",
+    {"stat\n"},
     // echoes of queries
-    "r ", "e\n", "o\n", "d\n", "m\n", "t\n", "u ", "s ", "g ", "ko ", "kd ", "lm ", "dr ", "op ",
+    {"r "}, {"e\n"}, {"o\n"}, {"d\n"}, {"m\n"}, {"t\n"}, {"u "}, {"s "}, {"g "}, {"ko "}, {"kd "}, {"lm "}, {"dr "},
+    {"op "},
     // echoes of setting commands
-    "E ", "O ", "D ", "M ", "T ", "U ", "S ", "G ", "KO ", "KD ", "LM ", "DR ", "OP ",
-    // notices
-    "Cannot complete command.  RF Axis has not yet reported.",
-    "Axis # is an SPC transmitter.  This command not allowed.",
+    {"E "}, {"O "}, {"D "}, {"M "}, {"T "}, {"U "}, {"S "}, {"G "}, {"KO "}, {"KD "}, {"LM "}, {"DR "}, {"OP "},
+    // notices ("Axis N has not reported" for any N from 0)
+    {"Cannot complete command.  RF Axis has not yet reported."},
+    {"Axis # is an SPC transmitter.  This command not allowed."},
+    {"Axis # has not reported", '0', '8'},
 };
-
-// "Axis N has not reported", N any digit 0..8.
-constexpr std::string_view NOT_REPORTED = "Axis # has not reported";
-
-bool starts_with_form(std::string_view line, std::string_view form, char low, char high) {
-    if (line.size() < form.size()) return false;
-    for (std::size_t i = 0; i < form.size(); ++i) {
-        if (form[i] == '#') {
-            if (line[i] < low || line[i] > high) return false;
-        } else if (form[i] != line[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool is_echo_or_notice(std::string_view from_first_non_blank) {
-    if (starts_with_form(from_first_non_blank, NOT_REPORTED, '0', '8')) return true;
-    for (const std::string_view text : ECHOES_AND_NOTICES) {
-        if (starts_with_form(from_first_non_blank, text, '1', '8')) return true;
-    }
-    return false;
-}
 
 // Reading rules: the fields of a reading line by the serial output mode and record marker.
 struct ReadingFields {
@@ -195,7 +175,7 @@ std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::poll() 
 std::expected<std::optional<KestoV4Message>, DeviceError> KestoV4Device::interpret_line(std::string_view line) {
     const std::string_view from_first = trim_start_blanks(line);
     if (from_first.empty()) return std::nullopt;
-    if (is_echo_or_notice(from_first)) return std::nullopt;
+    if (shared::is_dropped_line(from_first, ECHOES_AND_NOTICES)) return std::nullopt;
 
     return shared::reading_or_reply<KestoV4Message>(
         trim_end_blanks(from_first), static_cast<std::uint8_t>(settings_.serial_terminator_char),
