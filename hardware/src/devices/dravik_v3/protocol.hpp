@@ -20,7 +20,6 @@
 
 #include "devices/dravik_v3/types.hpp"
 #include "devices/query.hpp"
-#include "devices/shared/echo_rules.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
@@ -52,17 +51,6 @@ inline constexpr std::string_view STATUS_NOT_DIGIT = "Invalid u8 in axis status"
 inline constexpr std::array<std::string_view, 3> ECHO_STRIP_PREFIXES{"LM ", "DR ", "ES "};
 inline constexpr std::size_t ECHO_STRIP_MIN_LENGTH = 13;
 inline constexpr std::size_t ECHO_STRIP_LENGTH = 6;
-
-// Lines dropped by poll as echoes, compared from the first non-blank byte with the terminator.
-// "stat" is a plain prefix here: "status" and "stat" + CR are echoes too.
-inline constexpr shared::EchoForm ECHOES[]{
-    // the status query
-    {"stat"},
-    // echoes of queries
-    {"r "}, {"e\n"}, {"o\n"}, {"d\n"}, {"m\n"}, {"t\n"}, {"u "}, {"s "}, {"g "}, {"lm "}, {"dr "}, {"es "},
-    // echoes of setting commands
-    {"E "}, {"O "}, {"D "}, {"M "}, {"T "}, {"U "}, {"S "}, {"G "}, {"LM "}, {"DR "}, {"ES "},
-};
 
 // The multiplexer is always sent the periodic status query.
 inline constexpr bool STATUS_QUERY_ALWAYS = true;
