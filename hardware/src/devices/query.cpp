@@ -124,6 +124,11 @@ std::expected<void, DeviceError> write_and_flush(SerialPort& port, std::string_v
 
 DeviceError reply_rounds_spent() { return DeviceError::io(timed_out("no reply within the read passes")); }
 
+DeviceError wait_timeout(const ReplyWait& wait) {
+    if (wait.line_budget) return DeviceError::parse(std::string(wait.timeout_text));
+    return reply_rounds_spent();
+}
+
 }  // namespace detail
 
 ReplyOutcome<std::string> parse_banner_reply(std::string_view line, std::string_view banner) {

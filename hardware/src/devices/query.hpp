@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "devices/errors.hpp"
+#include "devices/expected_chain.hpp"
 #include "devices/line_buffer.hpp"
 #include "devices/serial_port.hpp"
 
@@ -122,27 +124,43 @@ auto take_reply_line(LineBuffer& buffer, std::string_view line, Parser& parser)
 }
 }  // namespace detail
 
-// Writes `query` (which already ends in `terminator`), flushes, and makes at most
-// reply_read_rounds() read passes looking at one `terminator`-ended line per pass:
-// - the parser's error ends the routine at once and leaves the line in the buffer;
-// - a value removes the line and is returned;
-// - not this reply removes the line and spends the pass.
-// Spent passes end in DeviceError::Io of the time-out kind.
-template <class Parser>
-auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view query, char terminator,
-                          Parser&& parser)
-    -> std::expected<typename std::invoke_result_t<Parser&, std::string_view>::value_type, DeviceError> {
-    if (auto sent = detail::write_and_flush(port, query); !sent) {
-        return std::unexpected(std::move(sent).error());
-    }
+// How an exchange waits for its reply: the line end it looks for, and what it may spend.
+// - Without a line budget (the Kesto V4, the Dravik V3, the firmware query): at most
+//   reply_read_rounds() read passes for the whole wait, one line looked at per pass; a spent
+//   budget is DeviceError::Io of the time-out kind.
+// - With one (the Kesto V3): each line that does not end the wait costs one unit of it, and the
+//   read passes in a row without a complete line (reply_read_rounds()) start again after each
+//   line; either spent fails with DeviceError::parse(`timeout_text`).
+struct ReplyWait {
+    char terminator = LF;
+    std::optional<std::size_t> line_budget;
+    std::string_view timeout_text;
+};
+
+namespace detail {
+[[nodiscard]] DeviceError wait_timeout(const ReplyWait& wait);
+}  // namespace detail
+
+// The one reply wait: looks at one `wait.terminator`-ended line per pass and hands each value
+// the parser claims to `claimed`, which answers whether the wait is over (the first claimed
+// line, or all of a list). The parser's error ends the wait at once and leaves its line in the
+// buffer; a value or not this reply removes the line.
+template <class Parser, class Claimed>
+std::expected<void, DeviceError> await_replies(SerialPort& port, LineBuffer& buffer, const ReplyWait& wait,
+                                               Parser&& parser, Claimed&& claimed) {
     const int rounds = reply_read_rounds();
-    for (int spent = 0; spent < rounds;) {
-        AwaitedPasses passes = await_line(port, buffer, terminator, rounds - spent);
-        spent += passes.spent;
+    std::size_t lines_left = wait.line_budget.value_or(std::numeric_limits<std::size_t>::max());
+    for (int spent = 0;;) {
+        if (lines_left == 0 || spent >= rounds) {
+            return std::unexpected(detail::wait_timeout(wait));
+        }
+        AwaitedPasses passes = await_line(port, buffer, wait.terminator, rounds - spent);
         if (!passes.ended.is_timeout()) {
             return std::unexpected(DeviceError::io(std::move(passes.ended)));
         }
-        const auto line = buffer.first_line(terminator);
+        const auto line = buffer.first_line(wait.terminator);
+        // With a line budget only the passes in a row without a line count.
+        spent = line && wait.line_budget ? 0 : spent + passes.spent;
         if (!line) {
             continue;
         }
@@ -150,11 +168,39 @@ auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view
         if (!taken) {
             return std::unexpected(std::move(taken).error());
         }
-        if (*taken) {
-            return std::move(**taken);
+        if (*taken && claimed(std::move(**taken))) {
+            return {};
+        }
+        if (wait.line_budget) {
+            --lines_left;
         }
     }
-    return std::unexpected(detail::reply_rounds_spent());
+}
+
+// Writes `query` (which already ends in the wait's terminator), flushes, and awaits the first
+// line `parser` claims (see await_replies).
+template <class Parser>
+auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view query, const ReplyWait& wait,
+                          Parser&& parser)
+    -> std::expected<typename std::invoke_result_t<Parser&, std::string_view>::value_type, DeviceError> {
+    using Value = typename std::invoke_result_t<Parser&, std::string_view>::value_type;
+    std::optional<Value> reply;
+    const auto first = [&reply](Value value) {
+        reply = std::move(value);
+        return true;
+    };
+    return transform(and_then(detail::write_and_flush(port, query),
+                              [&] { return await_replies(port, buffer, wait, parser, first); }),
+                     [&reply] { return std::move(*reply); });
+}
+
+// The same with the shared budget: at most reply_read_rounds() read passes looking at one
+// `terminator`-ended line per pass; spent passes end in DeviceError::Io of the time-out kind.
+template <class Parser>
+auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view query, char terminator,
+                          Parser&& parser) {
+    return send_and_await_reply(port, buffer, query, ReplyWait{terminator, std::nullopt, {}},
+                                std::forward<Parser>(parser));
 }
 
 // The banner check: a trimmed line that starts with `banner` and is longer than it is the

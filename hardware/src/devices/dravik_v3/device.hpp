@@ -1,17 +1,10 @@
 #pragma once
 
-// The connected Dravik V3 multiplexer (3 axes).
-//
-// connect() opens the port, identifies the multiplexer and reads every setting and the axis
-// status by blocking query-and-reply exchanges; poll() is one step of the conversation
-// afterwards (one line read and turned into at most one message, or on an idle line at most one
-// line written); the setters only queue command lines for poll to write. The cached settings
-// change only when the multiplexer confirms a change. The object has no threads or locks: its
-// holder calls it one operation at a time. Where the protocol differs from the Kesto V4
-// receiver's is listed in protocol.hpp.
-//
-// Closing (close() or destruction) first writes the command lines still queued, in order, so a
-// change queued just before a disconnect still reaches the multiplexer.
+// The connected Dravik V3 multiplexer (3 axes): the shared device object (devices/model/device.hpp)
+// over the multiplexer's protocol record. connect() also reads the axis status; the setters only
+// queue command lines for poll to write, and the cached settings change only when the multiplexer
+// confirms a change. Where the protocol differs from the Kesto V4 receiver's is listed in
+// protocol.hpp.
 
 #include <array>
 #include <cstddef>
@@ -28,14 +21,46 @@
 #include "devices/errors.hpp"
 #include "devices/line_buffer.hpp"
 #include "devices/serial_port.hpp"
+#include "devices/model/device.hpp"
 #include "devices/shared/poll_step.hpp"
+#include "devices/shared/reply_chain.hpp"
 #include "messages.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
+// The multiplexer as a record of the shared device object.
+struct DravikV3Protocol {
+    using Settings = DravikV3Settings;
+    using Message = DravikV3Message;
+    using State = DravikV3AxisStatus;  // the last status reported
+
+    static constexpr messages::DeviceModel MODEL = messages::DeviceModel::DravikV3;
+    static constexpr std::string_view BANNER = DRAVIK_V3_FIRMWARE_BANNER;
+    static constexpr std::string_view LINE_ENDS = CR_OR_LF;
+    static constexpr ReplyWait WAIT{LF, std::nullopt, {}};
+    static constexpr std::size_t AXIS_COUNT = DRAVIK_V3_AXIS_COUNT;
+    static constexpr shared::PacingRule PACING{};
+    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
+
+    // Every setting, then the axis status; a multiplexer that does not answer the status query
+    // does not connect.
+    [[nodiscard]] static std::expected<model::Connected<DravikV3Protocol>, DeviceError> read_settings(
+        SerialPort& port, LineBuffer& buffer);
+    [[nodiscard]] static bool status_query_allowed(const State&) { return STATUS_QUERY_ALWAYS; }
+    [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
+    [[nodiscard]] static std::string_view strip_glued_echo(std::string_view from_first_non_blank);
+    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
+        return static_cast<std::uint8_t>(settings.serial_terminator_char);
+    }
+    [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
+                                                                                   const Settings& settings);
+    [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
+                                                                     State& status);
+};
+
 struct DravikV3Connection;
 
-class DravikV3Device {
+class DravikV3Device : public model::Device<DravikV3Protocol> {
 public:
     // Opens `port_name` with the system's serial ports.
     [[nodiscard]] static std::expected<DravikV3Connection, ConnectError> connect(std::string port_name,
@@ -45,36 +70,9 @@ public:
                                                                                  SerialBaudRate baud_rate,
                                                                                  const PortOpener& opener);
 
-    [[nodiscard]] static std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port,
-                                                                                      LineBuffer& buffer);
-    // `axis` 0..2.
-    [[nodiscard]] static std::expected<DravikV3AxisSettings, DeviceError> query_axis_settings(SerialPort& port,
-                                                                                            LineBuffer& buffer,
-                                                                                            std::size_t axis);
-
-    DravikV3Device(DravikV3Device&&) noexcept = default;
-    DravikV3Device& operator=(DravikV3Device&&) noexcept = default;
-    DravikV3Device(const DravikV3Device&) = delete;
-    DravikV3Device& operator=(const DravikV3Device&) = delete;
-    ~DravikV3Device() = default;
-
-    // One poll: absent when there is nothing to report. A failed poll leaves the device usable.
-    [[nodiscard]] std::expected<std::optional<DravikV3Message>, DeviceError> poll();
-
     [[nodiscard]] DravikV3Settings settings() const { return settings_; }
-    [[nodiscard]] const std::string& port_name() const { return link_.port_name(); }
-    [[nodiscard]] SerialBaudRate baud_rate() const { return link_.baud_rate(); }
-    [[nodiscard]] const std::string& firmware_version() const { return link_.firmware_version(); }
-    // The connected multiplexer as a found port: dravikV3, port name, baud rate, firmware version.
-    [[nodiscard]] messages::DevicePort device_port() const;
-
-    [[nodiscard]] DravikV3AxisStatus last_axis_status() const { return last_axis_status_; }
+    [[nodiscard]] DravikV3AxisStatus last_axis_status() const { return state_; }
     [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
-    [[nodiscard]] const CommandQueue& command_queue() const { return link_.command_queue(); }
-    [[nodiscard]] const LineBuffer& line_buffer() const { return link_.line_buffer(); }
-
-    // Writes the lines still queued, then closes the port. Also done by the destructor.
-    void close() { link_.close(); }
 
     // Setters: each appends exactly one command line to the queue and does nothing else.
     // The settings commands check the axis (0..2) and the multiplier's range beforehand.
@@ -92,16 +90,7 @@ public:
     void set_encoder_sensitivity_mode(std::size_t axis, DravikV3EncoderSensitivityMode mode);
 
 private:
-    DravikV3Device(DeviceLink link, DravikV3Settings settings, DravikV3AxisStatus last_axis_status);
-
-    // Steps of poll after a complete line was taken from the buffer.
-    [[nodiscard]] std::expected<std::optional<DravikV3Message>, DeviceError> interpret_line(std::string_view line);
-    [[nodiscard]] shared::ClaimedReply<DravikV3Message> claimed_reply(std::string_view line);
-
-    DeviceLink link_;
-    DravikV3Settings settings_;
-    shared::PollPacing pacing_;
-    DravikV3AxisStatus last_axis_status_;
+    explicit DravikV3Device(model::Device<DravikV3Protocol> device) : Device(std::move(device)) {}
 };
 
 // What a successful connect gives: the device and a copy of the settings it read.

@@ -52,17 +52,6 @@ inline constexpr std::array<std::string_view, 3> ECHO_STRIP_PREFIXES{"LM ", "DR 
 inline constexpr std::size_t ECHO_STRIP_MIN_LENGTH = 13;
 inline constexpr std::size_t ECHO_STRIP_LENGTH = 6;
 
-// Lines dropped by poll as echoes, compared from the first non-blank byte with the terminator.
-// "stat" is a plain prefix here: "status" and "stat" + CR are echoes too.
-inline constexpr std::array<std::string_view, 24> ECHOES{
-    // the status query
-    "stat",
-    // echoes of queries
-    "r ", "e\n", "o\n", "d\n", "m\n", "t\n", "u ", "s ", "g ", "lm ", "dr ", "es ",
-    // echoes of setting commands
-    "E ", "O ", "D ", "M ", "T ", "U ", "S ", "G ", "LM ", "DR ", "ES ",
-};
-
 // The multiplexer is always sent the periodic status query.
 inline constexpr bool STATUS_QUERY_ALWAYS = true;
 

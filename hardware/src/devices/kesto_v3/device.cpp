@@ -6,33 +6,13 @@
 #include <vector>
 
 #include "devices/kesto_v3/parsers.hpp"
+#include "devices/kesto_v3/settings_table.hpp"
 #include "devices/shared/connect_steps.hpp"
 #include "devices/shared/poll_step.hpp"
 #include "devices/shared/reading_lines.hpp"
 #include "devices/shared/reply_chain.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
-
-namespace detail {
-
-std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer) {
-    const int rounds = reply_read_rounds();
-    for (int idle_passes = 0; idle_passes < rounds;) {
-        AwaitedPasses passes = await_line(port, buffer, CR, rounds - idle_passes);
-        if (!passes.ended.is_timeout()) {
-            return std::unexpected(DeviceError::io(std::move(passes.ended)));
-        }
-        if (auto line = buffer.first_line(CR)) {
-            return *line;
-        }
-        idle_passes += passes.spent;
-    }
-    return std::unexpected(query_timeout());
-}
-
-DeviceError query_timeout() { return DeviceError::parse(std::string(KESTO_V3_QUERY_TIMEOUT_TEXT)); }
-
-}  // namespace detail
 
 namespace {
 
@@ -47,116 +27,87 @@ constexpr shared::ReadingShape READING_SHAPES[] = {
     {.fields = 4, .at_least = true, .marked = true, .unit = "IN"},
 };
 
-// What connect asks first, in this order.
-constexpr auto DEVICE_QUERIES = std::tuple{
-    shared::device_query("o\r", parse_output_mode_reply, &KestoV3Settings::output_mode),
-    shared::device_query("d\r", parse_delimiter_reply, &KestoV3Settings::delimiter_char),
-    shared::device_query("e\r", parse_echo_mode_reply, &KestoV3Settings::echo_mode),
-    shared::device_query("m\r", parse_record_marker_reply, &KestoV3Settings::record_marker_mode),
-    shared::device_query("t\r", parse_terminator_reply, &KestoV3Settings::terminator_char),
-    shared::device_query("f\r", parse_rf_channel_reply, &KestoV3Settings::rf_channel_selection),
-};
-
 constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Invalid Axis Index string",
                                                 "Invalid Axis Index"};
 
-// The replies in the order the poll offers a line to them; the first that claims it decides.
-shared::ClaimedReply<KestoV3Message> claimed_reply(std::string_view line) {
+}  // namespace
+
+shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_view line, Settings& settings, State&) {
+    // The replies in the order the poll offers a line to them; the first that claims it decides.
     using M = KestoV3Message;
-    using TM = KestoV3TransmitterMessage;
     shared::ReplyChain<M, M::TransmitterMessage> chain(line);
-    chain.offer_as<M::OutputModeSet>(parse_output_mode_reply);
-    chain.offer_as<M::DelimiterSet>(parse_delimiter_reply);
-    chain.offer_as<M::EchoSet>(parse_echo_mode_reply);
-    chain.offer_as<M::RecordMarkerSet>(parse_record_marker_reply);
-    chain.offer_as<M::TerminatorCharSet>(parse_terminator_reply);
+    model::offer_device_rows<model::CachePolicy::Setters>(chain, rows::DEVICE_SETTINGS, settings);
     chain.offer_as<M::TransmitterAssociationSet>(parse_association_mode_reply);
-    chain.offer_as<M::RfChannelSet>(parse_rf_channel_reply);
-    chain.offer_axis_as<TM::UnitsReportedSet>(parse_units_reported_reply);
-    chain.offer_axis_as<TM::ScaleDirectionSet>(parse_scale_direction_reply);
-    chain.offer_axis_as<TM::LongScaleUsageSet>(parse_long_scale_usage_reply);
+    model::offer_axis_rows<model::CachePolicy::Setters>(chain, rows::SLOT_SETTINGS, settings.transmitters);
     chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
     return std::move(chain).claimed();
 }
 
-// Whether the poll drops a line (from its first non-blank byte through its CR) as the echo of a
-// line sent to the receiver or as the empty-slot notice.
-bool is_dropped_line(std::string_view line) {
-    if (line.size() >= 2) {
-        const std::string_view start = line.substr(0, 2);
-        if (std::ranges::find(KESTO_V3_ECHO_PREFIXES, start) != KESTO_V3_ECHO_PREFIXES.end()) return true;
-    }
-    return line.starts_with(KESTO_V3_NO_TRANSMITTER_TEXT);
+std::optional<std::expected<KestoV3Message, DeviceError>> KestoV3Protocol::reading(std::string_view line,
+                                                                                   const Settings& settings) {
+    // A ";" or "*" terminator of the reading is left out before this.
+    return shared::reading_by_shape<KestoV3Message>(
+        split_by_delimiter_char(line, static_cast<char>(settings.delimiter_char.value)), READING_SHAPES, READING_SLOTS);
 }
 
-// What a received line (trimmed) means: a reading is tested first, split at `delimiter` (the
-// output mode is not consulted; a ";" or "*" terminator of the reading is left out), then the
-// reply parsers in a fixed order, a reading that is refused included; a line nobody claims is
-// `unrecognized`, or the refused reading's error.
-std::expected<std::optional<KestoV3Message>, DeviceError> interpret_line(std::string_view line, char delimiter,
-                                                                         KestoV3TerminatorChar terminator) {
-    return shared::reading_or_reply<KestoV3Message>(
-        line, static_cast<std::uint8_t>(terminator),
-        [delimiter](std::string_view reading_line) {
-            return shared::reading_by_shape<KestoV3Message>(split_by_delimiter_char(reading_line, delimiter),
-                                                            READING_SHAPES, READING_SLOTS);
-        },
-        claimed_reply);
+std::span<const shared::EchoForm> KestoV3Protocol::dropped_lines() {
+    static const model::EchoList list = [] {
+        model::EchoList echoes;
+        echoes.add("r ").device_rows(rows::DEVICE_SETTINGS).axis_rows(rows::SLOT_SETTINGS);
+        // the learning mode and the transmitter list, asked and set apart from the rows
+        echoes.add("a\r").add("l\r").add("A ");
+        // the notice for an empty slot
+        echoes.add("No transmitter associated with ID.");
+        return echoes;
+    }();
+    return list.forms();
 }
 
-}  // namespace
+std::expected<model::Connected<KestoV3Protocol>, DeviceError> KestoV3Protocol::read_settings(SerialPort& port,
+                                                                                             LineBuffer& buffer) {
+    KestoV3Settings settings;
+    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
+    steps.read_rows(rows::DEVICE_SETTINGS, settings);
+    return and_then(std::move(steps).result(), [&] {
+        return and_then(query_transmitters(port, buffer), [&](const KestoV3TransmitterList& transmitters) {
+            settings.transmitters = transmitters.settings;
+            return transform(
+                send_and_await_reply(port, buffer, "a\r", KESTO_V3_REPLY_WAIT, parse_association_mode_reply),
+                [&](KestoV3TransmitterAssociationMode association) {
+                    return model::Connected<KestoV3Protocol>{settings, State{transmitters.types, association}};
+                });
+        });
+    });
+}
 
-std::expected<KestoV3TransmitterList, DeviceError> KestoV3Device::query_transmitters(SerialPort& port,
+
+std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transmitters(SerialPort& port,
                                                                                    LineBuffer& buffer) {
-    if (auto sent = devices::detail::write_and_flush(port, "l\r"); !sent) {
-        return std::unexpected(std::move(sent).error());
-    }
     // A slot is reported once it has a kind; the list is complete when all eight have one.
     std::array<std::optional<KestoV3Transmitter>, KESTO_V3_TRANSMITTER_COUNT> reported{};
-    std::size_t budget = KESTO_V3_TRANSMITTER_LIST_BUDGET;
-    bool complete = false;
-    while (!complete) {
-        if (budget == 0) {
-            return std::unexpected(detail::query_timeout());
-        }
-        auto line = detail::next_cr_line(port, buffer);
-        if (!line) {
-            return std::unexpected(std::move(line).error());
-        }
-        auto taken = devices::detail::take_reply_line(buffer, *line, parse_transmitter_type_reply);
-        if (!taken) {
-            return std::unexpected(std::move(taken).error());
-        }
-        if (*taken) {
-            reported[(*taken)->axis] = (*taken)->value;
-            complete = std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
-        }
-        if (!complete) {
-            --budget;
-        }
-    }
+    const auto all_reported = [&reported](SlotReply<KestoV3Transmitter> reply) {
+        reported[reply.axis] = reply.value;
+        return std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
+    };
+    auto listed = and_then(devices::detail::write_and_flush(port, "l\r"), [&] {
+        return await_replies(port, buffer, KESTO_V3_LIST_WAIT, parse_transmitter_type_reply, all_reported);
+    });
+    if (!listed) return failure_of<KestoV3TransmitterList>(std::move(listed));
 
     KestoV3TransmitterList list;
     for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
         list.types[slot] = *reported[slot];
     }
-    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
+    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
+    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT && !steps.failed(); ++slot) {
         if (list.types[slot] == KestoV3Transmitter::None) continue;
-        const std::string n = std::to_string(slot + 1);
         // The slot a reply names is not compared with the one asked for: the answer is stored
         // for the slot queried.
-        auto units = await_cr_reply(port, buffer, "u " + n + "\r", parse_units_reported_reply,
-                                    KESTO_V3_CONNECT_LINE_BUDGET);
-        if (!units) return std::unexpected(std::move(units).error());
-        auto direction = await_cr_reply(port, buffer, "s " + n + "\r", parse_scale_direction_reply,
-                                        KESTO_V3_CONNECT_LINE_BUDGET);
-        if (!direction) return std::unexpected(std::move(direction).error());
-        auto long_scale = await_cr_reply(port, buffer, "g " + n + "\r", parse_long_scale_usage_reply,
-                                         KESTO_V3_CONNECT_LINE_BUDGET);
-        if (!long_scale) return std::unexpected(std::move(long_scale).error());
-        list.settings[slot] = KestoV3TransmitterSettings{units->value, direction->value, long_scale->value};
+        KestoV3TransmitterSettings transmitter;
+        steps.read_axis_rows(rows::SLOT_SETTINGS, slot, transmitter, CR);
+        if (!steps.failed()) list.settings[slot] = transmitter;
     }
-    return list;
+    return transform(std::move(steps).result(), [&list] { return list; });
 }
 
 std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name,
@@ -166,72 +117,11 @@ std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::strin
 
 std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
                                                                       const PortOpener& opener) {
-    auto identified = shared::open_and_identify(port_name, baud_rate, opener, CR, KESTO_FIRMWARE_BANNER, CR_ONLY);
-    if (!identified) return std::unexpected(std::move(identified).error());
-    SerialPort& port = *identified->port;
-    LineBuffer& buffer = identified->buffer;
-
-    const auto failed = [&](DeviceError error) { return identified->failed(std::move(error)); };
-    const auto ask = [&](std::string_view query, auto parser) {
-        return await_cr_reply(port, buffer, query, parser, KESTO_V3_CONNECT_LINE_BUDGET);
-    };
-
-    KestoV3Settings settings;
-    shared::QuerySteps steps(ask);
-    steps.read_rows(DEVICE_QUERIES, settings);
-    if (auto done = std::move(steps).result(); !done) return failed(std::move(done).error());
-
-    auto transmitters = query_transmitters(port, buffer);
-    if (!transmitters) return failed(std::move(transmitters).error());
-    settings.transmitters = transmitters->settings;
-
-    auto association = ask("a\r", parse_association_mode_reply);
-    if (!association) return failed(std::move(association).error());
-
-    KestoV3Device device(std::move(*identified).into_link(KESTO_V3_TRANSMITTER_COUNT), transmitters->types, settings,
-                         *association);
-    return KestoV3Connection{std::move(device), settings};
-}
-
-KestoV3Device::KestoV3Device(DeviceLink link, KestoV3TransmitterTypes transmitter_types, KestoV3Settings settings,
-                             KestoV3TransmitterAssociationMode association_mode)
-    : link_(std::move(link)),
-      transmitter_types_(transmitter_types),
-      settings_(settings),
-      association_mode_(association_mode) {}
-
-messages::DevicePort KestoV3Device::device_port() const {
-    return messages::DevicePort{messages::DeviceModel::KestoV3, port_name(), baud_rate(), firmware_version()};
-}
-
-std::expected<void, DeviceError> KestoV3Device::write_on_idle_line() {
-    if (command_countdown_ > 0) {
-        --command_countdown_;
-        return {};
-    }
-    auto line = link_.command_queue().pop();
-    if (!line) {
-        command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
-        return {};
-    }
-    // A line that fails to go out is not put back; the countdown stays at 0 so the next idle
-    // step tries the next one.
-    if (auto sent = devices::detail::write_and_flush(link_.port(), *line); !sent) {
-        return std::unexpected(std::move(sent).error());
-    }
-    command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
-    return {};
-}
-
-std::expected<std::optional<KestoV3Message>, DeviceError> KestoV3Device::poll() {
-    auto taken = shared::next_poll_line(link_, shared::ReadErrors::Quiet, [this] { return write_on_idle_line(); });
-    return shared::interpret_taken(
-        std::move(taken), [this](std::string_view line) -> std::expected<std::optional<KestoV3Message>, DeviceError> {
-            const std::string_view from_first = trim_start_blanks(line);
-            if (from_first.empty() || is_dropped_line(from_first)) return std::nullopt;
-            return interpret_line(trim_end_blanks(from_first), static_cast<char>(settings_.delimiter_char.value),
-                                  settings_.terminator_char);
-        });
+    return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
+        KestoV3Device device(std::move(opened));
+        const KestoV3Settings settings = device.settings();
+        return KestoV3Connection{std::move(device), settings};
+    });
 }
 
 KestoV3TransmitterSettings* KestoV3Device::learned_transmitter(std::size_t slot) {

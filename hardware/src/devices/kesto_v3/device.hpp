@@ -1,19 +1,14 @@
 #pragma once
 
-// The connected Kesto V3 wireless receiver (8 transmitter slots).
-//
-// connect() opens the port, identifies the receiver, reads every device-wide setting, the list
-// of learned transmitters with each one's settings and the learning mode, all by blocking
-// query-and-reply exchanges. poll() is one step of the conversation afterwards: one read, then
-// either at most one queued line written to an idle line or one received line turned into at
-// most one message. The setters store the new value in the cached settings at once and queue
-// its command line for poll to write; replies never change the cache.
+// The connected Kesto V3 wireless receiver (8 transmitter slots): the shared device object
+// (devices/model/device.hpp) over the receiver's protocol record. connect() reads every
+// device-wide setting, the list of learned transmitters with each one's settings and the learning
+// mode. The setters store the new value in the cached settings at once and queue its command line
+// for poll to write; replies never change the cache.
 //
 // The receiver ends its lines with CR only; queries and setting lines end in CR, the reading
 // requests queued at connect ("r 1" .. "r 8") in LF.
 //
-// The object has no threads or locks: its holder calls it one operation at a time. Closing
-// (close() or destruction) first writes the lines still queued, in order.
 
 #include <array>
 #include <cstddef>
@@ -21,6 +16,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +29,10 @@
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"
 #include "devices/serial_port.hpp"
+#include "devices/model/device.hpp"
+#include "devices/shared/echo_rules.hpp"
+#include "devices/shared/poll_step.hpp"
+#include "devices/shared/reply_chain.hpp"
 #include "messages.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
@@ -51,14 +51,14 @@ inline constexpr std::string_view KESTO_V3_QUERY_TIMEOUT_TEXT = "Timeout waiting
 
 // Idle polls that pass between two queued lines: one goes out on every sixth idle poll.
 inline constexpr std::size_t KESTO_V3_COMMAND_INTERVAL = 5;
+// The receiver's idle schedule: a queued line on every sixth idle poll, the count starting again
+// after each turn; no status query.
+inline constexpr shared::PacingRule KESTO_V3_PACING{
+    .queued_every = KESTO_V3_COMMAND_INTERVAL + 1, .status_every = 0, .restart_after_turn = true};
 
-// Starts of a line that mark it as an echo of something sent to the receiver.
-inline constexpr std::array<std::string_view, 22> KESTO_V3_ECHO_PREFIXES{
-    "r ",   "o\r", "d\r", "e\r", "m\r", "t\r", "f\r", "a\r", "l\r", "u ", "s ",
-    "g ",   "O ",  "D ",  "E ",  "M ",  "T ",  "F ",  "A ",  "U ",  "S ", "G ",
-};
-// A notice the receiver gives for an empty slot; the poll drops it.
-inline constexpr std::string_view KESTO_V3_NO_TRANSMITTER_TEXT = "No transmitter associated with ID.";
+// How its exchanges wait: CR-ended replies, a budget of lines, its own time-out text.
+inline constexpr ReplyWait KESTO_V3_REPLY_WAIT{CR, KESTO_V3_CONNECT_LINE_BUDGET, KESTO_V3_QUERY_TIMEOUT_TEXT};
+inline constexpr ReplyWait KESTO_V3_LIST_WAIT{CR, KESTO_V3_TRANSMITTER_LIST_BUDGET, KESTO_V3_QUERY_TIMEOUT_TEXT};
 
 using KestoV3TransmitterTypes = std::array<KestoV3Transmitter, KESTO_V3_TRANSMITTER_COUNT>;
 
@@ -68,21 +68,52 @@ struct KestoV3TransmitterList {
     KestoV3Transmitters settings{};
 };
 
-namespace detail {
+// What the poll keeps besides the settings: the kind learned in each slot and the learning mode.
+struct KestoV3State {
+    KestoV3TransmitterTypes transmitter_types{};
+    KestoV3TransmitterAssociationMode association_mode{};
+};
 
-// Makes a read pass and gives the first CR-ended line in `buffer`, making further passes while
-// there is none. A read failure other than the time-out is DeviceError::Io;
-// reply_read_rounds() passes in a row without a complete line give the query time-out.
-// The view is the line through its CR and lives until the buffer changes.
-[[nodiscard]] std::expected<std::string_view, DeviceError> next_cr_line(SerialPort& port, LineBuffer& buffer);
+// The receiver as a record of the shared device object.
+struct KestoV3Protocol {
+    using Settings = KestoV3Settings;
+    using Message = KestoV3Message;
+    using State = KestoV3State;
 
-[[nodiscard]] DeviceError query_timeout();
+    static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV3;
+    static constexpr std::string_view BANNER = KESTO_FIRMWARE_BANNER;
+    static constexpr std::string_view LINE_ENDS = CR_ONLY;
+    static constexpr ReplyWait WAIT = KESTO_V3_REPLY_WAIT;
+    static constexpr std::size_t AXIS_COUNT = KESTO_V3_TRANSMITTER_COUNT;
+    static constexpr shared::PacingRule PACING = KESTO_V3_PACING;
+    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Quiet;
 
-}  // namespace detail
+    // The device-wide settings, the transmitter list with each learned one's settings, then the
+    // learning mode.
+    [[nodiscard]] static std::expected<model::Connected<KestoV3Protocol>, DeviceError> read_settings(
+        SerialPort& port, LineBuffer& buffer);
+    // Sends "l" and collects the eight transmitter-type lines, then reads the units, scale
+    // direction and long-scale usage of every learned slot.
+    [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
+                                                                                             LineBuffer& buffer);
+    [[nodiscard]] static bool status_query_allowed(const State&) { return false; }
+    [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
+    [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
+    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
+        return static_cast<std::uint8_t>(settings.terminator_char);
+    }
+    // A reading is tested first, split at the delimiter in force (the output mode is not
+    // consulted).
+    [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
+                                                                                   const Settings& settings);
+    // Replies never change the cache: the setters store what they queue.
+    [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
+                                                                     State& state);
+};
 
 struct KestoV3Connection;
 
-class KestoV3Device {
+class KestoV3Device : public model::Device<KestoV3Protocol> {
 public:
     // Opens `port_name` with the system's serial ports.
     [[nodiscard]] static std::expected<KestoV3Connection, ConnectError> connect(std::string port_name,
@@ -92,46 +123,15 @@ public:
                                                                                 SerialBaudRate baud_rate,
                                                                                 const PortOpener& opener);
 
-    // Writes `query` (ending in CR) and awaits the line `parser` claims. Only the first complete
-    // line is looked at per pass; each line the parser does not claim is removed and costs one
-    // unit of `budget`. A parser error ends the wait and leaves its line in the buffer. A spent
-    // budget, or reply_read_rounds() passes in a row without a complete line, fails with
-    // KESTO_V3_QUERY_TIMEOUT_TEXT.
-    template <class Parser>
-    [[nodiscard]] static auto await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query,
-                                             Parser&& parser, std::size_t budget)
-        -> std::expected<typename std::invoke_result_t<Parser&, std::string_view>::value_type, DeviceError>;
-
-    // Sends "l" and collects the eight transmitter-type lines, then reads the units, scale
-    // direction and long-scale usage of every learned slot.
     [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
-                                                                                             LineBuffer& buffer);
-
-    KestoV3Device(KestoV3Device&&) noexcept = default;
-    KestoV3Device& operator=(KestoV3Device&&) noexcept = default;
-    KestoV3Device(const KestoV3Device&) = delete;
-    KestoV3Device& operator=(const KestoV3Device&) = delete;
-    ~KestoV3Device() = default;
-
-    // One step: absent when a line was written, nothing was to be done, no complete line was
-    // there or the line was dropped. A failed step leaves the device usable.
-    [[nodiscard]] std::expected<std::optional<KestoV3Message>, DeviceError> poll();
+                                                                                             LineBuffer& buffer) {
+        return KestoV3Protocol::query_transmitters(port, buffer);
+    }
 
     [[nodiscard]] const KestoV3Settings& settings() const { return settings_; }
-    [[nodiscard]] const std::string& port_name() const { return link_.port_name(); }
-    [[nodiscard]] SerialBaudRate baud_rate() const { return link_.baud_rate(); }
-    [[nodiscard]] const std::string& firmware_version() const { return link_.firmware_version(); }
-    // The connected receiver as a found port: kestoV3, port name, baud rate, firmware version.
-    [[nodiscard]] messages::DevicePort device_port() const;
-
-    [[nodiscard]] const KestoV3TransmitterTypes& transmitter_types() const { return transmitter_types_; }
-    [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return association_mode_; }
-    [[nodiscard]] std::size_t command_countdown() const { return command_countdown_; }
-    [[nodiscard]] const CommandQueue& command_queue() const { return link_.command_queue(); }
-    [[nodiscard]] const LineBuffer& line_buffer() const { return link_.line_buffer(); }
-
-    // Writes the lines still queued, then closes the port. Also done by the destructor.
-    void close() { link_.close(); }
+    [[nodiscard]] const KestoV3TransmitterTypes& transmitter_types() const { return state_.transmitter_types; }
+    [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return state_.association_mode; }
+    [[nodiscard]] std::size_t command_countdown() const { return pacing_.polls_before_turn(); }
 
     // Setters: store the value in the cached settings and queue its command line. The settings
     // commands check beforehand that a slot is below 8, a channel below 16 and a delimiter below
@@ -147,18 +147,10 @@ public:
     void set_transmitter_long_scale_usage(std::size_t slot, KestoV3LongScaleUsageMode mode);
 
 private:
-    KestoV3Device(DeviceLink link, KestoV3TransmitterTypes transmitter_types, KestoV3Settings settings,
-                  KestoV3TransmitterAssociationMode association_mode);
+    explicit KestoV3Device(model::Device<KestoV3Protocol> device) : Device(std::move(device)) {}
 
-    [[nodiscard]] std::expected<void, DeviceError> write_on_idle_line();
     // The learned transmitter's record of `slot`, or null for an empty (or unknown) slot.
     [[nodiscard]] KestoV3TransmitterSettings* learned_transmitter(std::size_t slot);
-
-    DeviceLink link_;
-    KestoV3TransmitterTypes transmitter_types_{};
-    std::size_t command_countdown_ = KESTO_V3_COMMAND_INTERVAL;
-    KestoV3Settings settings_;
-    KestoV3TransmitterAssociationMode association_mode_{};
 };
 
 // What a successful connect gives: the device and a copy of the settings it read.
@@ -166,31 +158,5 @@ struct KestoV3Connection {
     KestoV3Device device;
     KestoV3Settings settings;
 };
-
-template <class Parser>
-auto KestoV3Device::await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query, Parser&& parser,
-                                   std::size_t budget)
-    -> std::expected<typename std::invoke_result_t<Parser&, std::string_view>::value_type, DeviceError> {
-    if (auto sent = devices::detail::write_and_flush(port, query); !sent) {
-        return std::unexpected(std::move(sent).error());
-    }
-    for (;;) {
-        if (budget == 0) {
-            return std::unexpected(detail::query_timeout());
-        }
-        auto line = detail::next_cr_line(port, buffer);
-        if (!line) {
-            return std::unexpected(std::move(line).error());
-        }
-        auto taken = devices::detail::take_reply_line(buffer, *line, parser);
-        if (!taken) {
-            return std::unexpected(std::move(taken).error());
-        }
-        if (*taken) {
-            return std::move(**taken);
-        }
-        --budget;
-    }
-}
 
 }  // namespace qorv_hardware::devices::kesto_v3

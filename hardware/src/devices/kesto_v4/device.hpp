@@ -1,23 +1,19 @@
 #pragma once
 
-// The connected Kesto V4 wireless receiver (8 axes).
-//
-// connect() opens the port, identifies the receiver and reads every setting by blocking
-// query-and-reply exchanges; poll() is one step of the conversation afterwards (one line read
-// and turned into at most one message, or on an idle line at most one line written); the
-// setters only queue command lines for poll to write. The cached settings change only when the
-// receiver confirms a change. The object has no threads or locks: its holder calls it one
-// operation at a time.
-//
-// Closing (close() or destruction) first writes the command lines still queued, in order, so a
-// change queued just before a disconnect still reaches the receiver.
+// The connected Kesto V4 wireless receiver (8 axes): the shared device object
+// (devices/model/device.hpp) over the receiver's protocol record. connect() also asks the axis
+// status (a receiver that does not answer it still connects); the setters only queue command
+// lines for poll to write, and the cached settings change only when the receiver confirms a
+// change.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "devices/baud_rate.hpp"
 #include "devices/command_queue.hpp"
@@ -25,7 +21,9 @@
 #include "devices/kesto_v4/types.hpp"
 #include "devices/line_buffer.hpp"
 #include "devices/serial_port.hpp"
+#include "devices/model/device.hpp"
 #include "devices/shared/poll_step.hpp"
+#include "devices/shared/reply_chain.hpp"
 #include "messages.hpp"
 
 namespace qorv_hardware::devices::kesto_v4 {
@@ -35,9 +33,38 @@ inline constexpr std::size_t KESTO_V4_AXIS_COUNT = AXIS_COUNT;
 // "kd n i" + LF: n = axis + 1, i = 1, 2 or 3 for delimiter index 0, 1 or 2 (any other index: 1).
 [[nodiscard]] std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_index);
 
+// The receiver as a record of the shared device object.
+struct KestoV4Protocol {
+    using Settings = KestoV4Settings;
+    using Message = KestoV4Message;
+    using State = std::optional<KestoV4AxisStatus>;  // the last status reported, if any
+
+    static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV4;
+    static constexpr std::string_view BANNER = KESTO_FIRMWARE_BANNER;
+    static constexpr std::string_view LINE_ENDS = CR_OR_LF;
+    static constexpr ReplyWait WAIT{LF, std::nullopt, {}};
+    static constexpr std::size_t AXIS_COUNT = KESTO_V4_AXIS_COUNT;
+    static constexpr shared::PacingRule PACING{};
+    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
+
+    [[nodiscard]] static std::expected<model::Connected<KestoV4Protocol>, DeviceError> read_settings(
+        SerialPort& port, LineBuffer& buffer);
+    // The status query goes out only to a receiver that has reported a status.
+    [[nodiscard]] static bool status_query_allowed(const State& status) { return status.has_value(); }
+    [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
+    [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
+    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
+        return static_cast<std::uint8_t>(settings.serial_terminator_char);
+    }
+    [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
+                                                                                   const Settings& settings);
+    [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
+                                                                     State& status);
+};
+
 struct KestoV4Connection;
 
-class KestoV4Device {
+class KestoV4Device : public model::Device<KestoV4Protocol> {
 public:
     // Opens `port_name` with the system's serial ports.
     [[nodiscard]] static std::expected<KestoV4Connection, ConnectError> connect(std::string port_name,
@@ -47,38 +74,9 @@ public:
                                                                                 SerialBaudRate baud_rate,
                                                                                 const PortOpener& opener);
 
-    [[nodiscard]] static std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port,
-                                                                                      LineBuffer& buffer);
-    [[nodiscard]] static std::expected<std::array<KestoV4AxisSettings, AXIS_COUNT>, DeviceError>
-    query_all_axis_settings(SerialPort& port, LineBuffer& buffer);
-    // `axis` 0..7.
-    [[nodiscard]] static std::expected<KestoV4AxisSettings, DeviceError> query_axis_settings(SerialPort& port,
-                                                                                           LineBuffer& buffer,
-                                                                                           std::size_t axis);
-
-    KestoV4Device(KestoV4Device&&) noexcept = default;
-    KestoV4Device& operator=(KestoV4Device&&) noexcept = default;
-    KestoV4Device(const KestoV4Device&) = delete;
-    KestoV4Device& operator=(const KestoV4Device&) = delete;
-    ~KestoV4Device() = default;
-
-    // One poll: absent when there is nothing to report. A failed poll leaves the device usable.
-    [[nodiscard]] std::expected<std::optional<KestoV4Message>, DeviceError> poll();
-
     [[nodiscard]] KestoV4Settings settings() const { return settings_; }
-    [[nodiscard]] const std::string& port_name() const { return link_.port_name(); }
-    [[nodiscard]] SerialBaudRate baud_rate() const { return link_.baud_rate(); }
-    [[nodiscard]] const std::string& firmware_version() const { return link_.firmware_version(); }
-    // The connected receiver as a found port: kestoV4, port name, baud rate, firmware version.
-    [[nodiscard]] messages::DevicePort device_port() const;
-
-    [[nodiscard]] const std::optional<KestoV4AxisStatus>& last_axis_status() const { return last_axis_status_; }
+    [[nodiscard]] const std::optional<KestoV4AxisStatus>& last_axis_status() const { return state_; }
     [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
-    [[nodiscard]] const CommandQueue& command_queue() const { return link_.command_queue(); }
-    [[nodiscard]] const LineBuffer& line_buffer() const { return link_.line_buffer(); }
-
-    // Writes the lines still queued, then closes the port. Also done by the destructor.
-    void close() { link_.close(); }
 
     // Setters: each appends exactly one command line to the queue and does nothing else.
     // The settings commands check the axis (0..7) and the multiplier's range beforehand.
@@ -99,16 +97,7 @@ public:
     void set_keyboard_delimiter(std::size_t axis, std::uint64_t delimiter_index, KestoV4KeyboardDelimiter delimiter);
 
 private:
-    KestoV4Device(DeviceLink link, KestoV4Settings settings, std::optional<KestoV4AxisStatus> last_axis_status);
-
-    // Steps of poll after a complete line was taken from the buffer.
-    [[nodiscard]] std::expected<std::optional<KestoV4Message>, DeviceError> interpret_line(std::string_view line);
-    [[nodiscard]] shared::ClaimedReply<KestoV4Message> claimed_reply(std::string_view line);
-
-    DeviceLink link_;
-    KestoV4Settings settings_;
-    shared::PollPacing pacing_;
-    std::optional<KestoV4AxisStatus> last_axis_status_;
+    explicit KestoV4Device(model::Device<KestoV4Protocol> device) : Device(std::move(device)) {}
 };
 
 // What a successful connect gives: the device and copies of what it read.

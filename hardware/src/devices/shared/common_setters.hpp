@@ -70,6 +70,7 @@ struct SettingRow {
 
 inline constexpr SettingRow ECHO_SETTING{"E", DigitForm::Enabled};
 inline constexpr SettingRow OUTPUT_MODE_SETTING{"O"};
+inline constexpr SettingRow DELIMITER_SETTING{"D"};
 inline constexpr SettingRow KEYBOARD_OUTPUT_MODE_SETTING{"KO"};
 inline constexpr SettingRow RECORD_MARKER_SETTING{"M", DigitForm::Enabled};
 inline constexpr SettingRow TERMINATOR_SETTING{"T"};
@@ -79,6 +80,8 @@ inline constexpr SettingRow LONG_SCALE_SETTING{"G", DigitForm::Enabled};
 inline constexpr SettingRow OUTPUT_PORTS_SETTING{"OP"};
 inline constexpr SettingRow DISPLAY_RESOLUTION_SETTING{"DR"};
 inline constexpr SettingRow ENCODER_SENSITIVITY_SETTING{"ES"};
+// Goes out as linear_multiplier_text.
+inline constexpr SettingRow LINEAR_MULTIPLIER_SETTING{"LM"};
 
 template <class Mode>
     requires std::is_enum_v<Mode>
@@ -102,6 +105,12 @@ template <class Mode>
 
 // A linear multiplier as it goes out: fixed-point, exactly five decimals, rounded ("1.50000").
 [[nodiscard]] std::string linear_multiplier_text(double multiplier);
+
+// A per-axis row whose value is a multiplier: "<letters> <axis + 1> <linear_multiplier_text>".
+[[nodiscard]] inline std::string setting_line(SettingRow row, std::size_t axis, double multiplier,
+                                              char terminator = '\n') {
+    return axis_line(row.letters, axis, linear_multiplier_text(multiplier), terminator);
+}
 
 // The value the receiver will see for `multiplier`: the number its five-decimal text reads as.
 // 4.999999 goes out as "5.00000" and so is 5.0 here. Range checks of a multiplier are made on

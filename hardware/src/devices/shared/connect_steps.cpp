@@ -26,8 +26,8 @@ DeviceLink IdentifiedPort::into_link(std::size_t axis_count) && {
                       std::move(queue));
 }
 
-std::string lf_axis_query(std::string_view letters, std::size_t axis) {
-    return std::string(letters) + ' ' + std::to_string(axis + 1) + '\n';
+std::string lf_axis_query(std::string_view letters, std::size_t axis, char terminator) {
+    return std::string(letters) + ' ' + std::to_string(axis + 1) + terminator;
 }
 
 }  // namespace qorv_hardware::devices::shared

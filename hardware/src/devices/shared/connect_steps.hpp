@@ -53,8 +53,8 @@ struct IdentifiedPort {
                                                                             std::string_view banner,
                                                                             std::string_view line_ends = CR_OR_LF);
 
-// "<letters> <axis + 1>" + LF: the query of one axis's setting.
-[[nodiscard]] std::string lf_axis_query(std::string_view letters, std::size_t axis);
+// "<letters> <axis + 1>" + terminator (LF unless told): the query of one axis's setting.
+[[nodiscard]] std::string lf_axis_query(std::string_view letters, std::size_t axis, char terminator = LF);
 
 // A row of a model's table of connect queries: the query line (device-wide) or its letters
 // (per axis, see lf_axis_query), the reply's parser and the settings field the value goes to.
@@ -122,10 +122,12 @@ public:
 
     // Every row of a model's table of per-axis queries (axis_query) for `axis`, in table order.
     template <class AxisSettings, class... Rows>
-    QuerySteps& read_axis_rows(const std::tuple<Rows...>& rows, std::size_t axis, AxisSettings& settings) {
+    QuerySteps& read_axis_rows(const std::tuple<Rows...>& rows, std::size_t axis, AxisSettings& settings,
+                               char terminator = LF) {
         std::apply(
             [&](const auto&... row) {
-                (read_axis_value(lf_axis_query(row.letters, axis), row.parser, settings.*(row.field)), ...);
+                (read_axis_value(lf_axis_query(row.letters, axis, terminator), row.parser, settings.*(row.field)),
+                 ...);
             },
             rows);
         return *this;
@@ -156,11 +158,14 @@ template <std::size_t N, class QueryAxis>
     return all;
 }
 
-// The exchanges of the LF-terminated models: the query line, LF-ended replies.
-[[nodiscard]] inline auto lf_exchange(SerialPort& port, LineBuffer& buffer) {
-    return [&port, &buffer](std::string_view query, auto&& parser) {
-        return send_and_await_reply(port, buffer, query, LF, std::forward<decltype(parser)>(parser));
+// The exchanges of a model: the query line, then the reply wait of `wait`.
+[[nodiscard]] inline auto exchange(SerialPort& port, LineBuffer& buffer, ReplyWait wait) {
+    return [&port, &buffer, wait](std::string_view query, auto&& parser) {
+        return send_and_await_reply(port, buffer, query, wait, std::forward<decltype(parser)>(parser));
     };
 }
+
+// The exchanges of the LF-terminated models: the query line, LF-ended replies, the shared budget.
+[[nodiscard]] inline auto lf_exchange(SerialPort& port, LineBuffer& buffer) { return exchange(port, buffer, {}); }
 
 }  // namespace qorv_hardware::devices::shared

@@ -9,14 +9,17 @@ namespace qorv_hardware::devices::shared {
 
 PollPacing::Turn PollPacing::next_idle_poll() {
     ++idle_poll_count_;
-    if (idle_poll_count_ == STATUS_QUERY_INTERVAL) {
+    if (rule_.status_every != 0 && idle_poll_count_ == rule_.status_every) {
         idle_poll_count_ = 0;
         return Turn::StatusQuery;
     }
-    if (idle_poll_count_ % QUEUED_COMMAND_INTERVAL == 0) {
-        return Turn::QueuedLine;
-    }
-    return Turn::Nothing;
+    const bool due = rule_.restart_after_turn ? idle_poll_count_ >= rule_.queued_every
+                                              : idle_poll_count_ % rule_.queued_every == 0;
+    return due ? Turn::QueuedLine : Turn::Nothing;
+}
+
+void PollPacing::turn_taken() {
+    if (rule_.restart_after_turn) idle_poll_count_ = 0;
 }
 
 std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer, ReadErrors read_errors) {
@@ -40,11 +43,14 @@ std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQue
                 return detail::write_and_flush(port, STATUS_QUERY);
             }
             return {};
-        case PollPacing::Turn::QueuedLine:
-            if (auto line = queue.pop()) {
-                return detail::write_and_flush(port, *line);
+        case PollPacing::Turn::QueuedLine: {
+            auto line = queue.pop();
+            if (!line) {
+                pacing.turn_taken();
+                return {};
             }
-            return {};
+            return transform(detail::write_and_flush(port, *line), [&pacing] { pacing.turn_taken(); });
+        }
         case PollPacing::Turn::Nothing:
             return {};
     }
@@ -105,8 +111,8 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
 }
 
 std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
-                                                                    bool status_query_allowed) {
-    return next_poll_line(link, ReadErrors::Print, [&] {
+                                                                    bool status_query_allowed, ReadErrors read_errors) {
+    return next_poll_line(link, read_errors, [&] {
         return write_on_idle_poll(link.port(), link.command_queue(), pacing, status_query_allowed);
     });
 }

@@ -32,18 +32,39 @@ inline constexpr std::string_view STATUS_QUERY = "stat\n";
 // every poll never leaves the line idle.
 inline constexpr std::size_t QUEUED_LINE_BUSY_POLL_LIMIT = 100;
 
-// Counts the polls that found the line buffer empty and says what each of them may write:
-// over one cycle of 110 idle polls, a queued line at 10, 20, ... 100 and the status query at 110.
+// When the idle polls of a model may write: a queued line every `queued_every` idle polls, the
+// status query at `status_every` (0: never), after which the count starts again. With
+// `restart_after_turn` the count instead starts again after each queued-line turn that did not
+// fail (the Kesto V3: one line on every sixth idle poll, and at once again after a failed write).
+struct PacingRule {
+    std::uint64_t queued_every = QUEUED_COMMAND_INTERVAL;
+    std::uint64_t status_every = STATUS_QUERY_INTERVAL;
+    bool restart_after_turn = false;
+};
+
+// Counts the polls that found the line buffer empty and says what each of them may write; by
+// default, over one cycle of 110 idle polls, a queued line at 10, 20, ... 100 and the status
+// query at 110.
 class PollPacing {
 public:
     enum class Turn : std::uint8_t { Nothing, QueuedLine, StatusQuery };
 
+    explicit PollPacing(PacingRule rule = {}) : rule_(rule) {}
+
     // Counts one idle poll.
     Turn next_idle_poll();
+    // A queued-line turn was taken (a line written, or none queued).
+    void turn_taken();
 
     [[nodiscard]] std::uint64_t idle_poll_count() const { return idle_poll_count_; }
+    // Idle polls still to pass before the next queued-line turn (with restart_after_turn).
+    [[nodiscard]] std::uint64_t polls_before_turn() const {
+        const std::uint64_t wait = rule_.queued_every - 1;
+        return idle_poll_count_ >= wait ? 0 : wait - idle_poll_count_;
+    }
 
 private:
+    PacingRule rule_;
     std::uint64_t idle_poll_count_ = 0;
 };
 
@@ -58,7 +79,7 @@ enum class ReadErrors : std::uint8_t { Print, Quiet };
 
 // What an idle poll writes: counts the poll, then writes and flushes the front queued line or,
 // when `status_query_allowed`, the status query, as the pacing says. A line taken from the queue
-// is not put back when the write fails.
+// is not put back when the write fails, and the turn stays due.
 [[nodiscard]] std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQueue& queue,
                                                                   PollPacing& pacing, bool status_query_allowed);
 
@@ -91,10 +112,9 @@ using IdleWrite = std::function<std::expected<void, DeviceError>()>;
                                                                                     ReadErrors read_errors,
                                                                                     const IdleWrite& idle_write);
 
-// The same for the Kesto V4 and the Dravik V3: read errors printed, the shared idle pacing.
-[[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
-                                                                                    PollPacing& pacing,
-                                                                                    bool status_query_allowed);
+// The same with the idle writes of `pacing` (write_on_idle_poll).
+[[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(
+    DeviceLink& link, PollPacing& pacing, bool status_query_allowed, ReadErrors read_errors = ReadErrors::Print);
 
 // The poll's result from the line next_poll_line took: its failure, nothing, or what
 // `interpret` makes of the line.
