@@ -5,7 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "devices/posix_io.hpp"
 #include "devices/serial_port.hpp"
 
 namespace qorv_hardware::devices {
@@ -28,9 +30,9 @@ public:
     std::expected<void, SerialError> discard_input() override;
 
 private:
-    explicit TermiosPort(int fd) : fd_(fd) {}
+    explicit TermiosPort(posix::OwnedFd fd) : fd_(std::move(fd)) {}
 
-    int fd_;
+    posix::OwnedFd fd_;
 };
 
 }  // namespace qorv_hardware::devices
