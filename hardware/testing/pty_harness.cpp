@@ -2,12 +2,12 @@
 #include "testing/pty_harness.hpp"
 #include "testing/simulator_text.hpp"
 
+#include "devices/posix_io.hpp"
 #include "devices/query.hpp"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <thread>
 
@@ -23,24 +23,7 @@ namespace qorv_hardware::testing {
 
 namespace {
 
-speed_t speed_of(devices::SerialBaudRate rate) {
-    switch (devices::baud_rate_value(rate)) {
-        case 1200:
-            return B1200;
-        case 2400:
-            return B2400;
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 57600:
-            return B57600;
-        case 115200:
-            return B115200;
-        default:
-            return B9600;
-    }
-}
+namespace posix = devices::posix;
 
 bool make_raw(int fd) {
     termios settings{};
@@ -49,13 +32,6 @@ bool make_raw(int fd) {
     }
     ::cfmakeraw(&settings);
     return ::tcsetattr(fd, TCSANOW, &settings) == 0;
-}
-
-void close_fd(int& fd) {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
 }
 
 // A whole number from the environment, or `fallback` when unset or not a number.
@@ -110,35 +86,36 @@ PtyHarness::PtyHarness() : PtyHarness(Options{}) {}
 PtyHarness::PtyHarness(Options options)
     : options_(options),
       rig_reply_delay_(std::chrono::milliseconds(std::min(environment_number("QORV_RIG_REPLY_DELAY_MS", 0), 60'000L))) {
-    master_fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_fd_ < 0) {
-        error_ = std::string("posix_openpt: ") + std::strerror(errno);
+    master_fd_.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master_fd_.valid()) {
+        error_ = posix::os_error(errno, "posix_openpt").message;
         return;
     }
+    const int master = master_fd_.get();
     char name[128] = {};
-    if (::grantpt(master_fd_) != 0 || ::unlockpt(master_fd_) != 0 || ::ptsname_r(master_fd_, name, sizeof name) != 0) {
-        error_ = std::string("pty set-up: ") + std::strerror(errno);
-        close_fd(master_fd_);
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+        error_ = posix::os_error(errno, "pty set-up").message;
+        master_fd_.reset();
         return;
     }
     slave_path_ = name;
     // Raw on both sides before the program can open the slave: no echo, no CR/LF translation.
-    slave_fd_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_fd_ < 0 || !make_raw(master_fd_) || !make_raw(slave_fd_)) {
-        error_ = std::string("pty raw mode: ") + std::strerror(errno);
-        close_fd(slave_fd_);
-        close_fd(master_fd_);
+    slave_fd_.reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!slave_fd_.valid() || !make_raw(master) || !make_raw(slave_fd_.get())) {
+        error_ = posix::os_error(errno, "pty raw mode").message;
+        slave_fd_.reset();
+        master_fd_.reset();
         return;
     }
-    ::fcntl(master_fd_, F_SETFL, ::fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
-    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    wake_fd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 PtyHarness::~PtyHarness() {
     stop();
-    close_fd(slave_fd_);
-    close_fd(master_fd_);
-    close_fd(wake_fd_);
+    slave_fd_.reset();
+    master_fd_.reset();
+    wake_fd_.reset();
 }
 
 void PtyHarness::start() {
@@ -156,7 +133,7 @@ void PtyHarness::stop() {
     }
     stopping_ = true;
     const std::uint64_t one = 1;
-    (void)!::write(wake_fd_, &one, sizeof one);
+    (void)!::write(wake_fd_.get(), &one, sizeof one);
     thread_.join();
 }
 
@@ -227,8 +204,8 @@ bool PtyHarness::send_raw(std::string_view bytes) { return write_master(bytes); 
 void PtyHarness::unplug() {
     stop();
     const std::lock_guard lock(write_mutex_);
-    close_fd(slave_fd_);
-    close_fd(master_fd_);
+    slave_fd_.reset();
+    master_fd_.reset();
 }
 
 std::vector<std::string> PtyHarness::received_lines() const {
@@ -274,7 +251,7 @@ bool PtyHarness::write_master(std::string_view bytes) {
     const auto start = std::max(std::chrono::steady_clock::now(), sent_until_);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        if (master_fd_ < 0) {
+        if (!master_fd_.valid()) {
             return false;
         }
         std::size_t due = bytes.size();
@@ -286,7 +263,7 @@ bool PtyHarness::write_master(std::string_view bytes) {
                 continue;
             }
         }
-        const ssize_t written = ::write(master_fd_, bytes.data() + done, due - done);
+        const ssize_t written = ::write(master_fd_.get(), bytes.data() + done, due - done);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
             continue;
@@ -297,8 +274,8 @@ bool PtyHarness::write_master(std::string_view bytes) {
         if (written < 0 && errno != EAGAIN) {
             return false;
         }
-        pollfd entry{master_fd_, POLLOUT, 0};
-        if (::poll(&entry, 1, 1000) <= 0 || (entry.revents & POLLOUT) == 0) {
+        const auto revents = posix::poll_for(master_fd_.get(), POLLOUT, std::chrono::milliseconds(1000), "write");
+        if (!revents || (*revents & POLLOUT) == 0) {
             return false;
         }
     }
@@ -310,11 +287,11 @@ bool PtyHarness::write_master(std::string_view bytes) {
 
 bool PtyHarness::slave_speed_matches() const {
     termios settings{};
-    if (slave_fd_ < 0 || ::tcgetattr(slave_fd_, &settings) != 0) {
+    if (!slave_fd_.valid() || ::tcgetattr(slave_fd_.get(), &settings) != 0) {
         return false;
     }
-    const speed_t wanted = speed_of(options_.baud_rate);
-    return ::cfgetospeed(&settings) == wanted && ::cfgetispeed(&settings) == wanted;
+    const auto wanted = posix::termios_speed(options_.baud_rate);
+    return wanted && ::cfgetospeed(&settings) == *wanted && ::cfgetispeed(&settings) == *wanted;
 }
 
 void PtyHarness::handle_line(const std::string& line, std::chrono::steady_clock::time_point arrived) {
@@ -340,8 +317,7 @@ void PtyHarness::handle_line(const std::string& line, std::chrono::steady_clock:
     // queued behind each other's delays.
     if (const auto left = std::chrono::ceil<std::chrono::milliseconds>(arrived + delay - std::chrono::steady_clock::now());
         left.count() > 0) {
-        pollfd wake{wake_fd_, POLLIN, 0};
-        (void)::poll(&wake, 1, static_cast<int>(left.count()));
+        (void)posix::poll_for(wake_fd_.get(), POLLIN, left, "reply delay");
         if (stopping_) {
             return;
         }
@@ -358,7 +334,7 @@ void PtyHarness::run() {
     std::string pending;
     char chunk[512];
     while (!stopping_) {
-        pollfd entries[2] = {{master_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        pollfd entries[2] = {{master_fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
         const int ready = ::poll(entries, 2, -1);
         if (ready < 0) {
             if (errno == EINTR) {
@@ -372,12 +348,11 @@ void PtyHarness::run() {
         if ((entries[0].revents & POLLIN) == 0) {
             if ((entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
                 // Cannot happen while the harness holds its own slave open; avoid spinning anyway.
-                pollfd wake{wake_fd_, POLLIN, 0};
-                (void)::poll(&wake, 1, 5);
+                (void)posix::poll_for(wake_fd_.get(), POLLIN, std::chrono::milliseconds(5), "wake");
             }
             continue;
         }
-        const ssize_t got = ::read(master_fd_, chunk, sizeof chunk);
+        const ssize_t got = ::read(master_fd_.get(), chunk, sizeof chunk);
         if (got <= 0) {
             continue;
         }

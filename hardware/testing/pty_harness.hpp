@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/baud_rate.hpp"
+#include "devices/posix_io.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -59,7 +60,7 @@ public:
     PtyHarness& operator=(const PtyHarness&) = delete;
 
     // False when the pty could not be created; error() says why.
-    [[nodiscard]] bool valid() const { return master_fd_ >= 0; }
+    [[nodiscard]] bool valid() const { return master_fd_.valid(); }
     [[nodiscard]] const std::string& error() const { return error_; }
     [[nodiscard]] const std::string& slave_path() const { return slave_path_; }
 
@@ -118,9 +119,9 @@ private:
     bool write_master(std::string_view bytes);
 
     Options options_;
-    int master_fd_ = -1;
-    int slave_fd_ = -1;
-    int wake_fd_ = -1;
+    devices::posix::OwnedFd master_fd_;
+    devices::posix::OwnedFd slave_fd_;
+    devices::posix::OwnedFd wake_fd_;
     std::string slave_path_;
     std::string error_;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "devices/command_queue.hpp"
+#include "devices/device_link.hpp"
 #include "testing/in_memory_port.hpp"
 
 namespace {

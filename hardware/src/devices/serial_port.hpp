@@ -35,20 +35,20 @@ public:
     // sleeps on the port until a byte comes or the wait is over. Returns the number of bytes (at
     // least 1), or an error of kind `TimedOut` when nothing came in time. A hang-up, end of file
     // or POLLERR is `Disconnected`, never a time-out.
-    virtual std::expected<std::size_t, SerialError> read_within(std::span<char> out,
-                                                                std::chrono::milliseconds wait) = 0;
+    [[nodiscard]] virtual std::expected<std::size_t, SerialError> read_within(std::span<char> out,
+                                                                              std::chrono::milliseconds wait) = 0;
 
     // The read every pass makes: waits at most SERIAL_TIMEOUT for the first byte.
-    std::expected<std::size_t, SerialError> read(std::span<char> out) { return read_within(out, SERIAL_TIMEOUT); }
+    [[nodiscard]] std::expected<std::size_t, SerialError> read(std::span<char> out) { return read_within(out, SERIAL_TIMEOUT); }
 
     // Writes every byte, in as many writes as needed.
-    virtual std::expected<void, SerialError> write_all(std::string_view bytes) = 0;
+    [[nodiscard]] virtual std::expected<void, SerialError> write_all(std::string_view bytes) = 0;
 
     // Returns once what was written has been passed on towards the device (drain, not discard).
-    virtual std::expected<void, SerialError> flush() = 0;
+    [[nodiscard]] virtual std::expected<void, SerialError> flush() = 0;
 
     // Throws away input that has arrived and not been read yet.
-    virtual std::expected<void, SerialError> discard_input() = 0;
+    [[nodiscard]] virtual std::expected<void, SerialError> discard_input() = 0;
 
 protected:
     SerialPort() = default;
@@ -82,7 +82,7 @@ struct PortInfo {
 class PortLister {
 public:
     virtual ~PortLister() = default;
-    virtual std::expected<std::vector<PortInfo>, SerialError> list_ports() = 0;
+    [[nodiscard]] virtual std::expected<std::vector<PortInfo>, SerialError> list_ports() = 0;
 
 protected:
     PortLister() = default;

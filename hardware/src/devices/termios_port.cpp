@@ -1,9 +1,7 @@
 #include "devices/termios_port.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -19,96 +17,14 @@ namespace qorv_hardware::devices {
 
 namespace {
 
-// A write that makes no progress for this long has stalled (nobody drains the line).
-constexpr int WRITE_STALL_TIMEOUT_MS = 1000;
+using posix::os_error;
+using posix::OwnedFd;
 
-SerialError os_error(int error_number, std::string_view what) {
-    SerialErrorKind kind = SerialErrorKind::Other;
-    switch (error_number) {
-        case ENOENT:
-        case ENODEV:
-        case ENXIO:
-            kind = SerialErrorKind::NotFound;
-            break;
-        case EACCES:
-        case EPERM:
-            kind = SerialErrorKind::PermissionDenied;
-            break;
-        case EBUSY:
-        case EWOULDBLOCK:
-            kind = SerialErrorKind::Busy;
-            break;
-        case EIO:
-        case EPIPE:
-            kind = SerialErrorKind::Disconnected;
-            break;
-        case EINVAL:
-            kind = SerialErrorKind::InvalidInput;
-            break;
-        default:
-            break;
-    }
-    return SerialError{kind, fmt::format("{}: {}", what, std::strerror(error_number))};
-}
+// A write that makes no progress for this long has stalled (nobody drains the line).
+constexpr std::chrono::milliseconds WRITE_STALL_TIMEOUT{1000};
 
 SerialError disconnected(std::string_view what) {
     return SerialError{SerialErrorKind::Disconnected, fmt::format("{}: the device hung up", what)};
-}
-
-// termios.h defines B1200 and friends as macros, so map by the number of baud, not by member.
-std::expected<speed_t, SerialError> speed_of(SerialBaudRate rate) {
-    switch (baud_rate_value(rate)) {
-        case 1200:
-            return B1200;
-        case 2400:
-            return B2400;
-        case 9600:
-            return B9600;
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 57600:
-            return B57600;
-        case 115200:
-            return B115200;
-        default:
-            return std::unexpected(SerialError{SerialErrorKind::InvalidInput, "unsupported baud rate"});
-    }
-}
-
-// Closes the descriptor unless released, so every failed step of open leaves nothing behind.
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-// One poll() up to the time-out; a signal does not make the wait start over.
-int poll_one(int fd, short events, int timeout_ms, short& revents) {
-    pollfd entry{fd, events, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        const int ready = ::poll(&entry, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-            continue;
-        }
-        revents = entry.revents;
-        return ready;
-    }
 }
 
 }  // namespace
@@ -124,12 +40,12 @@ std::expected<std::unique_ptr<TermiosPort>, SerialError> TermiosPort::open(const
     if (!S_ISCHR(before.st_mode)) {
         return std::unexpected(SerialError{SerialErrorKind::NotATerminal, "not a serial port"});
     }
-    auto speed = speed_of(baud_rate);
+    auto speed = posix::termios_speed(baud_rate);
     if (!speed) {
         return std::unexpected(std::move(speed).error());
     }
 
-    FdGuard fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    OwnedFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         return std::unexpected(os_error(errno, "cannot open port"));
     }
@@ -162,33 +78,29 @@ std::expected<std::unique_ptr<TermiosPort>, SerialError> TermiosPort::open(const
     if (::tcsetattr(fd.get(), TCSANOW, &settings) != 0) {
         return std::unexpected(os_error(errno, "cannot apply port settings"));
     }
-    return std::unique_ptr<TermiosPort>(new TermiosPort(fd.release()));
+    return std::unique_ptr<TermiosPort>(new TermiosPort(std::move(fd)));
 }
 
-TermiosPort::~TermiosPort() {
-    if (fd_ >= 0) {
-        ::close(fd_);  // also releases the flock
-    }
-}
+// Closing the descriptor also releases the flock.
+TermiosPort::~TermiosPort() = default;
 
 std::expected<std::size_t, SerialError> TermiosPort::read_within(std::span<char> out, std::chrono::milliseconds wait) {
     if (out.empty()) {
         return 0;
     }
-    short revents = 0;
-    const int ready = poll_one(fd_, POLLIN, static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)), revents);
-    if (ready < 0) {
-        return std::unexpected(os_error(errno, "read failed"));
+    const auto revents = posix::poll_for(fd_.get(), POLLIN, wait, "read failed");
+    if (!revents) {
+        return std::unexpected(revents.error());
     }
-    if (ready == 0) {
+    if (*revents == 0) {
         return std::unexpected(timed_out("no data within the read time-out"));
     }
-    if ((revents & POLLIN) == 0) {
+    if ((*revents & POLLIN) == 0) {
         // POLLHUP, POLLERR or POLLNVAL without data: the device is gone.
         return std::unexpected(disconnected("read failed"));
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, out.data(), out.size());
+        const ssize_t got = ::read(fd_.get(), out.data(), out.size());
         if (got > 0) {
             return static_cast<std::size_t>(got);
         }
@@ -207,7 +119,7 @@ std::expected<std::size_t, SerialError> TermiosPort::read_within(std::span<char>
 
 std::expected<void, SerialError> TermiosPort::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
             continue;
@@ -218,15 +130,14 @@ std::expected<void, SerialError> TermiosPort::write_all(std::string_view bytes) 
         if (written < 0 && errno != EAGAIN) {
             return std::unexpected(os_error(errno, "write failed"));
         }
-        short revents = 0;
-        const int ready = poll_one(fd_, POLLOUT, WRITE_STALL_TIMEOUT_MS, revents);
-        if (ready < 0) {
-            return std::unexpected(os_error(errno, "write failed"));
+        const auto revents = posix::poll_for(fd_.get(), POLLOUT, WRITE_STALL_TIMEOUT, "write failed");
+        if (!revents) {
+            return std::unexpected(revents.error());
         }
-        if (ready == 0) {
+        if (*revents == 0) {
             return std::unexpected(timed_out("write stalled"));
         }
-        if ((revents & POLLOUT) == 0) {
+        if ((*revents & POLLOUT) == 0) {
             return std::unexpected(disconnected("write failed"));
         }
     }
@@ -234,7 +145,7 @@ std::expected<void, SerialError> TermiosPort::write_all(std::string_view bytes) 
 }
 
 std::expected<void, SerialError> TermiosPort::flush() {
-    while (::tcdrain(fd_) != 0) {
+    while (::tcdrain(fd_.get()) != 0) {
         if (errno != EINTR) {
             return std::unexpected(os_error(errno, "flush failed"));
         }
@@ -243,7 +154,7 @@ std::expected<void, SerialError> TermiosPort::flush() {
 }
 
 std::expected<void, SerialError> TermiosPort::discard_input() {
-    if (::tcflush(fd_, TCIFLUSH) != 0) {
+    if (::tcflush(fd_.get(), TCIFLUSH) != 0) {
         return std::unexpected(os_error(errno, "discarding input failed"));
     }
     return {};

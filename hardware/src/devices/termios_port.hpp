@@ -5,7 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "devices/posix_io.hpp"
 #include "devices/serial_port.hpp"
 
 namespace qorv_hardware::devices {
@@ -22,15 +24,16 @@ public:
     TermiosPort& operator=(const TermiosPort&) = delete;
 
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
-    std::expected<std::size_t, SerialError> read_within(std::span<char> out, std::chrono::milliseconds wait) override;
-    std::expected<void, SerialError> write_all(std::string_view bytes) override;
-    std::expected<void, SerialError> flush() override;
-    std::expected<void, SerialError> discard_input() override;
+    [[nodiscard]] std::expected<std::size_t, SerialError> read_within(std::span<char> out,
+                                                                    std::chrono::milliseconds wait) override;
+    [[nodiscard]] std::expected<void, SerialError> write_all(std::string_view bytes) override;
+    [[nodiscard]] std::expected<void, SerialError> flush() override;
+    [[nodiscard]] std::expected<void, SerialError> discard_input() override;
 
 private:
-    explicit TermiosPort(int fd) : fd_(fd) {}
+    explicit TermiosPort(posix::OwnedFd fd) : fd_(std::move(fd)) {}
 
-    int fd_;
+    posix::OwnedFd fd_;
 };
 
 }  // namespace qorv_hardware::devices

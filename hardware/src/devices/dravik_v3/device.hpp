@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "devices/baud_rate.hpp"
-#include "devices/command_queue.hpp"
+#include "devices/device_link.hpp"
 #include "devices/dravik_v3/protocol.hpp"
 #include "devices/dravik_v3/types.hpp"
 #include "devices/errors.hpp"

@@ -23,7 +23,7 @@
 #include <utility>
 
 #include "devices/baud_rate.hpp"
-#include "devices/command_queue.hpp"
+#include "devices/device_link.hpp"
 #include "devices/errors.hpp"
 #include "devices/kesto_v3/types.hpp"
 #include "devices/line_buffer.hpp"

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "devices/baud_rate.hpp"
-#include "devices/command_queue.hpp"
+#include "devices/device_link.hpp"
 #include "devices/errors.hpp"
 #include "devices/kesto_v4/types.hpp"
 #include "devices/line_buffer.hpp"

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "devices/baud_rate.hpp"
-#include "devices/command_queue.hpp"
+#include "devices/device_link.hpp"
 #include "devices/errors.hpp"
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"

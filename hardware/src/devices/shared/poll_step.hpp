@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "devices/command_queue.hpp"
+#include "devices/device_link.hpp"
 #include "devices/errors.hpp"
 #include "devices/line_buffer.hpp"
 #include "devices/query.hpp"
