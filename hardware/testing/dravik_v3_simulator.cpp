@@ -92,36 +92,8 @@ DravikV3State::Settings DravikV3State::factory_settings() {
 }
 
 DravikV3Multiplexer::DravikV3Multiplexer(std::string firmware_version)
-    : LineSimulator(dravik_v3_table(),
+    : SharedLineDevice(dravik_v3_table(),
                     DravikV3State{std::move(firmware_version), DravikV3State::factory_settings(), 0b111}) {}
-
-DravikV3Multiplexer::Settings DravikV3Multiplexer::settings() const {
-    return with_state([](const DravikV3State& s) { return s.settings; });
-}
-
-void DravikV3Multiplexer::set_settings(const Settings& settings) {
-    change_state([&](DravikV3State& s) { s.settings = settings; });
-}
-
-void DravikV3Multiplexer::set_axis_status(std::optional<std::uint8_t> status) {
-    change_state([&](DravikV3State& s) { s.axis_status = status; });
-}
-
-void DravikV3Multiplexer::set_reading(std::size_t axis, double millimetres) {
-    change_state([&](DravikV3State& s) { s.readings.at(axis) = millimetres; });
-}
-
-std::size_t DravikV3Multiplexer::factory_default_count() const {
-    return with_state([](const DravikV3State& s) { return s.factory_defaults; });
-}
-
-std::string DravikV3Multiplexer::reading_line(std::size_t axis, double millimetres) const {
-    return with_state([&](const DravikV3State& s) { return format_reading_line(s.settings, axis, millimetres); });
-}
-
-std::string DravikV3Multiplexer::reading_bytes(std::size_t axis, double millimetres) const {
-    return with_state([&](const DravikV3State& s) { return shared_rows::reading_bytes(s.settings, axis, millimetres); });
-}
 
 DravikV3Simulator::DravikV3Simulator() : DravikV3Simulator(Options{}) {}
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "devices/dravik_v3/types.hpp"
-#include "testing/line_simulator.hpp"
+#include "testing/shared_line_rows.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -37,36 +37,12 @@ struct DravikV3State {
 //
 // DravikV3Simulator puts it on a pseudo-terminal; respond() serves an in-memory port's
 // responder.
-class DravikV3Multiplexer : public LineSimulator<DravikV3State> {
+//
+// Its "stat" answers one digit, bit i set for axis i connected (set_axis_status); "r n" of an axis
+// without a position (set_reading) gives no answer.
+class DravikV3Multiplexer : public SharedLineDevice<DravikV3State> {
 public:
-    using Settings = DravikV3State::Settings;
-    using Answer = LineAnswer;
-
-    [[nodiscard]] static Settings factory_settings() { return DravikV3State::factory_settings(); }
-
     explicit DravikV3Multiplexer(std::string firmware_version = "2.1");
-
-    // The echo and the replies as bytes, each reply followed by `reply_end`.
-    [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r\n") {
-        return LineSimulator::respond(line, reply_end);
-    }
-
-    [[nodiscard]] Settings settings() const;
-    void set_settings(const Settings& settings);
-
-    // The digit "stat" answers with (bit i: axis i connected); none means it never answers.
-    void set_axis_status(std::optional<std::uint8_t> status);
-
-    // The position (in millimetres) that "r n" reports for an axis; an axis without one gives
-    // no answer.
-    void set_reading(std::size_t axis, double millimetres);
-
-    // A reading line of `axis` as the current output settings lay it out, without its terminator.
-    [[nodiscard]] std::string reading_line(std::size_t axis, double millimetres) const;
-    // The same with the terminator of the current settings.
-    [[nodiscard]] std::string reading_bytes(std::size_t axis, double millimetres) const;
-
-    [[nodiscard]] std::size_t factory_default_count() const;
 };
 
 // A simulated Dravik V3 multiplexer on a pseudo-terminal: the program under test opens

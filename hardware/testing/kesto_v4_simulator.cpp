@@ -136,36 +136,8 @@ KestoV4State::Settings KestoV4State::factory_settings() {
 }
 
 KestoV4Receiver::KestoV4Receiver(std::string firmware_version)
-    : LineSimulator(kesto_v4_table(), KestoV4State{std::move(firmware_version), KestoV4State::factory_settings(),
+    : SharedLineDevice(kesto_v4_table(), KestoV4State{std::move(firmware_version), KestoV4State::factory_settings(),
                                                    AxisStatus{0x03, 0x00, 0x03}}) {}
-
-KestoV4Receiver::Settings KestoV4Receiver::settings() const {
-    return with_state([](const KestoV4State& s) { return s.settings; });
-}
-
-void KestoV4Receiver::set_settings(const Settings& settings) {
-    change_state([&](KestoV4State& s) { s.settings = settings; });
-}
-
-void KestoV4Receiver::set_axis_status(std::optional<AxisStatus> status) {
-    change_state([&](KestoV4State& s) { s.axis_status = status; });
-}
-
-void KestoV4Receiver::set_reading(std::size_t axis, double millimetres) {
-    change_state([&](KestoV4State& s) { s.readings.at(axis) = millimetres; });
-}
-
-std::size_t KestoV4Receiver::factory_default_count() const {
-    return with_state([](const KestoV4State& s) { return s.factory_defaults; });
-}
-
-std::string KestoV4Receiver::reading_line(std::size_t axis, double millimetres) const {
-    return with_state([&](const KestoV4State& s) { return format_reading_line(s.settings, axis, millimetres); });
-}
-
-std::string KestoV4Receiver::reading_bytes(std::size_t axis, double millimetres) const {
-    return with_state([&](const KestoV4State& s) { return shared_rows::reading_bytes(s.settings, axis, millimetres); });
-}
 
 KestoV4Simulator::KestoV4Simulator() : KestoV4Simulator(Options{}) {}
 

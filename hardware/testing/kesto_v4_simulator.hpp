@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "devices/kesto_v4/types.hpp"
-#include "testing/line_simulator.hpp"
+#include "testing/shared_line_rows.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -35,37 +35,14 @@ struct KestoV4State {
 //
 // KestoV4Simulator puts it on a pseudo-terminal; respond() serves an in-memory port's
 // responder.
-class KestoV4Receiver : public LineSimulator<KestoV4State> {
+//
+// Its "stat" answers the three status bytes in hex (set_axis_status); "r n" of an axis without a
+// position (set_reading) answers "Axis n has not reported".
+class KestoV4Receiver : public SharedLineDevice<KestoV4State> {
 public:
-    using Settings = KestoV4State::Settings;
     using AxisStatus = KestoV4State::AxisStatus;
-    using Answer = LineAnswer;
-
-    [[nodiscard]] static Settings factory_settings() { return KestoV4State::factory_settings(); }
 
     explicit KestoV4Receiver(std::string firmware_version = "4.2");
-
-    // The echo and the replies as bytes, each reply followed by `reply_end`.
-    [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r\n") {
-        return LineSimulator::respond(line, reply_end);
-    }
-
-    [[nodiscard]] Settings settings() const;
-    void set_settings(const Settings& settings);
-
-    // The answer to "stat"; none means the receiver never answers it.
-    void set_axis_status(std::optional<AxisStatus> status);
-
-    // The position (in millimetres) that "r n" reports for an axis; an axis without one answers
-    // "Axis n has not reported".
-    void set_reading(std::size_t axis, double millimetres);
-
-    // A reading line of `axis` as the current output settings lay it out, without its terminator.
-    [[nodiscard]] std::string reading_line(std::size_t axis, double millimetres) const;
-    // The same with the terminator of the current settings.
-    [[nodiscard]] std::string reading_bytes(std::size_t axis, double millimetres) const;
-
-    [[nodiscard]] std::size_t factory_default_count() const;
 };
 
 // A simulated Kesto V4 receiver on a pseudo-terminal: the program under test opens

@@ -1,6 +1,6 @@
 #pragma once
 
-// The rows the Kesto V4 receiver and the Dravik V3 multiplexer answer alike: the device-wide
+// The rows (and the knobs) the Kesto V4 receiver and the Dravik V3 multiplexer answer alike: the device-wide
 // serial settings (queries "e o d m t", setting lines "E O D M T"), the factory default, and the
 // per-axis direction, multiplier and resolution ("s lm dr", "S G LM DR"). Each model's table
 // puts its own rows in front of these. `State` holds `settings` (with the two models' common
@@ -178,3 +178,52 @@ std::vector<typename LineTable<State>::Row> rows(std::string_view multiplier_ref
 }
 
 }  // namespace qorv_hardware::testing::shared_rows
+
+namespace qorv_hardware::testing {
+
+// The knobs the receiver and the multiplexer share, over their state.
+template <class State>
+class SharedLineDevice : public LineSimulator<State> {
+public:
+    using Settings = typename State::Settings;
+    using Answer = LineAnswer;
+    using Status = decltype(State::axis_status);
+
+    // The settings the device has after a factory default.
+    [[nodiscard]] static Settings factory_settings() { return State::factory_settings(); }
+
+    using LineSimulator<State>::LineSimulator;
+
+    // The echo and the replies as bytes, each reply followed by `reply_end`.
+    [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r\n") {
+        return LineSimulator<State>::respond(line, reply_end);
+    }
+
+    [[nodiscard]] Settings settings() const {
+        return this->with_state([](const State& s) { return s.settings; });
+    }
+    void set_settings(const Settings& settings) {
+        this->change_state([&](State& s) { s.settings = settings; });
+    }
+    // The answer to "stat"; none means the device never answers it.
+    void set_axis_status(Status status) {
+        this->change_state([&](State& s) { s.axis_status = status; });
+    }
+    // The position (in millimetres) that "r n" reports for an axis.
+    void set_reading(std::size_t axis, double millimetres) {
+        this->change_state([&](State& s) { s.readings.at(axis) = millimetres; });
+    }
+    // A reading line of `axis` as the current output settings lay it out, without its terminator.
+    [[nodiscard]] std::string reading_line(std::size_t axis, double millimetres) const {
+        return this->with_state([&](const State& s) { return format_reading_line(s.settings, axis, millimetres); });
+    }
+    // The same with the terminator of the current settings.
+    [[nodiscard]] std::string reading_bytes(std::size_t axis, double millimetres) const {
+        return this->with_state([&](const State& s) { return shared_rows::reading_bytes(s.settings, axis, millimetres); });
+    }
+    [[nodiscard]] std::size_t factory_default_count() const {
+        return this->with_state([](const State& s) { return s.factory_defaults; });
+    }
+};
+
+}  // namespace qorv_hardware::testing
