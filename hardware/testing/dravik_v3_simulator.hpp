@@ -3,87 +3,46 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "devices/dravik_v3/types.hpp"
-#include "testing/pty_harness.hpp"
+#include "testing/shared_line_rows.hpp"
 
 namespace qorv_hardware::testing {
+
+// What a Dravik V3 multiplexer holds: its settings, its status digit and the axes' positions.
+struct DravikV3State {
+    using Settings = devices::dravik_v3::DravikV3Settings;
+    // The settings a multiplexer has after a factory default.
+    [[nodiscard]] static Settings factory_settings();
+
+    std::string firmware_version;
+    Settings settings;
+    std::optional<std::uint8_t> axis_status;
+    std::array<std::optional<double>, devices::dravik_v3::AXIS_COUNT> readings{};
+    std::size_t factory_defaults = 0;
+};
 
 // The behaviour of a Dravik V3 multiplexer, apart from any port: it answers the firmware query,
 // every settings query, "stat" and "r n", and confirms every setting line with the
 // multiplexer's own reply forms, keeping its settings so that a confirmed change shows in later
 // answers. "DEFAULT <code>" with the build's code restores the factory settings and is not
 // answered. While its serial echo is enabled it echoes each received line before its reply: on
-// a line of its own (LF-terminated), or, with glued echoes, an "LM", "DR" or "ES" setting line in
-// front of the reply's first line with no line end between. Thread-safe.
+// a line of its own (LF-terminated), or, with glued echoes (set_glued_echo), an "LM", "DR" or
+// "ES" setting line in front of the reply's first line with no line end between; a line without
+// a reply is echoed on a line of its own. Thread-safe.
 //
 // DravikV3Simulator puts it on a pseudo-terminal; respond() serves an in-memory port's
 // responder.
-class DravikV3Multiplexer {
+//
+// Its "stat" answers one digit, bit i set for axis i connected (set_axis_status); "r n" of an axis
+// without a position (set_reading) gives no answer.
+class DravikV3Multiplexer : public SharedLineDevice<DravikV3State> {
 public:
-    using Settings = devices::dravik_v3::DravikV3Settings;
-
-    struct Answer {
-        std::optional<std::string> echo;  // the echoed line, LF included
-        std::vector<std::string> replies;  // without line ends, unless `reading`
-        // The replies are readings, each already ended in the terminator the settings hold.
-        bool reading = false;
-    };
-
-    // The settings a multiplexer has after a factory default.
-    [[nodiscard]] static Settings factory_settings();
-
     explicit DravikV3Multiplexer(std::string firmware_version = "2.1");
-
-    // With glued echoes an "LM", "DR" or "ES" echo (without its LF) begins the first reply line
-    // instead; every other line, and one without a reply, is echoed on a line of its own.
-    [[nodiscard]] Answer on_line(std::string_view line);
-    // The echo and the replies as bytes, each reply followed by `reply_end`.
-    [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r\n");
-
-    [[nodiscard]] Settings settings() const;
-    void set_settings(const Settings& settings);
-
-    // The digit "stat" answers with (bit i: axis i connected); none means it never answers.
-    void set_axis_status(std::optional<std::uint8_t> status);
-
-    // The position (in millimetres) that "r n" reports for an axis; an axis without one gives
-    // no answer.
-    void set_reading(std::size_t axis, double millimetres);
-
-    // Lines whose first word is `word` ("v", "e", "stat", "LM", ...) get `replies` instead of
-    // the normal answer; no replies means no answer. The settings do not change for them.
-    void override_reply(std::string word, std::vector<std::string> replies);
-    void clear_override(const std::string& word);
-
-    void set_glued_echo(bool glued);
-
-    // A reading line of `axis` as the current output settings lay it out, without its terminator.
-    [[nodiscard]] std::string reading_line(std::size_t axis, double millimetres) const;
-    // The same with the terminator of the current settings.
-    [[nodiscard]] std::string reading_bytes(std::size_t axis, double millimetres) const;
-
-    [[nodiscard]] std::size_t factory_default_count() const;
-
-private:
-    std::vector<std::string> answer(const std::vector<std::string_view>& words);
-    std::vector<std::string> answer_axis_line(const std::vector<std::string_view>& words);
-
-    mutable std::mutex mutex_;
-    bool answering_reading_ = false;  // set by answer() for a reading
-    std::string firmware_version_;
-    Settings settings_;
-    std::optional<std::uint8_t> axis_status_;
-    std::array<std::optional<double>, devices::dravik_v3::AXIS_COUNT> readings_{};
-    std::map<std::string, std::vector<std::string>, std::less<>> overrides_;
-    bool glued_echo_ = false;
-    std::size_t factory_defaults_ = 0;
 };
 
 // A simulated Dravik V3 multiplexer on a pseudo-terminal: the program under test opens
@@ -91,7 +50,7 @@ private:
 // word (multiplexer().override_reply), the line ends of the replies (set_reply_end: LF, CR or
 // CR LF), echo (the multiplexer's echo setting itself, and set_glued_echo), streaming readings
 // (send_reading, stream_readings) and unplugging (unplug), from the harness or here.
-class DravikV3Simulator : public PtyHarness {
+class DravikV3Simulator : public LinePtySimulator<DravikV3Multiplexer> {
 public:
     struct Options {
         devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
@@ -101,20 +60,8 @@ public:
 
     explicit DravikV3Simulator(Options options);
     DravikV3Simulator();
-    ~DravikV3Simulator() override;
 
-    [[nodiscard]] DravikV3Multiplexer& multiplexer() { return multiplexer_; }
-
-    // Unsolicited readings, as a multiplexer with a moving scale sends them.
-    bool send_reading(std::size_t axis, double millimetres);
-    // `count` readings of `axis` in one burst; returns how many went out.
-    std::size_t stream_readings(std::size_t axis, std::size_t count);
-
-protected:
-    std::vector<std::string> on_line(std::string_view line) override;
-
-private:
-    DravikV3Multiplexer multiplexer_;
+    [[nodiscard]] DravikV3Multiplexer& multiplexer() { return behaviour(); }
 };
 
 }  // namespace qorv_hardware::testing

@@ -2,40 +2,47 @@
 
 #include <array>
 #include <cstddef>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "devices/kesto_v3/types.hpp"
-#include "testing/pty_harness.hpp"
+#include "testing/line_simulator.hpp"
 
 namespace qorv_hardware::testing {
+
+// What a Kesto V3 receiver holds: its settings (the learned slots' among them), which kind of
+// transmitter each slot has learned, whether it is learning, and each slot's value.
+struct KestoV3State {
+    using Settings = devices::kesto_v3::KestoV3Settings;
+    using Transmitter = devices::kesto_v3::KestoV3Transmitter;
+    using AssociationMode = devices::kesto_v3::KestoV3TransmitterAssociationMode;
+    using Kinds = std::array<Transmitter, devices::kesto_v3::TRANSMITTER_SLOT_COUNT>;
+
+    std::string firmware_version;
+    Settings settings;
+    Kinds kinds{};
+    AssociationMode association_mode = AssociationMode::Disabled;
+    std::array<double, devices::kesto_v3::TRANSMITTER_SLOT_COUNT> readings{};
+};
 
 // The behaviour of a Kesto V3 receiver, apart from any port: it answers the firmware query,
 // every settings query, the transmitter list and the per-slot queries, confirms every setting
 // line in the receiver's reply forms (keeping its settings so a change shows in later answers)
 // and answers "r n" with a reading of slot n. Slots without a learned transmitter answer the
 // per-slot lines with "No transmitter associated with ID.". While its echo is on it echoes each
-// line it receives before answering. Thread-safe.
+// line it receives, as a reply line of its own, before answering. Thread-safe.
 //
 // KestoV3Simulator puts it on a pseudo-terminal; respond() serves an in-memory port's responder.
-class KestoV3Receiver {
+class KestoV3Receiver : public LineSimulator<KestoV3State> {
 public:
-    using Settings = devices::kesto_v3::KestoV3Settings;
-    using Transmitter = devices::kesto_v3::KestoV3Transmitter;
+    using Settings = KestoV3State::Settings;
+    using Transmitter = KestoV3State::Transmitter;
     using TransmitterSettings = devices::kesto_v3::KestoV3TransmitterSettings;
-    using AssociationMode = devices::kesto_v3::KestoV3TransmitterAssociationMode;
-    using Kinds = std::array<Transmitter, devices::kesto_v3::TRANSMITTER_SLOT_COUNT>;
-
-    struct Answer {
-        std::optional<std::string> echo;   // the echoed line, without line end
-        std::vector<std::string> replies;  // without line ends, unless `reading`
-        // The replies are readings, each already ended in the terminator the settings hold.
-        bool reading = false;
-    };
+    using AssociationMode = KestoV3State::AssociationMode;
+    using Kinds = KestoV3State::Kinds;
+    using Answer = LineAnswer;
 
     // Position, units and transmitter; comma; echo and marker off; CR LF; channel 0; no
     // transmitter learned.
@@ -43,10 +50,10 @@ public:
 
     explicit KestoV3Receiver(std::string firmware_version = "2.10");
 
-    // One received line, without its CR.
-    [[nodiscard]] Answer on_line(std::string_view line);
     // The echo and the replies as bytes, each followed by `reply_end`.
-    [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r");
+    [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r") {
+        return LineSimulator::respond(line, reply_end);
+    }
 
     // The device-wide settings and the learned transmitters' settings. Transmitter records are
     // taken for learned slots only; a learned slot given none keeps its own.
@@ -62,32 +69,12 @@ public:
     // The value (in the slot's own units) that "r n" reports; 0 until set.
     void set_reading(std::size_t slot, double value);
 
-    // Lines whose first word is `word` ("v", "o", "l", "U", ...) get `replies` instead of the
-    // normal answer; no replies means no answer. The settings do not change for them.
-    void override_reply(std::string word, std::vector<std::string> replies);
-    void clear_override(const std::string& word);
-
     // A reading line of `slot` as the current output settings lay it out, without its terminator.
     [[nodiscard]] std::string reading_line(std::size_t slot, double value) const;
     // The same with the terminator of the current settings.
     [[nodiscard]] std::string reading_bytes(std::size_t slot, double value) const;
     // The line the receiver reports a learned (or emptied) slot with: "Axis n SPC Type".
     [[nodiscard]] std::string learned_line(std::size_t slot) const;
-
-private:
-    std::vector<std::string> answer(std::string_view line);
-    std::vector<std::string> answer_slot_line(char letter, std::size_t slot, std::string_view argument);
-    [[nodiscard]] std::string reading_line_locked(std::size_t slot, double value) const;
-    [[nodiscard]] std::string learned_line_locked(std::size_t slot) const;
-
-    mutable std::mutex mutex_;
-    bool answering_reading_ = false;  // set by answer() for a reading
-    std::string firmware_version_;
-    Settings settings_;
-    Kinds kinds_{};
-    AssociationMode association_mode_ = AssociationMode::Disabled;
-    std::array<double, devices::kesto_v3::TRANSMITTER_SLOT_COUNT> readings_{};
-    std::map<std::string, std::vector<std::string>, std::less<>> overrides_;
 };
 
 // A simulated Kesto V3 receiver on a pseudo-terminal: the program under test opens
@@ -98,7 +85,7 @@ private:
 // (receiver().override_reply), the line ends of the replies (set_reply_end), echo (the
 // receiver's echo setting), streaming readings (send_reading, stream_readings), learning reports
 // (report_learned) and unplugging (unplug).
-class KestoV3Simulator : public PtyHarness {
+class KestoV3Simulator : public LinePtySimulator<KestoV3Receiver> {
 public:
     struct Options {
         devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
@@ -108,22 +95,11 @@ public:
 
     explicit KestoV3Simulator(Options options);
     KestoV3Simulator();
-    ~KestoV3Simulator() override;
 
-    [[nodiscard]] KestoV3Receiver& receiver() { return receiver_; }
+    [[nodiscard]] KestoV3Receiver& receiver() { return behaviour(); }
 
-    // An unsolicited reading, as a receiver with a moving scale sends it.
-    bool send_reading(std::size_t slot, double value);
-    // `count` readings of `slot` in one burst; returns how many went out.
-    std::size_t stream_readings(std::size_t slot, std::size_t count);
     // Learns a transmitter into `slot` and reports it, as the receiver does while learning.
     bool report_learned(std::size_t slot, KestoV3Receiver::Transmitter kind);
-
-protected:
-    std::vector<std::string> on_line(std::string_view line) override;
-
-private:
-    KestoV3Receiver receiver_;
 };
 
 }  // namespace qorv_hardware::testing

@@ -4,6 +4,9 @@
 // lay out the numbers they send. Kept apart from the program's helpers on purpose, so a fault in
 // those cannot hide in a simulator that shares it.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +43,37 @@ namespace qorv_hardware::testing {
         line.remove_prefix(space + 1);
     }
     return words;
+}
+
+// A one-digit argument below `count`.
+[[nodiscard]] inline std::optional<std::uint8_t> sim_digit_below(std::string_view word, std::uint8_t count) {
+    if (word.size() != 1 || word[0] < '0' || word[0] >= '0' + count) return std::nullopt;
+    return static_cast<std::uint8_t>(word[0] - '0');
+}
+
+// A one-based index "1".."count" as a zero-based one.
+[[nodiscard]] inline std::optional<std::size_t> sim_index_of(std::string_view word, std::size_t count) {
+    if (word.size() != 1 || word[0] < '1' || static_cast<std::size_t>(word[0] - '1') >= count) return std::nullopt;
+    return static_cast<std::size_t>(word[0] - '1');
+}
+
+// Two-state settings arrive as 1 (enabled, index 0) or 0 (disabled, index 1).
+template <class Mode>
+[[nodiscard]] std::optional<Mode> sim_two_state(std::string_view word) {
+    if (word == "1") return Mode::Enabled;
+    if (word == "0") return Mode::Disabled;
+    return std::nullopt;
+}
+
+template <class Mode>
+[[nodiscard]] constexpr bool sim_enabled(Mode mode) {
+    return mode == Mode::Enabled;
+}
+
+// A setting's index as a digit and a dot ("2.").
+template <class Mode>
+[[nodiscard]] std::string sim_digit_text(Mode mode) {
+    return std::string(1, static_cast<char>('0' + static_cast<std::uint8_t>(mode))) + ".";
 }
 
 // A linear multiplier as the receivers print it: five decimals ("1.00000").

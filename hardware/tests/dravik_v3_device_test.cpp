@@ -1,8 +1,8 @@
-// The Dravik V3 device object: connect's exchanges and failure mapping, the poll's pacing
-// (counted poll by poll) and line rules, and the setters, on the in-memory port; then connect,
-// a setting's round trip, streaming readings and unplugging through the real termios port
-// against a simulated multiplexer on a pseudo-terminal. Polls are bounded by count; no test
-// measures time. Much of the protocol is the Kesto V4's; the cases here dwell on where it is not.
+// What only the Dravik V3 device object does: its settings and status at connect, its line rules
+// and its shared setters, on the in-memory port; then connect, a setting's round trip through
+// echoes (glued or not), streaming readings and unplugging through the real termios port against
+// a simulated multiplexer on a pseudo-terminal. What every model does is in
+// device_contract_test.cpp. Polls are bounded by count; no test measures time.
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,6 @@ using qorv_hardware::testing::DravikV3Rig;
 
 namespace {
 
-const std::string PORT(DravikV3Rig::PORT);
-
 using Rig = DeviceRig<DravikV3Rig>;
 
 DravikV3Multiplexer::Settings varied_settings() {
@@ -61,21 +59,6 @@ DravikV3Multiplexer::Settings varied_settings() {
     }
     return settings;
 }
-
-std::vector<std::string> connect_queries() {
-    std::vector<std::string> lines{"\n", "\n", "v\n", "e\n", "o\n", "d\n", "m\n", "t\n"};
-    for (int n = 1; n <= 3; ++n) {
-        for (const char* letters : {"u ", "s ", "g ", "lm ", "dr ", "es "}) {
-            lines.push_back(letters + std::to_string(n) + "\n");
-        }
-    }
-    lines.emplace_back("stat\n");
-    return lines;
-}
-
-std::vector<std::string> reading_requests() { return {"r 1\n", "r 2\n", "r 3\n"}; }
-
-SerialError unplugged() { return SerialError{SerialErrorKind::Disconnected, "device went away"}; }
 
 DravikV3Message reading(std::size_t axis, double position) {
     return DravikV3Message{DravikV3Message::AxisReading{axis, position}};
@@ -99,18 +82,13 @@ TEST(DravikV3Connect, ReadsEverySettingAndTheStatusInQueryOrder) {
 
     auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
-    EXPECT_EQ(rig.port.writes(), connect_queries());
+    EXPECT_EQ(rig.port.writes(), DravikV3Rig::connect_queries());
     EXPECT_EQ(connection->settings, settings);
 
     const DravikV3Device& device = connection->device;
     EXPECT_EQ(device.settings(), settings);
     EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{5});
-    EXPECT_EQ(device.command_queue().lines(), reading_requests());
     EXPECT_EQ(device.idle_poll_count(), 0u);
-    EXPECT_EQ(device.firmware_version(), "2.1");
-    EXPECT_EQ(device.device_port(),
-              (qorv_hardware::messages::DevicePort{qorv_hardware::messages::DeviceModel::DravikV3, PORT,
-                                                   SerialBaudRate::B57600, "2.1"}));
 }
 
 TEST(DravikV3Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
@@ -121,197 +99,6 @@ TEST(DravikV3Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
     for (const auto& axis : connection->settings.per_axis_settings) {
         EXPECT_EQ(axis.encoder_sensitivity_mode, DravikV3EncoderSensitivityMode::Sense1);
     }
-}
-
-TEST(DravikV3Connect, FailureMapping) {
-    enum class Expect { NotRecognized, CommunicationFailed };
-    struct FailureCase {
-        std::string name;
-        std::function<void(Rig&)> arrange;
-        Expect expected;
-        std::optional<DeviceError> cause;  // for CommunicationFailed, when it is a fixed error
-    };
-    const DeviceError any_timeout = DeviceError::io(timed_out(""));
-    const std::vector<FailureCase> cases{
-        {"silent port", [](Rig& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
-        {"banner without a version", [](Rig& b) { b.multiplexer.override_reply("v", {"Dravik 3 "}); },
-         Expect::NotRecognized, std::nullopt},
-        {"a receiver's banner", [](Rig& b) { b.multiplexer.override_reply("v", {"Tarvexon RF Receiver 4.2"}); },
-         Expect::NotRecognized, std::nullopt},
-        {"version not UTF-8", [](Rig& b) { b.multiplexer.override_reply("v", {"Dravik 3 \xff"}); },
-         Expect::CommunicationFailed, DeviceError::from_utf8("\xff", 0)},
-        {"writes fail", [](Rig& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
-         DeviceError::io(unplugged())},
-        {"echo reply malformed", [](Rig& b) { b.multiplexer.override_reply("e", {"Echo Mode = maybe."}); },
-         Expect::CommunicationFailed, DeviceError::parse("Invalid echo mode")},
-        {"terminator unanswered", [](Rig& b) { b.multiplexer.override_reply("t", {}); },
-         Expect::CommunicationFailed, any_timeout},
-        {"sensitivity out of range", [](Rig& b) { b.multiplexer.override_reply("es", {"Axis 1 Sensitivity is 7."}); },
-         Expect::CommunicationFailed, DeviceError::parse("Invalid Encoder Sensitivity Mode")},
-        // Where the receiver would connect without a status, the multiplexer does not.
-        {"status unanswered", [](Rig& b) { b.multiplexer.set_axis_status(std::nullopt); },
-         Expect::CommunicationFailed, any_timeout},
-        {"status malformed", [](Rig& b) { b.multiplexer.override_reply("stat", {"Axis Status: x"}); },
-         Expect::CommunicationFailed, DeviceError::parse("Invalid u8 in axis status")},
-    };
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        c.arrange(rig);
-        auto connection = rig.connect();
-        ASSERT_FALSE(connection.has_value());
-        EXPECT_TRUE(rig.port.closed());
-        const ConnectError& error = connection.error();
-        if (c.expected == Expect::NotRecognized) {
-            EXPECT_EQ(error, ConnectError::not_recognized(PORT, SerialBaudRate::B57600));
-            EXPECT_EQ(to_string(error), "Serial device at /dev/ttyUSB3:57600 is not a Tarvexon device.");
-            continue;
-        }
-        const auto* failed = std::get_if<ConnectError::CommunicationFailed>(&error.cause);
-        ASSERT_NE(failed, nullptr);
-        EXPECT_EQ(failed->port_name, PORT);
-        if (c.cause && c.cause->is_timeout()) {
-            EXPECT_TRUE(failed->error.is_timeout());
-        } else if (c.cause) {
-            EXPECT_EQ(failed->error, *c.cause);
-        }
-        EXPECT_EQ(to_string(error), "Communication with the device at /dev/ttyUSB3:57600 failed");
-    }
-}
-
-TEST(DravikV3Connect, FailedOpenIsConnectionFailed) {
-    const SerialError refused{SerialErrorKind::Busy, "port is held"};
-    const PortOpener opener = [&](const std::string&,
-                                  SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
-        return std::unexpected(refused);
-    };
-    auto connection = DravikV3Device::connect("COM7", SerialBaudRate::B115200, opener);
-    ASSERT_FALSE(connection.has_value());
-    EXPECT_EQ(connection.error(), ConnectError::connection_failed("COM7", refused, SerialBaudRate::B115200));
-    EXPECT_EQ(to_string(connection.error()), "Connection to serial device at COM7:115200 failed");
-}
-
-namespace {
-
-// Which line each of a run of idle polls wrote, by poll number (1-based).
-std::map<int, std::string> idle_schedule(Rig& rig, DravikV3Device& device, int polls) {
-    std::map<int, std::string> written;
-    for (int poll = 1; poll <= polls; ++poll) {
-        const std::size_t before = rig.port.writes().size();
-        auto result = device.poll();
-        EXPECT_TRUE(result.has_value());
-        EXPECT_FALSE(result.has_value() && result->has_value());
-        const auto writes = rig.port.writes();
-        if (writes.size() > before) {
-            EXPECT_EQ(writes.size(), before + 1) << "poll " << poll;
-            written[poll] = writes.back();
-        }
-    }
-    return written;
-}
-
-}  // namespace
-
-TEST(DravikV3Poll, IdlePacingWritesQueuedLinesEveryTenthAndStatusEvery110th) {
-    const std::map<int, std::string> base{
-        {10, "r 1\n"}, {20, "r 2\n"}, {30, "r 3\n"}, {110, "stat\n"}, {220, "stat\n"},
-    };
-    auto with_change = base;
-    with_change[40] = "ES 3 3\n";
-    struct PacingCase {
-        std::string name;
-        bool change_queued;
-        std::map<int, std::string> expected;
-    };
-    const std::vector<PacingCase> cases{
-        {"status from the first cycle on", false, base},
-        {"a change goes out after the reading requests", true, with_change},
-    };
-    for (const PacingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        DravikV3Device device = rig.quiet_connected();
-        if (c.change_queued) device.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3);
-        EXPECT_EQ(idle_schedule(rig, device, 220), c.expected);
-        EXPECT_EQ(device.idle_poll_count(), 0u);
-        EXPECT_TRUE(device.command_queue().empty());
-    }
-}
-
-TEST(DravikV3Poll, NothingIsWrittenWhileTheMultiplexerKeepsSending) {
-    Rig rig;
-    DravikV3Device device = rig.quiet_connected();
-    std::string burst;
-    for (int i = 0; i < 25; ++i) burst += std::to_string(i) + ".5,MM,2\r\n";
-    rig.port.queue_chunk(burst);
-
-    // One poll a reading: the LF behind each CR goes with its line.
-    int readings = 0;
-    for (int i = 0; i < 25; ++i) {
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value());
-        if (result->has_value()) {
-            EXPECT_TRUE(std::holds_alternative<DravikV3Message::AxisReading>((*result)->value));
-            ++readings;
-        }
-    }
-    EXPECT_EQ(readings, 25);
-    EXPECT_TRUE(rig.port.writes().empty());
-    EXPECT_EQ(device.idle_poll_count(), 0u);
-    EXPECT_EQ(device.command_queue().size(), 3u);
-}
-
-TEST(DravikV3Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
-    Rig rig;
-    DravikV3Device device = rig.quiet_connected();
-    rig.port.queue_passes({"Axis 2 Sensitiv", "ity is 2.\n"});
-    auto waiting = device.poll();
-    ASSERT_TRUE(waiting.has_value());
-    EXPECT_FALSE(waiting->has_value());
-    EXPECT_EQ(device.line_buffer().view(), "Axis 2 Sensitiv");
-    auto completed = device.poll();
-    ASSERT_TRUE(completed.has_value());
-    EXPECT_EQ(*completed, axis_message(1, DravikV3AxisMessage::EncoderSensitivityModeSet{
-                                             DravikV3EncoderSensitivityMode::Sense2}));
-    EXPECT_EQ(device.settings().per_axis_settings[1].encoder_sensitivity_mode, DravikV3EncoderSensitivityMode::Sense2);
-
-    rig.port.queue_chunk("Axis 2 Sensitiv");
-    ASSERT_TRUE(device.poll().has_value());
-    auto alone = device.poll();
-    ASSERT_TRUE(alone.has_value());
-    EXPECT_EQ(*alone, DravikV3Message{DravikV3Message::Unrecognized{"Axis 2 Sensitiv"}});
-    EXPECT_TRUE(device.line_buffer().empty());
-    EXPECT_EQ(device.idle_poll_count(), 0u);
-    EXPECT_TRUE(rig.port.writes().empty());
-}
-
-TEST(DravikV3Poll, FailuresLeaveTheDeviceUsable) {
-    Rig rig;
-    DravikV3Device device = rig.quiet_connected();
-
-    // A failed write loses the line taken from the queue; the count keeps its new value.
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(device.poll().has_value());
-    rig.port.fail_next_write(unplugged());
-    auto write_failed = device.poll();
-    ASSERT_FALSE(write_failed.has_value());
-    EXPECT_EQ(write_failed.error(), DeviceError::io(unplugged()));
-    EXPECT_EQ(device.idle_poll_count(), 10u);
-    EXPECT_EQ(device.command_queue().lines(), (std::vector<std::string>{"r 2\n", "r 3\n"}));
-
-    // A read error is printed and returned.
-    rig.port.queue_read_error(unplugged());
-    ::testing::internal::CaptureStdout();
-    auto read_failed = device.poll();
-    const std::string printed = ::testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(read_failed.has_value());
-    EXPECT_EQ(read_failed.error(), DeviceError::io(unplugged()));
-    EXPECT_EQ(printed, "Read error: device went away\n");
-    EXPECT_EQ(device.idle_poll_count(), 10u);
-
-    rig.port.queue_chunk("Echo Mode = on.\n");
-    auto next = device.poll();
-    ASSERT_TRUE(next.has_value());
-    EXPECT_EQ(*next, DravikV3Message{DravikV3Message::SerialEchoModeSet{DravikV3SerialEchoMode::Enabled}});
 }
 
 namespace {
@@ -501,41 +288,6 @@ TEST(DravikV3Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{6});
 }
 
-TEST(DravikV3Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
-    struct SetterCase {
-        std::function<void(DravikV3Device&)> call;
-        std::string line;
-    };
-    const std::vector<SetterCase> cases{
-        {[](DravikV3Device& d) { d.device_default(); }, std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n"},
-        {[](DravikV3Device& d) { d.set_serial_echo(DravikV3SerialEchoMode::Disabled); }, "E 0\n"},
-        {[](DravikV3Device& d) { d.set_serial_output_mode(DravikV3SerialOutputMode::PositionUnitsTx); }, "O 3\n"},
-        {[](DravikV3Device& d) { d.set_serial_delimiter_char(DravikV3SerialDelimiterMode::Comma); }, "D 2\n"},
-        {[](DravikV3Device& d) { d.set_serial_record_marker(DravikV3SerialRecordMarkerMode::Disabled); }, "M 0\n"},
-        {[](DravikV3Device& d) { d.set_serial_terminator_char(DravikV3SerialTerminatorMode::CrCr); }, "T 3\n"},
-        {[](DravikV3Device& d) { d.set_units_reported(0, DravikV3UnitsReported::Inches); }, "U 1 1\n"},
-        {[](DravikV3Device& d) { d.set_scale_direction(2, DravikV3ScaleDirectionMode::Reversed); }, "S 3 1\n"},
-        {[](DravikV3Device& d) { d.set_long_scale_mode(1, DravikV3LongScaleUsage::Enabled); }, "G 2 1\n"},
-        {[](DravikV3Device& d) { d.set_long_scale_mode(1, DravikV3LongScaleUsage::Disabled); }, "G 2 0\n"},
-        {[](DravikV3Device& d) { d.set_linear_multiplier(1, 2.0); }, "LM 2 2.00000\n"},
-        {[](DravikV3Device& d) { d.set_linear_multiplier(0, 4.999999); }, "LM 1 5.00000\n"},
-        {[](DravikV3Device& d) { d.set_display_resolution(2, DravikV3DisplayResolution::Dp4); }, "DR 3 4\n"},
-        {[](DravikV3Device& d) { d.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3); },
-         "ES 3 3\n"},
-    };
-    Rig rig;
-    DravikV3Device device = rig.quiet_connected();
-    const auto settings = device.settings();
-    auto expected = reading_requests();
-    for (const SetterCase& c : cases) {
-        c.call(device);
-        expected.push_back(c.line);
-        EXPECT_EQ(device.command_queue().lines(), expected);
-    }
-    EXPECT_EQ(device.settings(), settings);
-    EXPECT_TRUE(rig.port.writes().empty());
-}
-
 TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
     namespace k4 = qorv_hardware::devices::kesto_v4;
     EXPECT_EQ(dravik_v3::device_default_command(), k4::device_default_command());
@@ -549,20 +301,6 @@ TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
         EXPECT_EQ(serial_delimiter_command(DravikV3SerialDelimiterMode{i}),
                   k4::serial_delimiter_command(k4::KestoV4SerialDelimiterMode{i}));
     }
-}
-
-TEST(DravikV3Device, QueuedLinesAreWrittenBeforeThePortCloses) {
-    Rig rig;
-    {
-        DravikV3Device device = rig.quiet_connected();
-        device.set_display_resolution(0, DravikV3DisplayResolution::Dp1);
-        device.device_default();
-    }
-    auto expected = reading_requests();
-    expected.emplace_back("DR 1 1\n");
-    expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n");
-    EXPECT_EQ(rig.port.writes(), expected);
-    EXPECT_TRUE(rig.port.closed());
 }
 
 // ---- Through the termios port on a pseudo-terminal ------------------------------------------
@@ -610,7 +348,7 @@ TEST(DravikV3Pty, ConnectReadsEverySetting) {
         EXPECT_EQ(device.port_name(), sim.slave_path());
         EXPECT_EQ(device.baud_rate(), RATE);
         EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{3});
-        EXPECT_EQ(device.command_queue().lines(), reading_requests());
+        EXPECT_EQ(device.command_queue().lines(), DravikV3Rig::reading_requests());
     }
 }
 

@@ -1,5 +1,6 @@
-// Connect and poll of the Kesto V3 device object on the in-memory port: exact query order, the
-// line budgets, the failure mapping and the pacing, counted rather than timed.
+// What only the Kesto V3 device object does, on the in-memory port: the slot queries of the
+// learned transmitters, the CR line budgets of connect, its countdown pacing and its line rules.
+// What every model does is in device_contract_test.cpp. Counted rather than timed.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,11 +38,7 @@ const KestoV3TransmitterSettings ENCODER_SETTINGS{KestoV3UnitsReported::MM, Kest
 const KestoV3TransmitterSettings SPC_SETTINGS{KestoV3UnitsReported::Inches, KestoV3ScaleDirectionMode::Reversed,
                                               KestoV3LongScaleUsageMode::Enabled};
 
-std::vector<std::string> reading_requests() {
-    std::vector<std::string> lines;
-    for (int n = 1; n <= 8; ++n) lines.push_back("r " + std::to_string(n) + "\n");
-    return lines;
-}
+std::vector<std::string> reading_requests() { return qorv_hardware::testing::KestoV3Rig::reading_requests(); }
 
 TEST(KestoV3ConnectTest, ReadsEverySettingAndOnlyTheLearnedSlots) {
     Rig rig;
@@ -143,74 +140,6 @@ TEST(KestoV3ConnectTest, ReadsThroughEchoesCrLfEndsAndSplitDeliveries) {
         EXPECT_EQ(connection->settings, expected);
         EXPECT_EQ(connection->device.transmitter_types()[2], KestoV3Transmitter::SPCTransmitter);
     }
-}
-
-TEST(KestoV3ConnectTest, FailuresMapToConnectErrors) {
-    const std::string port(PORT);
-    const auto communication = [&](DeviceError error) {
-        return ConnectError::communication_failed(port, std::move(error), RATE);
-    };
-    const SerialError busy{SerialErrorKind::Busy, "port is locked"};
-    const SerialError gone{SerialErrorKind::Disconnected, "hang-up"};
-    struct Case {
-        std::string name;
-        std::function<void(Rig&)> set_up;
-        ConnectError expected;
-    };
-    const std::vector<Case> cases{
-        {"silent receiver", [](Rig& rig) { rig.port.set_responder(nullptr); }, ConnectError::not_recognized(port, RATE)},
-        {"a banner without a version", [](Rig& rig) { rig.receiver.override_reply("v", {"Tarvexon RF Receiver"}); },
-         ConnectError::not_recognized(port, RATE)},
-        {"a version that is not UTF-8", [](Rig& rig) { rig.receiver.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
-         communication(DeviceError::from_utf8("\xff", 0))},
-        {"no answer to o", [](Rig& rig) { rig.receiver.override_reply("o", {}); },
-         communication(parse_error("Timeout waiting for response"))},
-        {"five unrelated lines to o",
-         [](Rig& rig) { rig.receiver.override_reply("o", {"a", "b", "c", "d", "e", "Output Mode = 1"}); },
-         communication(parse_error("Timeout waiting for response"))},
-        {"an invalid echo mode", [](Rig& rig) { rig.receiver.override_reply("e", {"Echo Mode = maybe"}); },
-         communication(parse_error("Invalid Echo mode"))},
-        {"an unknown transmitter kind", [](Rig& rig) { rig.receiver.override_reply("l", {"Axis 1 unprogrammed", "Axis 3 is warm"}); },
-         communication(parse_error("Invalid Transmitter Type"))},
-        {"a slot digit out of range", [](Rig& rig) { rig.receiver.override_reply("l", {"Axis 9 unprogrammed"}); },
-         communication(parse_error("Invalid Axis Index"))},
-        {"no answer to the association query", [](Rig& rig) { rig.receiver.override_reply("a", {}); },
-         communication(parse_error("Timeout waiting for response"))},
-        {"a write that fails", [busy](Rig& rig) {
-             rig.port.set_responder([&rig, busy](std::string_view line, char) {
-                 if (line == "d") rig.port.fail_next_write(busy);
-                 return rig.receiver.respond(line);
-             });
-         },
-         communication(DeviceError::io(busy))},
-        {"a read that fails", [gone](Rig& rig) {
-             rig.port.set_responder([&rig, gone](std::string_view line, char) {
-                 if (line == "t") {
-                     rig.port.queue_read_error(gone);
-                     return std::string();
-                 }
-                 return rig.receiver.respond(line);
-             });
-         },
-         communication(DeviceError::io(gone))},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        rig.receiver.learn(0, KestoV3Transmitter::EncoderTransmitter, ENCODER_SETTINGS);
-        c.set_up(rig);
-        auto connection = rig.connect();
-        ASSERT_FALSE(connection.has_value());
-        EXPECT_EQ(connection.error(), c.expected) << to_string(connection.error());
-        EXPECT_TRUE(rig.port.closed());
-    }
-
-    auto refused = KestoV3Device::connect(
-        port, RATE, [&](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
-            return std::unexpected(busy);
-        });
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), ConnectError::connection_failed(port, busy, RATE));
 }
 
 TEST(KestoV3ConnectTest, QueryGivesUpAfterTenPassesWithoutACompleteLine) {
@@ -315,17 +244,11 @@ TEST(KestoV3ConnectTest, BytesBehindTheLastReplyStayForThePoll) {
 
 // --- poll ---------------------------------------------------------------------------------
 
+// Which poll writes is in the contract suite; here, that every line is flushed and how the
+// countdown starts again.
 TEST(KestoV3PollTest, QueuedLinesGoOutOnEverySixthIdlePoll) {
     QuietDevice q;
-    std::vector<std::size_t> written_at;
-    for (std::size_t step = 1; step <= 48; ++step) {
-        const std::size_t before = q.rig.port.writes().size();
-        auto result = q.device.poll();
-        ASSERT_TRUE(result.has_value());
-        EXPECT_FALSE(result->has_value());
-        if (q.rig.port.writes().size() > before) written_at.push_back(step);
-    }
-    EXPECT_EQ(written_at, (std::vector<std::size_t>{6, 12, 18, 24, 30, 36, 42, 48}));
+    for (int step = 1; step <= 48; ++step) ASSERT_TRUE(q.device.poll().has_value());
     EXPECT_EQ(q.rig.port.writes(), reading_requests());
     EXPECT_EQ(q.rig.port.flush_count(), 8U);
 
@@ -534,28 +457,6 @@ TEST(KestoV3PollTest, ANewDelimiterGoesOutAndItsConfirmationComesBack) {
     ASSERT_TRUE(confirmation.has_value()) << "no confirmation came through";
     EXPECT_EQ(*confirmation, KestoV3Message{KestoV3Message::DelimiterSet{KestoV3DelimiterChar{59}}});
     EXPECT_EQ(device.settings().delimiter_char, KestoV3DelimiterChar{59});
-}
-
-TEST(KestoV3PollTest, ClosingWritesTheQueuedLinesFirst) {
-    Rig rig;
-    {
-        KestoV3Device device = rig.connected();
-        rig.port.set_responder(nullptr);
-        rig.port.clear_log();
-        device.set_rf_channel_selection(0);
-    }
-    std::vector<std::string> expected = reading_requests();
-    expected.emplace_back("F  0\r");
-    EXPECT_EQ(rig.port.writes(), expected);
-    EXPECT_TRUE(rig.port.closed());
-}
-
-TEST(KestoV3PollTest, APollAfterCloseIsAnIoErrorNotACrash) {
-    QuietDevice q;
-    q.device.close();
-    const auto result = q.device.poll();
-    ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
 }
 
 }  // namespace

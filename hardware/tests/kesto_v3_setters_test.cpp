@@ -55,47 +55,6 @@ struct LearnedDevice : QuietDevice {
     }
 };
 
-TEST(KestoV3SettersTest, EachSetterCachesItsValueAndQueuesOneLine) {
-    struct Case {
-        std::string name;
-        std::function<void(KestoV3Device&)> call;
-        std::function<void(KestoV3Settings&)> change;
-        std::string line;
-    };
-    const std::vector<Case> cases{
-        {"output mode", [](auto& d) { d.set_output_mode(KestoV3OutputMode::PositionUnits); },
-         [](auto& s) { s.output_mode = KestoV3OutputMode::PositionUnits; }, "O 1\r"},
-        {"delimiter", [](auto& d) { d.set_delimiter_char(59); }, [](auto& s) { s.delimiter_char = KestoV3DelimiterChar{59}; },
-         "D ;\r"},
-        {"echo", [](auto& d) { d.set_echo_mode(KestoV3EchoMode::Enabled); },
-         [](auto& s) { s.echo_mode = KestoV3EchoMode::Enabled; }, "E 1\r"},
-        {"record marker", [](auto& d) { d.set_record_marker_mode(KestoV3RecordMarkerMode::Enabled); },
-         [](auto& s) { s.record_marker_mode = KestoV3RecordMarkerMode::Enabled; }, "M 1\r"},
-        {"terminator", [](auto& d) { d.set_terminator_char(KestoV3TerminatorChar::LfCr); },
-         [](auto& s) { s.terminator_char = KestoV3TerminatorChar::LfCr; }, "T 2\r"},
-        {"rf channel", [](auto& d) { d.set_rf_channel_selection(7); },
-         [](auto& s) { s.rf_channel_selection = KestoV3RfChannelSelection{7}; }, "F 7\r"},
-        {"units", [](auto& d) { d.set_transmitter_units_reported(2, KestoV3UnitsReported::Inches); },
-         [](auto& s) { s.transmitters[2]->units_reported = KestoV3UnitsReported::Inches; }, "U 3 1\r"},
-        {"scale direction", [](auto& d) { d.set_transmitter_scale_direction(7, KestoV3ScaleDirectionMode::Reversed); },
-         [](auto& s) { s.transmitters[7]->scale_direction = KestoV3ScaleDirectionMode::Reversed; }, "S 8 1\r"},
-        {"long scale", [](auto& d) { d.set_transmitter_long_scale_usage(7, KestoV3LongScaleUsageMode::Enabled); },
-         [](auto& s) { s.transmitters[7]->long_scale_usage = KestoV3LongScaleUsageMode::Enabled; }, "G 8 1\r"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LearnedDevice q;
-        KestoV3Settings expected = q.device.settings();
-        const std::size_t queued = q.device.command_queue().size();
-        c.call(q.device);
-        c.change(expected);
-        EXPECT_EQ(q.device.settings(), expected);
-        ASSERT_EQ(q.device.command_queue().size(), queued + 1);
-        EXPECT_EQ(q.device.command_queue().lines().back(), c.line);
-        EXPECT_TRUE(q.rig.port.writes().empty()) << "a setter writes nothing itself";
-    }
-}
-
 TEST(KestoV3SettersTest, TransmitterSettersLeaveAnEmptySlotAlone) {
     LearnedDevice q;
     const KestoV3Settings before = q.device.settings();

@@ -1,5 +1,6 @@
-// The Kesto V4 device object on the in-memory port: connect's exchanges and failure mapping,
-// the poll's pacing (counted poll by poll), its line rules, and the queue written out on close.
+// What only the Kesto V4 device object does, on the in-memory port: its settings and status at
+// connect (a status reply is optional), the status queries a first status reply starts, and its
+// line rules. What every model does is in device_contract_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,6 @@ using qorv_hardware::testing::KestoV4Rig;
 
 namespace {
 
-const std::string PORT(KestoV4Rig::PORT);
-
 using Rig = DeviceRig<KestoV4Rig>;
 
 KestoV4Receiver::Settings varied_settings() {
@@ -59,25 +58,6 @@ KestoV4Receiver::Settings varied_settings() {
     return settings;
 }
 
-std::vector<std::string> connect_queries() {
-    std::vector<std::string> lines{"\n", "\n", "v\n", "e\n", "o\n", "ko\n", "d\n", "m\n", "t\n"};
-    for (int n = 1; n <= 8; ++n) {
-        const std::string axis = std::to_string(n);
-        for (const char* letters : {"u ", "s ", "g ", "op ", "lm ", "dr "}) lines.push_back(letters + axis + "\n");
-        for (const char* index : {" 1\n", " 2\n", " 3\n"}) lines.push_back("kd " + axis + index);
-    }
-    lines.emplace_back("stat\n");
-    return lines;
-}
-
-std::vector<std::string> reading_requests() {
-    std::vector<std::string> lines;
-    for (int n = 1; n <= 8; ++n) lines.push_back("r " + std::to_string(n) + "\n");
-    return lines;
-}
-
-SerialError unplugged() { return SerialError{SerialErrorKind::Disconnected, "device went away"}; }
-
 }  // namespace
 
 TEST(KestoV4Connect, ReadsEverySettingInQueryOrder) {
@@ -88,19 +68,14 @@ TEST(KestoV4Connect, ReadsEverySettingInQueryOrder) {
 
     auto connection = rig.connect();
     ASSERT_TRUE(connection.has_value());
-    EXPECT_EQ(rig.port.writes(), connect_queries());
+    EXPECT_EQ(rig.port.writes(), KestoV4Rig::connect_queries());
     EXPECT_EQ(connection->settings, settings);
     EXPECT_EQ(connection->axis_status, (KestoV4AxisStatus{0x05, 0x01, 0x07}));
 
     const KestoV4Device& device = connection->device;
     EXPECT_EQ(device.settings(), settings);
     EXPECT_EQ(device.last_axis_status(), connection->axis_status);
-    EXPECT_EQ(device.command_queue().lines(), reading_requests());
     EXPECT_EQ(device.idle_poll_count(), 0u);
-    EXPECT_EQ(device.firmware_version(), "4.2");
-    EXPECT_EQ(device.device_port(),
-              (qorv_hardware::messages::DevicePort{qorv_hardware::messages::DeviceModel::KestoV4, PORT,
-                                                   SerialBaudRate::B19200, "4.2"}));
 }
 
 TEST(KestoV4Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
@@ -142,135 +117,6 @@ TEST(KestoV4Connect, BytesAfterTheStatusReplyStayForTheFirstPoll) {
     EXPECT_EQ(device.settings().serial_echo, KestoV4SerialEchoMode::Enabled);
 }
 
-TEST(KestoV4Connect, FailureMapping) {
-    enum class Expect { ConnectionFailed, NotRecognized, CommunicationFailed };
-    struct FailureCase {
-        std::string name;
-        std::function<void(Rig&)> arrange;
-        Expect expected;
-        std::optional<DeviceError> cause;  // for CommunicationFailed, when it is a fixed text
-    };
-    const std::vector<FailureCase> cases{
-        {"silent port", [](Rig& b) { b.port.set_responder({}); }, Expect::NotRecognized, std::nullopt},
-        {"banner without a version", [](Rig& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver "}); },
-         Expect::NotRecognized, std::nullopt},
-        {"another device's banner", [](Rig& b) { b.receiver.override_reply("v", {"Dravik 3 2.1"}); },
-         Expect::NotRecognized, std::nullopt},
-        {"version not UTF-8", [](Rig& b) { b.receiver.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
-         Expect::CommunicationFailed, std::nullopt},
-        {"writes fail", [](Rig& b) { b.port.fail_all_writes(unplugged()); }, Expect::CommunicationFailed,
-         DeviceError::io(unplugged())},
-        {"echo query unanswered", [](Rig& b) { b.receiver.override_reply("e", {}); }, Expect::CommunicationFailed,
-         std::nullopt},
-        {"echo reply malformed", [](Rig& b) { b.receiver.override_reply("e", {"Echo Mode = maybe."}); },
-         Expect::CommunicationFailed, DeviceError::parse("Invalid Echo mode")},
-        {"last keyboard delimiter unanswered", [](Rig& b) { b.receiver.override_reply("kd", {}); },
-         Expect::CommunicationFailed, std::nullopt},
-        {"multiplier out of range", [](Rig& b) { b.receiver.override_reply("lm", {"Axis 1 Scaler value is 7.00000."}); },
-         Expect::CommunicationFailed, DeviceError::parse("Invalid linear multiplier")},
-        {"status malformed", [](Rig& b) { b.receiver.override_reply("stat", {"Axis Status: zz"}); },
-         Expect::CommunicationFailed, DeviceError::parse("Status OK byte not valid hex")},
-    };
-    for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        c.arrange(rig);
-        auto connection = rig.connect();
-        ASSERT_FALSE(connection.has_value());
-        EXPECT_TRUE(rig.port.closed());
-        const ConnectError& error = connection.error();
-        switch (c.expected) {
-            case Expect::NotRecognized:
-                EXPECT_EQ(error, ConnectError::not_recognized(PORT, SerialBaudRate::B19200));
-                EXPECT_EQ(to_string(error), "Serial device at /dev/ttyUSB7:19200 is not a Tarvexon device.");
-                break;
-            case Expect::CommunicationFailed: {
-                const auto* failed = std::get_if<ConnectError::CommunicationFailed>(&error.cause);
-                ASSERT_NE(failed, nullptr);
-                EXPECT_EQ(failed->port_name, PORT);
-                if (c.cause) {
-                    EXPECT_EQ(failed->error, *c.cause);
-                }
-                EXPECT_EQ(to_string(error), "Communication with the device at /dev/ttyUSB7:19200 failed");
-                break;
-            }
-            case Expect::ConnectionFailed:
-                break;
-        }
-    }
-}
-
-TEST(KestoV4Connect, FailedOpenIsConnectionFailed) {
-    const SerialError refused{SerialErrorKind::Busy, "port is held"};
-    const PortOpener opener = [&](const std::string&,
-                                  SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
-        return std::unexpected(refused);
-    };
-    auto connection = KestoV4Device::connect("COM7", SerialBaudRate::B115200, opener);
-    ASSERT_FALSE(connection.has_value());
-    EXPECT_EQ(connection.error(), ConnectError::connection_failed("COM7", refused, SerialBaudRate::B115200));
-    EXPECT_EQ(to_string(connection.error()), "Connection to serial device at COM7:115200 failed");
-}
-
-TEST(KestoV4Connect, TimeoutsInLaterQueriesAreNotNotRecognized) {
-    Rig rig;
-    rig.receiver.override_reply("o", {});
-    auto connection = rig.connect();
-    ASSERT_FALSE(connection.has_value());
-    const auto* failed = std::get_if<ConnectError::CommunicationFailed>(&connection.error().cause);
-    ASSERT_NE(failed, nullptr);
-    EXPECT_TRUE(failed->error.is_timeout());
-}
-
-// Which line each of a run of idle polls wrote, by poll number (1-based).
-std::map<int, std::string> idle_schedule(Rig& rig, KestoV4Device& device, int polls) {
-    std::map<int, std::string> written;
-    for (int poll = 1; poll <= polls; ++poll) {
-        const std::size_t before = rig.port.writes().size();
-        auto result = device.poll();
-        EXPECT_TRUE(result.has_value());
-        EXPECT_FALSE(result.has_value() && result->has_value());
-        const auto writes = rig.port.writes();
-        if (writes.size() > before) {
-            EXPECT_EQ(writes.size(), before + 1) << "poll " << poll;
-            written[poll] = writes.back();
-        }
-    }
-    return written;
-}
-
-TEST(KestoV4Poll, IdlePacingWritesQueuedLinesEveryTenthAndStatusEvery110th) {
-    struct PacingCase {
-        std::string name;
-        bool status_seen;
-        bool change_queued;
-        std::map<int, std::string> expected;
-    };
-    std::map<int, std::string> reading_schedule;
-    for (int n = 1; n <= 8; ++n) reading_schedule[10 * n] = "r " + std::to_string(n) + "\n";
-    auto with_status = reading_schedule;
-    with_status[110] = "stat\n";
-    with_status[220] = "stat\n";
-    auto with_change = with_status;
-    with_change[90] = "U 3 1\n";
-
-    const std::vector<PacingCase> cases{
-        {"no status yet", false, false, reading_schedule},
-        {"status seen", true, false, with_status},
-        {"change after the reading requests", true, true, with_change},
-    };
-    for (const PacingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        if (!c.status_seen) rig.receiver.set_axis_status(std::nullopt);
-        KestoV4Device device = rig.quiet_connected();
-        if (c.change_queued) device.set_units_reported(2, KestoV4UnitsReported::Inches);
-        EXPECT_EQ(idle_schedule(rig, device, 220), c.expected);
-        EXPECT_EQ(device.idle_poll_count(), 0u);
-        EXPECT_TRUE(device.command_queue().empty());
-    }
-}
-
 TEST(KestoV4Poll, AFirstStatusReplyStartsTheStatusQueries) {
     Rig rig;
     rig.receiver.set_axis_status(std::nullopt);
@@ -284,93 +130,8 @@ TEST(KestoV4Poll, AFirstStatusReplyStartsTheStatusQueries) {
     EXPECT_EQ(*status, (KestoV4Message{KestoV4Message::AxisStatusUpdated{KestoV4AxisStatus{3, 0, 3}}}));
     EXPECT_EQ(device.last_axis_status(), (KestoV4AxisStatus{3, 0, 3}));
 
-    const auto schedule = idle_schedule(rig, device, 110);
+    const auto schedule = qorv_hardware::testing::idle_schedule(rig, device, 110);
     EXPECT_EQ(schedule, (std::map<int, std::string>{{110, "stat\n"}}));
-}
-
-TEST(KestoV4Poll, NothingIsWrittenWhileTheReceiverKeepsSending) {
-    Rig rig;
-    KestoV4Device device = rig.quiet_connected();  // comma, positionUnitsTx, no record marker
-    std::string burst;
-    for (int i = 0; i < 30; ++i) burst += std::to_string(i) + ".5,MM,1\r\n";
-    rig.port.queue_chunk(burst);
-
-    // One poll a reading: the LF behind each CR goes with its line.
-    int readings = 0;
-    for (int i = 0; i < 30; ++i) {
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value());
-        if (result->has_value()) {
-            EXPECT_TRUE(std::holds_alternative<KestoV4Message::AxisReading>((*result)->value));
-            ++readings;
-        }
-    }
-    EXPECT_EQ(readings, 30);
-    EXPECT_TRUE(rig.port.writes().empty());
-    EXPECT_EQ(device.idle_poll_count(), 0u);
-    EXPECT_EQ(device.command_queue().size(), 8u);
-    ASSERT_TRUE(device.poll().has_value());
-    EXPECT_EQ(device.idle_poll_count(), 1u);
-}
-
-TEST(KestoV4Poll, APartialLineWaitsWhileItGrowsAndStandsAloneAfterAQuietPoll) {
-    Rig rig;
-    KestoV4Device device = rig.quiet_connected();
-    // Cut over two polls: the line is completed, nothing is written meanwhile.
-    rig.port.queue_passes({"Axis 1 reports posi", "tion in Inches\n"});
-    auto waiting = device.poll();
-    ASSERT_TRUE(waiting.has_value());
-    EXPECT_FALSE(waiting->has_value());
-    EXPECT_EQ(device.line_buffer().view(), "Axis 1 reports posi");
-    auto completed = device.poll();
-    ASSERT_TRUE(completed.has_value());
-    ASSERT_TRUE(completed->has_value());
-    EXPECT_EQ(device.settings().per_axis_settings[0].units_reported, KestoV4UnitsReported::Inches);
-
-    // No byte for a whole poll: the bytes are a line of their own, and the reply behind is clean.
-    rig.port.queue_chunk("Axis 1 reports posi");
-    ASSERT_TRUE(device.poll().has_value());
-    auto alone = device.poll();
-    ASSERT_TRUE(alone.has_value());
-    EXPECT_EQ(*alone, KestoV4Message{KestoV4Message::Unrecognized{"Axis 1 reports posi"}});
-    rig.port.queue_chunk("Echo Mode = on.\r\n");
-    auto reply = device.poll();
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(*reply, KestoV4Message{KestoV4Message::SerialEchoModeSet{KestoV4SerialEchoMode::Enabled}});
-    EXPECT_TRUE(rig.port.writes().empty());
-    EXPECT_EQ(device.idle_poll_count(), 0u);
-}
-
-TEST(KestoV4Poll, AFailedWriteLosesTheLineAndKeepsTheCount) {
-    Rig rig;
-    KestoV4Device device = rig.quiet_connected();
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(device.poll().has_value());
-    rig.port.fail_next_write(unplugged());
-    auto failed = device.poll();
-    ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error(), DeviceError::io(unplugged()));
-    EXPECT_EQ(device.idle_poll_count(), 10u);
-    EXPECT_EQ(device.command_queue().size(), 7u);
-    EXPECT_EQ(device.command_queue().lines().front(), "r 2\n");
-}
-
-TEST(KestoV4Poll, ReadErrorIsReportedOnStandardOutputAndTheDeviceStaysUsable) {
-    Rig rig;
-    KestoV4Device device = rig.quiet_connected();
-    rig.port.queue_read_error(unplugged());
-
-    ::testing::internal::CaptureStdout();
-    auto failed = device.poll();
-    const std::string printed = ::testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error(), DeviceError::io(unplugged()));
-    EXPECT_EQ(printed, "Read error: device went away\n");
-    EXPECT_EQ(device.idle_poll_count(), 0u);
-
-    rig.port.queue_chunk("Echo Mode = on.\n");
-    auto next = device.poll();
-    ASSERT_TRUE(next.has_value());
-    EXPECT_TRUE(next->has_value());
 }
 
 namespace {
@@ -583,68 +344,3 @@ TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     EXPECT_EQ(device.settings(), expected);
 }
 
-TEST(KestoV4Device, QueuedLinesAreWrittenBeforeThePortCloses) {
-    Rig rig;
-    {
-        KestoV4Device device = rig.quiet_connected();
-        device.set_units_reported(2, KestoV4UnitsReported::Inches);
-        device.device_default();
-    }
-    auto expected = reading_requests();
-    expected.emplace_back("U 3 1\n");
-    expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n");
-    EXPECT_EQ(rig.port.writes(), expected);
-    EXPECT_TRUE(rig.port.closed());
-}
-
-TEST(KestoV4Device, ReplacingADeviceClosesTheOldPortAfterItsQueue) {
-    Rig first;
-    Rig second;
-    KestoV4Device device = first.quiet_connected();
-    device.set_serial_echo(KestoV4SerialEchoMode::Enabled);
-    device = second.quiet_connected();
-    EXPECT_TRUE(first.port.closed());
-    EXPECT_EQ(first.port.writes().back(), "E 1\n");
-    EXPECT_FALSE(second.port.closed());
-
-    device.close();
-    EXPECT_TRUE(second.port.closed());
-    auto after_close = device.poll();
-    ASSERT_FALSE(after_close.has_value());
-    EXPECT_FALSE(after_close.error().is_timeout());
-}
-
-TEST(KestoV4Device, EachSetterQueuesOneLineBehindTheReadingRequests) {
-    struct SetterCase {
-        std::function<void(KestoV4Device&)> call;
-        std::string line;
-    };
-    const std::vector<SetterCase> cases{
-        {[](KestoV4Device& d) { d.device_default(); }, std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n"},
-        {[](KestoV4Device& d) { d.set_serial_echo(KestoV4SerialEchoMode::Enabled); }, "E 1\n"},
-        {[](KestoV4Device& d) { d.set_serial_output_mode(KestoV4SerialOutputMode::PositionUnits); }, "O 1\n"},
-        {[](KestoV4Device& d) { d.set_keyboard_output_mode(KestoV4KeyboardOutputMode::PositionUnitsTx); }, "KO 3\n"},
-        {[](KestoV4Device& d) { d.set_serial_delimiter_char(KestoV4SerialDelimiterMode::Space); }, "D 1\n"},
-        {[](KestoV4Device& d) { d.set_serial_record_marker(KestoV4SerialRecordMarkerMode::Disabled); }, "M 0\n"},
-        {[](KestoV4Device& d) { d.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk); }, "T 5\n"},
-        {[](KestoV4Device& d) { d.set_units_reported(7, KestoV4UnitsReported::DroDefined); }, "U 8 2\n"},
-        {[](KestoV4Device& d) { d.set_scale_direction(0, KestoV4ScaleDirectionMode::Reversed); }, "S 1 1\n"},
-        {[](KestoV4Device& d) { d.set_long_scale_mode(2, KestoV4LongScaleUsage::Disabled); }, "G 3 0\n"},
-        {[](KestoV4Device& d) { d.set_output_ports(4, KestoV4OutputPorts::SerialOnly); }, "OP 5 1\n"},
-        {[](KestoV4Device& d) { d.set_linear_multiplier(0, 0.987654); }, "LM 1 0.98765\n"},
-        {[](KestoV4Device& d) { d.set_display_resolution(6, KestoV4DisplayResolution::Dp2); }, "DR 7 2\n"},
-        {[](KestoV4Device& d) { d.set_keyboard_delimiter(7, 2, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 3 7\n"},
-        {[](KestoV4Device& d) { d.set_keyboard_delimiter(7, 9, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 1 7\n"},
-    };
-    Rig rig;
-    KestoV4Device device = rig.quiet_connected();
-    const auto settings = device.settings();
-    auto expected = reading_requests();
-    for (const SetterCase& c : cases) {
-        c.call(device);
-        expected.push_back(c.line);
-        EXPECT_EQ(device.command_queue().lines(), expected);
-    }
-    EXPECT_EQ(device.settings(), settings);
-    EXPECT_TRUE(rig.port.writes().empty());
-}
