@@ -27,9 +27,9 @@
 
 #include "commands/registry.hpp"
 #include "device_connection.hpp"
-#include "devices/dravik_v3/device.hpp"
-#include "devices/kesto_v3/device.hpp"
-#include "devices/kesto_v4/device.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v4/device.hpp"
 #include "state.hpp"
 #include "testing/command_line.hpp"
 #include "testing/dravik_v3_simulator.hpp"

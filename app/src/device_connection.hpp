@@ -15,12 +15,12 @@
 
 #include "device_message.hpp"
 #include "device_settings.hpp"
-#include "devices/errors.hpp"
-#include "messages.hpp"
+#include "link/errors.hpp"
+#include "models/messages.hpp"
 
-#include "devices/dravik_v3/device.hpp"
-#include "devices/kesto_v3/device.hpp"
-#include "devices/kesto_v4/device.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v4/device.hpp"
 
 namespace app_lib::state {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <variant>
 
-#include "devices/dravik_v3/types.hpp"
-#include "devices/kesto_v3/types.hpp"
-#include "devices/kesto_v4/types.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
-#include "messages.hpp"
+#include "models/dravik_v3/types.hpp"
+#include "models/kesto_v3/types.hpp"
+#include "models/kesto_v4/types.hpp"
+#include "models/messages.hpp"
 
 namespace app_lib::state {
 

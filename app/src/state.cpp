@@ -10,8 +10,8 @@
 #include <asio/post.hpp>
 
 #include "device_connection.hpp"
-#include "devices/detection.hpp"
 #include "logging.hpp"
+#include "models/detection.hpp"
 
 namespace app_lib::state {
 

@@ -28,11 +28,11 @@
 #include <asio/thread_pool.hpp>
 
 #include "device_message.hpp"
-#include "devices/detection.hpp"
-#include "devices/errors.hpp"
-#include "devices/serial_port.hpp"
 #include "ipc.hpp"
-#include "messages.hpp"
+#include "link/errors.hpp"
+#include "link/serial_port.hpp"
+#include "models/detection.hpp"
+#include "models/messages.hpp"
 
 namespace app_lib::state {
 

@@ -11,8 +11,8 @@
 
 #include "commands/frame.hpp"
 #include "commands/registry.hpp"
-#include "devices/kesto_v4/types.hpp"
 #include "logging.hpp"
+#include "models/kesto_v4/types.hpp"
 #include "state.hpp"
 #include "support/command_host.hpp"
 

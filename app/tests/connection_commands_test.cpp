@@ -15,7 +15,7 @@
 
 #include "device_settings.hpp"
 #include "logging.hpp"
-#include "devices/kesto_v4/setters.hpp"
+#include "models/kesto_v4/setters.hpp"
 #include "support/command_host.hpp"
 #include "testing/fake_port_lister.hpp"
 #include "testing/kesto_v3_simulator.hpp"

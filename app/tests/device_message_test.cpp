@@ -11,7 +11,7 @@
 #include "device_message.hpp"
 #include "device_settings.hpp"
 #include "json/type_description.hpp"
-#include "messages.hpp"
+#include "models/messages.hpp"
 
 using app_lib::commands::connection::DeviceSettings;
 using app_lib::state::DeviceMessage;

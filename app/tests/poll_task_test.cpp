@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "device_message.hpp"
-#include "devices/errors.hpp"
+#include "link/errors.hpp"
 #include "state.hpp"
 
 namespace {

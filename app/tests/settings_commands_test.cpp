@@ -20,11 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "device_connection.hpp"
-#include "devices/dravik_v3/device.hpp"
-#include "devices/kesto_v3/device.hpp"
-#include "devices/kesto_v4/device.hpp"
-#include "devices/shared/factory_default_code.hpp"
 #include "logging.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v4/device.hpp"
+#include "protocol/factory_default_code.hpp"
 #include "support/command_host.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"

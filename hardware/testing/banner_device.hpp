@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "devices/baud_rate.hpp"
-#include "messages.hpp"
+#include "link/baud_rate.hpp"
+#include "models/messages.hpp"
 #include "testing/pty_harness.hpp"
 
 namespace qorv_hardware::testing {

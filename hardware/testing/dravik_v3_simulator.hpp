@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/dravik_v3/types.hpp"
+#include "models/dravik_v3/types.hpp"
 #include "testing/shared_line_rows.hpp"
 
 namespace qorv_hardware::testing {

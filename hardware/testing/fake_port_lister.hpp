@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/serial_port.hpp"
+#include "link/serial_port.hpp"
 #include "testing/pty_harness.hpp"
 
 namespace qorv_hardware::testing {

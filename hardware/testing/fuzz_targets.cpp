@@ -9,13 +9,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "devices/dravik_v3/device.hpp"
-#include "devices/dravik_v3/parsers.hpp"
-#include "devices/kesto_v3/device.hpp"
-#include "devices/kesto_v3/parsers.hpp"
-#include "devices/kesto_v4/device.hpp"
-#include "devices/kesto_v4/parsers.hpp"
 #include "json/writer.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/dravik_v3/parsers.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v3/parsers.hpp"
+#include "models/kesto_v4/device.hpp"
+#include "models/kesto_v4/parsers.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"

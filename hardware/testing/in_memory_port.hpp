@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/serial_port.hpp"
+#include "link/serial_port.hpp"
 
 namespace qorv_hardware::testing {
 

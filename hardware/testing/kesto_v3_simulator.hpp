@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/kesto_v3/types.hpp"
+#include "models/kesto_v3/types.hpp"
 #include "testing/line_simulator.hpp"
 
 namespace qorv_hardware::testing {

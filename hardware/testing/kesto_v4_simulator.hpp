@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/kesto_v4/types.hpp"
+#include "models/kesto_v4/types.hpp"
 #include "testing/shared_line_rows.hpp"
 
 namespace qorv_hardware::testing {

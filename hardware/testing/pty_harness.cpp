@@ -2,8 +2,8 @@
 #include "testing/pty_harness.hpp"
 #include "testing/simulator_text.hpp"
 
-#include "devices/posix_io.hpp"
-#include "devices/query.hpp"
+#include "link/posix_io.hpp"
+#include "link/query.hpp"
 
 #include <cerrno>
 #include <cstdint>

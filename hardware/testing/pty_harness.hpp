@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "devices/baud_rate.hpp"
-#include "devices/posix_io.hpp"
+#include "link/baud_rate.hpp"
+#include "link/posix_io.hpp"
 
 namespace qorv_hardware::testing {
 

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "devices/shared/factory_default_code.hpp"
+#include "protocol/factory_default_code.hpp"
 #include "testing/line_simulator.hpp"
 #include "testing/reading_line.hpp"
 #include "testing/simulator_text.hpp"

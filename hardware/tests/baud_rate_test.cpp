@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "devices/baud_rate.hpp"
+#include "link/baud_rate.hpp"
 
 using qorv_hardware::devices::baud_rate_value;
 using qorv_hardware::devices::SerialBaudRate;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/command_queue.hpp"
-#include "devices/device_link.hpp"
+#include "link/command_queue.hpp"
+#include "link/device_link.hpp"
 #include "testing/in_memory_port.hpp"
 
 namespace {

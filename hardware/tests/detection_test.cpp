@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "devices/detection.hpp"
+#include "models/detection.hpp"
 #include "testing/banner_device.hpp"
 #include "testing/fake_port_lister.hpp"
 #include "testing/in_memory_port.hpp"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "device_rig.hpp"
-#include "devices/errors.hpp"
+#include "link/errors.hpp"
 
 namespace qorv_hardware::testing {
 namespace {

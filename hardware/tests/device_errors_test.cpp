@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "devices/errors.hpp"
+#include "link/errors.hpp"
 
 namespace {
 

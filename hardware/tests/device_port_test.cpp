@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "messages.hpp"
+#include "models/messages.hpp"
 
 using qorv_hardware::devices::SerialBaudRate;
 using qorv_hardware::messages::DeviceModel;

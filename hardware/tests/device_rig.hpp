@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/dravik_v3/device.hpp"
-#include "devices/errors.hpp"
-#include "devices/kesto_v3/device.hpp"
-#include "devices/kesto_v4/device.hpp"
+#include "link/errors.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v4/device.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device_rig.hpp"
-#include "devices/shared/factory_default_code.hpp"
+#include "protocol/factory_default_code.hpp"
 
 namespace qorv_hardware::testing {
 

@@ -17,11 +17,11 @@
 #include <variant>
 #include <vector>
 
-#include "devices/dravik_v3/device.hpp"
-#include "devices/dravik_v3/setters.hpp"
-#include "devices/errors.hpp"
-#include "devices/kesto_v4/setters.hpp"
-#include "devices/shared/factory_default_code.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/dravik_v3/setters.hpp"
+#include "link/errors.hpp"
+#include "models/kesto_v4/setters.hpp"
+#include "protocol/factory_default_code.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "device_rig.hpp"
 #include "poll_outcome.hpp"

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "devices/dravik_v3/parsers.hpp"
-#include "devices/errors.hpp"
+#include "link/errors.hpp"
+#include "models/dravik_v3/parsers.hpp"
 #include "parser_cases.hpp"
 
 using namespace qorv_hardware::devices;

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "devices/dravik_v3/types.hpp"
 #include "model_type_checks.hpp"
+#include "models/dravik_v3/types.hpp"
 
 using namespace qorv_hardware::devices::dravik_v3;
 namespace json = qorv_hardware::json;

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/errors.hpp"
-#include "devices/kesto_v3/device.hpp"
+#include "link/errors.hpp"
+#include "models/kesto_v3/device.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"
 #include "device_rig.hpp"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/errors.hpp"
-#include "devices/kesto_v3/parsers.hpp"
+#include "link/errors.hpp"
+#include "models/kesto_v3/parsers.hpp"
 #include "parser_cases.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/detection.hpp"
-#include "devices/kesto_v3/device.hpp"
+#include "models/detection.hpp"
+#include "models/kesto_v3/device.hpp"
 #include "testing/fake_port_lister.hpp"
 #include "testing/kesto_v3_simulator.hpp"
 #include "testing/kesto_v4_simulator.hpp"

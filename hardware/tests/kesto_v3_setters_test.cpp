@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/kesto_v3/device.hpp"
-#include "devices/kesto_v3/setters.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v3/setters.hpp"
 #include "device_rig.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "devices/kesto_v3/types.hpp"
 #include "model_type_checks.hpp"
+#include "models/kesto_v3/types.hpp"
 
 using namespace qorv_hardware::devices::kesto_v3;
 using qorv_hardware::devices::SerialBaudRate;

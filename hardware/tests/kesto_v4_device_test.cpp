@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "devices/errors.hpp"
-#include "devices/kesto_v4/device.hpp"
-#include "devices/shared/factory_default_code.hpp"
+#include "link/errors.hpp"
+#include "models/kesto_v4/device.hpp"
+#include "protocol/factory_default_code.hpp"
 #include "device_rig.hpp"
 #include "poll_outcome.hpp"
 #include "testing/in_memory_port.hpp"

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "devices/errors.hpp"
-#include "devices/kesto_v4/parsers.hpp"
+#include "link/errors.hpp"
+#include "models/kesto_v4/parsers.hpp"
 #include "parser_cases.hpp"
 
 namespace kv4 = qorv_hardware::devices::kesto_v4;

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "devices/kesto_v4/device.hpp"
-#include "devices/shared/factory_default_code.hpp"
+#include "models/kesto_v4/device.hpp"
+#include "protocol/factory_default_code.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 
 using namespace qorv_hardware::devices;

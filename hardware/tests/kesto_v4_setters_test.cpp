@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/command_queue.hpp"
-#include "devices/kesto_v4/setters.hpp"
-#include "devices/shared/common_setters.hpp"
-#include "devices/shared/factory_default_code.hpp"
+#include "link/command_queue.hpp"
+#include "models/kesto_v4/setters.hpp"
+#include "protocol/common_setters.hpp"
+#include "protocol/factory_default_code.hpp"
 
 using namespace qorv_hardware::devices;
 using namespace qorv_hardware::devices::kesto_v4;

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "devices/kesto_v4/types.hpp"
 #include "model_type_checks.hpp"
+#include "models/kesto_v4/types.hpp"
 
 using namespace qorv_hardware::devices::kesto_v4;
 namespace json = qorv_hardware::json;

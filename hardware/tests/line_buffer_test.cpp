@@ -14,7 +14,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "devices/line_buffer.hpp"
+#include "link/line_buffer.hpp"
 
 namespace {
 

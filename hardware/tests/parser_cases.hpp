@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "devices/errors.hpp"
-#include "devices/query.hpp"
+#include "link/errors.hpp"
+#include "link/query.hpp"
 
 namespace qorv_hardware::testing {
 

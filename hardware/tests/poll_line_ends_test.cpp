@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "devices/dravik_v3/device.hpp"
-#include "devices/kesto_v3/device.hpp"
-#include "devices/kesto_v4/device.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v4/device.hpp"
 #include "device_rig.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/errors.hpp"
-#include "devices/shared/poll_step.hpp"
+#include "link/errors.hpp"
+#include "protocol/poll_step.hpp"
 #include "testing/in_memory_port.hpp"
 
 namespace qorv_hardware::testing {

@@ -14,7 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include "device_rig.hpp"
-#include "devices/shared/poll_step.hpp"
+#include "protocol/poll_step.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/termios_port.hpp"
+#include "link/termios_port.hpp"
 #include "testing/pty_harness.hpp"
 
 namespace {

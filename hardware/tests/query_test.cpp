@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/query.hpp"
+#include "link/query.hpp"
 #include "testing/in_memory_port.hpp"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "devices/detection.hpp"
-#include "devices/query.hpp"
-#include "devices/termios_port.hpp"
+#include "link/query.hpp"
+#include "link/termios_port.hpp"
+#include "models/detection.hpp"
 #include "testing/banner_device.hpp"
 #include "testing/fake_port_lister.hpp"
 #include "testing/pty_harness.hpp"

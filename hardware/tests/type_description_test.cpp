@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/baud_rate.hpp"
-#include "messages.hpp"
+#include "link/baud_rate.hpp"
+#include "models/messages.hpp"
 
 namespace json = qorv_hardware::json;
 using qorv_hardware::devices::SerialBaudRate;

@@ -8,7 +8,7 @@
 
 #include "device_message.hpp"
 #include "device_settings.hpp"
-#include "messages.hpp"
+#include "models/messages.hpp"
 
 namespace gen_bindings {
 

@@ -24,7 +24,7 @@
 #include "json/enum_family.hpp"
 #include "json/type_description.hpp"
 #include "logging.hpp"
-#include "messages.hpp"
+#include "models/messages.hpp"
 
 namespace app_lib::commands {
 

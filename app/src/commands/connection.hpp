@@ -9,7 +9,7 @@
 
 #include "commands/frame.hpp"
 #include "device_settings.hpp"
-#include "messages.hpp"
+#include "models/messages.hpp"
 #include "state.hpp"
 
 namespace app_lib::commands {

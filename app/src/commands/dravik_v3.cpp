@@ -3,7 +3,7 @@
 #include "commands/linear_multiplier.hpp"
 #include "commands/settings_frame.hpp"
 #include "device_connection.hpp"
-#include "devices/dravik_v3/device.hpp"
+#include "models/dravik_v3/device.hpp"
 
 namespace app_lib::commands::dravik_v3 {
 

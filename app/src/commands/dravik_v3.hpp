@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "devices/dravik_v3/types.hpp"
+#include "models/dravik_v3/types.hpp"
 #include "state.hpp"
 
 namespace app_lib::commands::dravik_v3 {

@@ -46,7 +46,7 @@
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
 #include "logging.hpp"
-#include "messages.hpp"
+#include "models/messages.hpp"
 #include "state.hpp"
 
 namespace app_lib::commands {

@@ -2,7 +2,7 @@
 
 #include "commands/settings_frame.hpp"
 #include "device_connection.hpp"
-#include "devices/kesto_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
 
 namespace app_lib::commands::kesto_v3 {
 

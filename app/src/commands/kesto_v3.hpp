@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "devices/kesto_v3/types.hpp"
+#include "models/kesto_v3/types.hpp"
 #include "state.hpp"
 
 namespace app_lib::commands::kesto_v3 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "devices/kesto_v4/types.hpp"
+#include "models/kesto_v4/types.hpp"
 #include "state.hpp"
 
 namespace app_lib::commands::kesto_v4 {

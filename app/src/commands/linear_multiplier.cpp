@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "devices/shared/common_setters.hpp"
+#include "protocol/common_setters.hpp"
 
 namespace app_lib::commands {
 

@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "devices/serial_port.hpp"
-#include "messages.hpp"
+#include "link/serial_port.hpp"
+#include "models/messages.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/kesto_v3_simulator.hpp"
 #include "testing/kesto_v4_simulator.hpp"

@@ -2,7 +2,7 @@
 
 #include <asio/post.hpp>
 
-#include "devices/detection.hpp"
+#include "models/detection.hpp"
 #include "testing/fake_port_lister.hpp"
 
 namespace app_test {

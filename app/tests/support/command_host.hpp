@@ -18,8 +18,8 @@
 
 #include "commands/registry.hpp"
 #include "device_connection.hpp"
-#include "devices/serial_port.hpp"
 #include "ipc.hpp"
+#include "link/serial_port.hpp"
 #include "state.hpp"
 
 namespace app_test {

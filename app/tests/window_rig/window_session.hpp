@@ -13,7 +13,7 @@
 #include <string>
 
 #include "config/app_config.hpp"
-#include "devices/serial_port.hpp"
+#include "link/serial_port.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_probe.hpp"
 #include "state.hpp"

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "link/baud_rate.hpp"
+#include "link/errors.hpp"
+#include "link/line_buffer.hpp"
+#include "link/query.hpp"
+#include "link/serial_port.hpp"
+#include "models/messages.hpp"
+
+namespace qorv_hardware::devices {
+
+struct UsbId {
+    std::uint16_t vendor;
+    std::uint16_t product;
+    friend bool operator==(const UsbId&, const UsbId&) = default;
+};
+
+// USB adapters whose ports are probed; both numbers must match.
+inline constexpr std::array<UsbId, 3> ACCEPTED_USB_IDS{{
+    {0x10C4, 0xEA60},
+    {0x04D8, 0xC246},
+    {0x04D8, 0x0000},
+}};
+
+// The order rates are tried in: the common ones first, 1200 baud last.
+inline constexpr std::array<SerialBaudRate, 7> PROBE_BAUD_ORDER{
+    SerialBaudRate::B9600,  SerialBaudRate::B19200,  SerialBaudRate::B2400, SerialBaudRate::B38400,
+    SerialBaudRate::B57600, SerialBaudRate::B115200, SerialBaudRate::B1200,
+};
+
+struct DeviceProbe {
+    messages::DeviceModel model;
+    char terminator;
+    std::string_view banner;
+};
+
+// The probes run at each rate, in order. The Kesto V3 probe (CR) runs before the Kesto V4 one
+// (LF) because both answer with the same banner.
+inline constexpr std::array<DeviceProbe, 3> DEVICE_PROBES{{
+    {messages::DeviceModel::DravikV3, LF, DRAVIK_V3_FIRMWARE_BANNER},
+    {messages::DeviceModel::KestoV3, CR, KESTO_FIRMWARE_BANNER},
+    {messages::DeviceModel::KestoV4, LF, KESTO_FIRMWARE_BANNER},
+}};
+
+// Non-USB ports are always probed; USB ports only with an accepted (vendor, product) pair.
+[[nodiscard]] bool is_probed_port(const PortInfo& port);
+
+// Why the page could not name the port, or nothing when it can: the page sends the name back as
+// a JSON string, so it must be UTF-8 without a NUL byte ("its name is not UTF-8", "its name
+// holds a NUL byte").
+[[nodiscard]] std::optional<std::string_view> unnameable_port_reason(std::string_view name);
+
+// Why a port that could not be opened is left out, with what the user can do about it; nothing
+// for a failure that is not the user's to fix (no device, a rate the port cannot take).
+inline constexpr std::string_view PERMISSION_DENIED_REASON =
+    "this user may not open it (permission denied): add the user to the group that owns the port, "
+    "e.g. dialout, and log in again";
+inline constexpr std::string_view BUSY_REASON =
+    "another program holds it (a second instance of this one, for example): close that program";
+[[nodiscard]] std::optional<std::string_view> unopenable_port_reason(const SerialError& error);
+
+// Told of each listed port that the scan leaves out because the page could not name it or
+// because the port refused to open for a reason above.
+using SkippedPortFn = std::function<void(const PortInfo& port, std::string_view reason)>;
+
+// Finds the devices on the listed ports: one entry per port at most, in list order, at the first
+// rate of PROBE_BAUD_ORDER where a probe succeeds. A port the page could not name is neither
+// probed nor listed, and a port refused for a reason of unopenable_port_reason is not tried at
+// the other rates; `skipped` hears of both. Only a failed listing is an error.
+[[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(
+    PortLister& lister, const PortOpener& opener, const SkippedPortFn& skipped = {});
+
+// The same over the system's ports and the termios port.
+[[nodiscard]] std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_ports(
+    const SkippedPortFn& skipped = {});
+
+}  // namespace qorv_hardware::devices

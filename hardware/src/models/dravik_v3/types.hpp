@@ -1,0 +1,330 @@
+#pragma once
+
+// Value types of the Dravik V3 multiplexer (3 axes): settings, one enumeration per setting,
+// the linear multiplier, the axis status and the messages one poll can yield. Axes are 0-based
+// here; the multiplexer's own lines number them from 1.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <variant>
+
+#include "json/enum_family.hpp"
+#include "json/record.hpp"
+#include "json/type_description.hpp"
+#include "json/writer.hpp"
+#include "protocol/line_messages.hpp"
+
+namespace qorv_hardware::devices::dravik_v3 {
+
+inline constexpr std::string_view MODULE_PATH = "qorv_hardware::devices::dravik_v3";
+
+inline constexpr std::size_t AXIS_COUNT = 3;
+
+// Every enumeration is held as its member index (declaration order).
+enum class DravikV3SerialEchoMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialEchoMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialEchoMode>) {
+    return {"DravikV3SerialEchoMode", MODULE_PATH};
+}
+
+enum class DravikV3SerialOutputMode : std::uint8_t { Position, PositionUnits, PositionTx, PositionUnitsTx };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialOutputMode) { return json::output_mode_of_four; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialOutputMode>) {
+    return {"DravikV3SerialOutputMode", MODULE_PATH};
+}
+
+enum class DravikV3SerialDelimiterMode : std::uint8_t { Tab, Space, Comma };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialDelimiterMode) { return json::serial_delimiter; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialDelimiterMode>) {
+    return {"DravikV3SerialDelimiterMode", MODULE_PATH};
+}
+
+enum class DravikV3SerialRecordMarkerMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialRecordMarkerMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialRecordMarkerMode>) {
+    return {"DravikV3SerialRecordMarkerMode", MODULE_PATH};
+}
+
+enum class DravikV3SerialTerminatorMode : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialTerminatorMode) { return json::terminator; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialTerminatorMode>) {
+    return {"DravikV3SerialTerminatorMode", MODULE_PATH};
+}
+
+enum class DravikV3UnitsReported : std::uint8_t { MM, Inches };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3UnitsReported) { return json::units_of_two; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3UnitsReported>) {
+    return {"DravikV3UnitsReported", MODULE_PATH};
+}
+
+enum class DravikV3ScaleDirectionMode : std::uint8_t { Default, Reversed };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3ScaleDirectionMode) { return json::scale_direction; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3ScaleDirectionMode>) {
+    return {"DravikV3ScaleDirectionMode", MODULE_PATH};
+}
+
+enum class DravikV3LongScaleUsage : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3LongScaleUsage) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3LongScaleUsage>) {
+    return {"DravikV3LongScaleUsage", MODULE_PATH};
+}
+
+enum class DravikV3DisplayResolution : std::uint8_t { Dp0, Dp1, Dp2, Dp3, Dp4 };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3DisplayResolution) { return json::display_resolution; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3DisplayResolution>) {
+    return {"DravikV3DisplayResolution", MODULE_PATH};
+}
+
+enum class DravikV3EncoderSensitivityMode : std::uint8_t { Sense0, Sense1, Sense2, Sense3 };
+constexpr const json::EnumFamily& qorv_enum_family(DravikV3EncoderSensitivityMode) { return json::encoder_sensitivity; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3EncoderSensitivityMode>) {
+    return {"DravikV3EncoderSensitivityMode", MODULE_PATH};
+}
+
+// The factor by which the multiplexer scales an axis's readings. Any value is held; the bounds
+// are checked where a value comes in.
+struct DravikV3LinearMultiplier {
+    double value = 0.0;
+
+    // The bare number (null when not finite).
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_inner() { return &DravikV3LinearMultiplier::value; }
+
+    friend bool operator==(const DravikV3LinearMultiplier&, const DravikV3LinearMultiplier&) = default;
+};
+
+// The status digit as reported: bit i set means axis i is connected; higher bits name no axis.
+struct DravikV3AxisStatus {
+    std::uint8_t value = 0;
+
+    // The bare number.
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_inner() { return &DravikV3AxisStatus::value; }
+
+    friend bool operator==(const DravikV3AxisStatus&, const DravikV3AxisStatus&) = default;
+};
+
+struct DravikV3AxisSettings {
+    DravikV3UnitsReported units_reported{};
+    DravikV3ScaleDirectionMode scale_direction{};
+    DravikV3LongScaleUsage long_scale_mode{};
+    DravikV3LinearMultiplier linear_multiplier{};
+    DravikV3DisplayResolution display_resolution{};
+    DravikV3EncoderSensitivityMode encoder_sensitivity_mode{};
+
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("unitsReported", &DravikV3AxisSettings::units_reported),
+                          json::member("scaleDirection", &DravikV3AxisSettings::scale_direction),
+                          json::member("longScaleMode", &DravikV3AxisSettings::long_scale_mode),
+                          json::member("linearMultiplier", &DravikV3AxisSettings::linear_multiplier),
+                          json::member("displayResolution", &DravikV3AxisSettings::display_resolution),
+                          json::member("encoderSensitivityMode", &DravikV3AxisSettings::encoder_sensitivity_mode)};
+    }
+
+    friend bool operator==(const DravikV3AxisSettings&, const DravikV3AxisSettings&) = default;
+};
+
+struct DravikV3Settings {
+    DravikV3SerialEchoMode serial_echo{};
+    DravikV3SerialOutputMode serial_output_mode{};
+    DravikV3SerialDelimiterMode serial_delimiter_char{};
+    DravikV3SerialRecordMarkerMode serial_record_marker{};
+    DravikV3SerialTerminatorMode serial_terminator_char{};
+    // Element i is axis i (the multiplexer's axis i + 1).
+    std::array<DravikV3AxisSettings, AXIS_COUNT> per_axis_settings{};
+
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("serialEcho", &DravikV3Settings::serial_echo),
+                          json::member("serialOutputMode", &DravikV3Settings::serial_output_mode),
+                          json::member("serialDelimiterChar", &DravikV3Settings::serial_delimiter_char),
+                          json::member("serialRecordMarker", &DravikV3Settings::serial_record_marker),
+                          json::member("serialTerminatorChar", &DravikV3Settings::serial_terminator_char),
+                          json::member("perAxisSettings", &DravikV3Settings::per_axis_settings)};
+    }
+
+    friend bool operator==(const DravikV3Settings&, const DravikV3Settings&) = default;
+};
+
+// A per-axis setting change that the multiplexer confirmed; the axis is named by the outer message.
+struct DravikV3AxisMessage {
+    struct UnitsReportedSet {
+        DravikV3UnitsReported units_reported{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
+        }
+        friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
+    };
+    struct ScaleDirectionModeSet {
+        DravikV3ScaleDirectionMode scale_direction_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("scale_direction_mode", &ScaleDirectionModeSet::scale_direction_mode)};
+        }
+        friend bool operator==(const ScaleDirectionModeSet&, const ScaleDirectionModeSet&) = default;
+    };
+    struct LongScaleUsageSet {
+        DravikV3LongScaleUsage long_scale_usage{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
+        }
+        friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
+    };
+    struct LinearMultiplierSet {
+        DravikV3LinearMultiplier linear_multiplier{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("linear_multiplier", &LinearMultiplierSet::linear_multiplier)};
+        }
+        friend bool operator==(const LinearMultiplierSet&, const LinearMultiplierSet&) = default;
+    };
+    struct DisplayResolutionSet {
+        DravikV3DisplayResolution display_resolution{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("display_resolution", &DisplayResolutionSet::display_resolution)};
+        }
+        friend bool operator==(const DisplayResolutionSet&, const DisplayResolutionSet&) = default;
+    };
+    struct EncoderSensitivityModeSet {
+        DravikV3EncoderSensitivityMode encoder_sensitivity_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("encoder_sensitivity_mode", &EncoderSensitivityModeSet::encoder_sensitivity_mode)};
+        }
+        friend bool operator==(const EncoderSensitivityModeSet&, const EncoderSensitivityModeSet&) = default;
+    };
+
+    using Value = std::variant<UnitsReportedSet, ScaleDirectionModeSet, LongScaleUsageSet, LinearMultiplierSet,
+                               DisplayResolutionSet, EncoderSensitivityModeSet>;
+    Value value;
+
+    // A complete object: "type" with the tag, then the one field.
+    void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 6> json_tags{"unitsReportedSet",     "scaleDirectionModeSet",
+                                                               "longScaleUsageSet",    "linearMultiplierSet",
+                                                               "displayResolutionSet", "encoderSensitivityModeSet"};
+
+    friend bool operator==(const DravikV3AxisMessage&, const DravikV3AxisMessage&) = default;
+};
+
+// What one line of the multiplexer means. Alternatives are in the order of their JSON tags.
+struct DravikV3Message {
+    // A reading; `position` is in metres.
+    using AxisReading = shared::AxisReading;
+    struct SerialEchoModeSet {
+        DravikV3SerialEchoMode echo_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("echo_mode", &SerialEchoModeSet::echo_mode)};
+        }
+        friend bool operator==(const SerialEchoModeSet&, const SerialEchoModeSet&) = default;
+    };
+    struct SerialOutputModeSet {
+        DravikV3SerialOutputMode serial_output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_output_mode", &SerialOutputModeSet::serial_output_mode)};
+        }
+        friend bool operator==(const SerialOutputModeSet&, const SerialOutputModeSet&) = default;
+    };
+    struct SerialDelimiterModeSet {
+        DravikV3SerialDelimiterMode serial_delimiter_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_delimiter_mode", &SerialDelimiterModeSet::serial_delimiter_mode)};
+        }
+        friend bool operator==(const SerialDelimiterModeSet&, const SerialDelimiterModeSet&) = default;
+    };
+    struct SerialRecordMarkerModeSet {
+        DravikV3SerialRecordMarkerMode serial_record_marker_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("serial_record_marker_mode", &SerialRecordMarkerModeSet::serial_record_marker_mode)};
+        }
+        friend bool operator==(const SerialRecordMarkerModeSet&, const SerialRecordMarkerModeSet&) = default;
+    };
+    struct SerialTerminatorModeSet {
+        DravikV3SerialTerminatorMode serial_terminator_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_terminator_mode", &SerialTerminatorModeSet::serial_terminator_mode)};
+        }
+        friend bool operator==(const SerialTerminatorModeSet&, const SerialTerminatorModeSet&) = default;
+    };
+    // JSON tag "dravikV3AxisMessage".
+    struct AxisMessage {
+        std::size_t axis = 0;
+        DravikV3AxisMessage message;
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &AxisMessage::axis), json::member("message", &AxisMessage::message)};
+        }
+        friend bool operator==(const AxisMessage&, const AxisMessage&) = default;
+    };
+    struct AxisStatusUpdate {
+        DravikV3AxisStatus axis_status{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis_status", &AxisStatusUpdate::axis_status)};
+        }
+        friend bool operator==(const AxisStatusUpdate&, const AxisStatusUpdate&) = default;
+    };
+    using Unrecognized = shared::Unrecognized;
+
+    using Value =
+        std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, SerialDelimiterModeSet,
+                     SerialRecordMarkerModeSet, SerialTerminatorModeSet, AxisMessage, AxisStatusUpdate, Unrecognized>;
+    Value value;
+
+    // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
+    void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 9> json_tags{"axisReading",
+                                                               "serialEchoModeSet",
+                                                               "serialOutputModeSet",
+                                                               "serialDelimiterModeSet",
+                                                               "serialRecordMarkerModeSet",
+                                                               "serialTerminatorModeSet",
+                                                               "dravikV3AxisMessage",
+                                                               "axisStatusUpdate",
+                                                               "unrecognized"};
+
+    friend bool operator==(const DravikV3Message&, const DravikV3Message&) = default;
+};
+
+// The settings object as a value, e.g. of "settings" inside DeviceSettings.
+void write_dravik_v3_settings_value(json::Writer& w, const DravikV3Settings& settings);
+void write_dravik_v3_per_axis_settings_field(json::Writer& w, const std::array<DravikV3AxisSettings, AXIS_COUNT>& axes);
+void write_dravik_v3_axis_message_field(json::Writer& w, const DravikV3AxisMessage& message);
+
+// ---- Type descriptions ------------------------------------------------------------------
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3LinearMultiplier>) {
+    return {"DravikV3LinearMultiplier", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisStatus>) {
+    return {"DravikV3AxisStatus", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisSettings>) {
+    return {"DravikV3AxisSettings", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Settings>) { return {"DravikV3Settings", MODULE_PATH}; }
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisMessage>) {
+    return {"DravikV3AxisMessage", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Message>) {
+    return {"DravikV3Message", MODULE_PATH, " Update messages from the Dravik 3 device."};
+}
+
+// Registers every Dravik V3 type (those the messages and settings reach, and the argument
+// enumerations) into `collection`; already held types are left as they are.
+void register_dravik_v3_types(json::TypeCollection& collection);
+
+}  // namespace qorv_hardware::devices::dravik_v3

@@ -1,0 +1,132 @@
+#include "models/kesto_v3/device.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "models/kesto_v3/parsers.hpp"
+#include "models/kesto_v3/settings_table.hpp"
+#include "protocol/connect_steps.hpp"
+#include "protocol/poll_step.hpp"
+#include "protocol/reading_lines.hpp"
+#include "protocol/reply_chain.hpp"
+
+namespace qorv_hardware::devices::kesto_v3 {
+
+namespace {
+
+// The reading shapes, tried in a fixed order; the first that fits decides.
+constexpr shared::ReadingShape READING_SHAPES[] = {
+    {.fields = 2},
+    {.fields = 3, .at_least = true, .unit = "MM"},
+    {.fields = 3, .marked = true},
+    {.fields = 3, .unit = "IN"},
+    {.fields = 4, .at_least = true, .marked = true, .unit = "MM"},
+    {.fields = 4, .at_least = true, .unit = "IN"},
+    {.fields = 4, .at_least = true, .marked = true, .unit = "IN"},
+};
+
+constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Invalid Axis Index string",
+                                                "Invalid Axis Index"};
+
+}  // namespace
+
+shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_view line, Settings& settings, State&) {
+    // The replies in the order the poll offers a line to them; the first that claims it decides.
+    using M = KestoV3Message;
+    shared::ReplyChain<M, M::TransmitterMessage> chain(line);
+    model::offer_device_rows<model::CachePolicy::Setters>(chain, rows::DEVICE_SETTINGS, settings);
+    chain.offer_as<M::TransmitterAssociationSet>(parse_association_mode_reply);
+    model::offer_axis_rows<model::CachePolicy::Setters>(chain, rows::SLOT_SETTINGS, settings.transmitters);
+    chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
+    return std::move(chain).claimed();
+}
+
+std::optional<std::expected<KestoV3Message, DeviceError>> KestoV3Protocol::reading(std::string_view line,
+                                                                                   const Settings& settings) {
+    // A ";" or "*" terminator of the reading is left out before this.
+    return shared::reading_by_shape<KestoV3Message>(
+        split_by_delimiter_char(line, static_cast<char>(settings.delimiter_char.value)), READING_SHAPES, READING_SLOTS);
+}
+
+std::span<const shared::EchoForm> KestoV3Protocol::dropped_lines() {
+    static const model::EchoList list = [] {
+        model::EchoList echoes;
+        echoes.add("r ").device_rows(rows::DEVICE_SETTINGS).axis_rows(rows::SLOT_SETTINGS);
+        // the learning mode and the transmitter list, asked and set apart from the rows
+        echoes.add("a\r").add("l\r").add("A ");
+        // the notice for an empty slot
+        echoes.add("No transmitter associated with ID.");
+        return echoes;
+    }();
+    return list.forms();
+}
+
+std::expected<model::Connected<KestoV3Protocol>, DeviceError> KestoV3Protocol::read_settings(SerialPort& port,
+                                                                                             LineBuffer& buffer) {
+    KestoV3Settings settings;
+    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
+    steps.read_rows(rows::DEVICE_SETTINGS, settings);
+    return and_then(std::move(steps).result(), [&] {
+        return and_then(query_transmitters(port, buffer), [&](const KestoV3TransmitterList& transmitters) {
+            settings.transmitters = transmitters.settings;
+            return transform(
+                send_and_await_reply(port, buffer, "a\r", KESTO_V3_REPLY_WAIT, parse_association_mode_reply),
+                [&](KestoV3TransmitterAssociationMode association) {
+                    return model::Connected<KestoV3Protocol>{settings, State{transmitters.types, association}};
+                });
+        });
+    });
+}
+
+
+std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transmitters(SerialPort& port,
+                                                                                   LineBuffer& buffer) {
+    // A slot is reported once it has a kind; the list is complete when all eight have one.
+    std::array<std::optional<KestoV3Transmitter>, KESTO_V3_TRANSMITTER_COUNT> reported{};
+    const auto all_reported = [&reported](SlotReply<KestoV3Transmitter> reply) {
+        reported[reply.axis] = reply.value;
+        return std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
+    };
+    auto listed = and_then(devices::detail::write_and_flush(port, "l\r"), [&] {
+        return await_replies(port, buffer, KESTO_V3_LIST_WAIT, parse_transmitter_type_reply, all_reported);
+    });
+    if (!listed) return failure_of<KestoV3TransmitterList>(std::move(listed));
+
+    KestoV3TransmitterList list;
+    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
+        list.types[slot] = *reported[slot];
+    }
+    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
+    for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT && !steps.failed(); ++slot) {
+        if (list.types[slot] == KestoV3Transmitter::None) continue;
+        // The slot a reply names is not compared with the one asked for: the answer is stored
+        // for the slot queried.
+        KestoV3TransmitterSettings transmitter;
+        steps.read_axis_rows(rows::SLOT_SETTINGS, slot, transmitter, CR);
+        if (!steps.failed()) list.settings[slot] = transmitter;
+    }
+    return transform(std::move(steps).result(), [&list] { return list; });
+}
+
+std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name,
+                                                                      SerialBaudRate baud_rate) {
+    return connect(std::move(port_name), baud_rate, system_port_opener());
+}
+
+std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
+                                                                      const PortOpener& opener) {
+    return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
+        KestoV3Device device(std::move(opened));
+        const KestoV3Settings settings = device.settings();
+        return KestoV3Connection{std::move(device), settings};
+    });
+}
+
+KestoV3TransmitterSettings* KestoV3Device::learned_transmitter(std::size_t slot) {
+    if (slot >= settings_.transmitters.size() || !settings_.transmitters[slot]) return nullptr;
+    return &*settings_.transmitters[slot];
+}
+
+}  // namespace qorv_hardware::devices::kesto_v3

@@ -1,0 +1,162 @@
+#pragma once
+
+// The connected Kesto V3 wireless receiver (8 transmitter slots): the shared device object
+// (devices/model/device.hpp) over the receiver's protocol record. connect() reads every
+// device-wide setting, the list of learned transmitters with each one's settings and the learning
+// mode. The setters store the new value in the cached settings at once and queue its command line
+// for poll to write; replies never change the cache.
+//
+// The receiver ends its lines with CR only; queries and setting lines end in CR, the reading
+// requests queued at connect ("r 1" .. "r 8") in LF.
+//
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "link/baud_rate.hpp"
+#include "link/device_link.hpp"
+#include "link/errors.hpp"
+#include "models/kesto_v3/types.hpp"
+#include "link/line_buffer.hpp"
+#include "link/query.hpp"
+#include "link/serial_port.hpp"
+#include "models/model/device.hpp"
+#include "protocol/echo_rules.hpp"
+#include "protocol/poll_step.hpp"
+#include "protocol/reply_chain.hpp"
+#include "models/messages.hpp"
+
+namespace qorv_hardware::devices::kesto_v3 {
+
+inline constexpr std::size_t KESTO_V3_TRANSMITTER_COUNT = TRANSMITTER_SLOT_COUNT;
+inline constexpr std::uint8_t KESTO_V3_RF_CHANNEL_COUNT = 16;
+
+// Lines a connect-time query may see without its reply before it gives up.
+inline constexpr std::size_t KESTO_V3_CONNECT_LINE_BUDGET = 5;
+// The same for the transmitter list, which is answered by eight lines.
+inline constexpr std::size_t KESTO_V3_TRANSMITTER_LIST_BUDGET = 32;
+// Read passes in a row without a complete line that a connect-time query waits through before it
+// gives up are as many as the shared query routine makes (reply_read_rounds()): the device lock is
+// held meanwhile, so a silent receiver, or one that never ends its line, must not stall the connect.
+inline constexpr std::string_view KESTO_V3_QUERY_TIMEOUT_TEXT = "Timeout waiting for response";
+
+// Idle polls that pass between two queued lines: one goes out on every sixth idle poll.
+inline constexpr std::size_t KESTO_V3_COMMAND_INTERVAL = 5;
+// The receiver's idle schedule: a queued line on every sixth idle poll, the count starting again
+// after each turn; no status query.
+inline constexpr shared::PacingRule KESTO_V3_PACING{
+    .queued_every = KESTO_V3_COMMAND_INTERVAL + 1, .status_every = 0, .restart_after_turn = true};
+
+// How its exchanges wait: CR-ended replies, a budget of lines, its own time-out text.
+inline constexpr ReplyWait KESTO_V3_REPLY_WAIT{CR, KESTO_V3_CONNECT_LINE_BUDGET, KESTO_V3_QUERY_TIMEOUT_TEXT};
+inline constexpr ReplyWait KESTO_V3_LIST_WAIT{CR, KESTO_V3_TRANSMITTER_LIST_BUDGET, KESTO_V3_QUERY_TIMEOUT_TEXT};
+
+using KestoV3TransmitterTypes = std::array<KestoV3Transmitter, KESTO_V3_TRANSMITTER_COUNT>;
+
+// The kinds of transmitter learned in each slot and the settings of each learned one.
+struct KestoV3TransmitterList {
+    KestoV3TransmitterTypes types{};
+    KestoV3Transmitters settings{};
+};
+
+// What the poll keeps besides the settings: the kind learned in each slot and the learning mode.
+struct KestoV3State {
+    KestoV3TransmitterTypes transmitter_types{};
+    KestoV3TransmitterAssociationMode association_mode{};
+};
+
+// The receiver as a record of the shared device object.
+struct KestoV3Protocol {
+    using Settings = KestoV3Settings;
+    using Message = KestoV3Message;
+    using State = KestoV3State;
+
+    static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV3;
+    static constexpr std::string_view BANNER = KESTO_FIRMWARE_BANNER;
+    static constexpr std::string_view LINE_ENDS = CR_ONLY;
+    static constexpr ReplyWait WAIT = KESTO_V3_REPLY_WAIT;
+    static constexpr std::size_t AXIS_COUNT = KESTO_V3_TRANSMITTER_COUNT;
+    static constexpr shared::PacingRule PACING = KESTO_V3_PACING;
+    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Quiet;
+
+    // The device-wide settings, the transmitter list with each learned one's settings, then the
+    // learning mode.
+    [[nodiscard]] static std::expected<model::Connected<KestoV3Protocol>, DeviceError> read_settings(
+        SerialPort& port, LineBuffer& buffer);
+    // Sends "l" and collects the eight transmitter-type lines, then reads the units, scale
+    // direction and long-scale usage of every learned slot.
+    [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
+                                                                                             LineBuffer& buffer);
+    [[nodiscard]] static bool status_query_allowed(const State&) { return false; }
+    [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
+    [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
+    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
+        return static_cast<std::uint8_t>(settings.terminator_char);
+    }
+    // A reading is tested first, split at the delimiter in force (the output mode is not
+    // consulted).
+    [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
+                                                                                   const Settings& settings);
+    // Replies never change the cache: the setters store what they queue.
+    [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
+                                                                     State& state);
+};
+
+struct KestoV3Connection;
+
+class KestoV3Device : public model::Device<KestoV3Protocol> {
+public:
+    // Opens `port_name` with the system's serial ports.
+    [[nodiscard]] static std::expected<KestoV3Connection, ConnectError> connect(std::string port_name,
+                                                                                SerialBaudRate baud_rate);
+    // The same with the port opened by `opener` (tests hand out in-memory ports or ptys).
+    [[nodiscard]] static std::expected<KestoV3Connection, ConnectError> connect(std::string port_name,
+                                                                                SerialBaudRate baud_rate,
+                                                                                const PortOpener& opener);
+
+    [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
+                                                                                             LineBuffer& buffer) {
+        return KestoV3Protocol::query_transmitters(port, buffer);
+    }
+
+    [[nodiscard]] const KestoV3Settings& settings() const { return settings_; }
+    [[nodiscard]] const KestoV3TransmitterTypes& transmitter_types() const { return state_.transmitter_types; }
+    [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return state_.association_mode; }
+    [[nodiscard]] std::size_t command_countdown() const { return pacing_.polls_before_turn(); }
+
+    // Setters: store the value in the cached settings and queue its command line. The settings
+    // commands check beforehand that a slot is below 8, a channel below 16 and a delimiter below
+    // 128. A transmitter setter for a slot without a learned transmitter does nothing.
+    void set_output_mode(KestoV3OutputMode mode);
+    void set_delimiter_char(std::uint8_t delimiter);
+    void set_echo_mode(KestoV3EchoMode mode);
+    void set_record_marker_mode(KestoV3RecordMarkerMode mode);
+    void set_terminator_char(KestoV3TerminatorChar terminator);
+    void set_rf_channel_selection(std::uint8_t channel);
+    void set_transmitter_units_reported(std::size_t slot, KestoV3UnitsReported units);
+    void set_transmitter_scale_direction(std::size_t slot, KestoV3ScaleDirectionMode direction);
+    void set_transmitter_long_scale_usage(std::size_t slot, KestoV3LongScaleUsageMode mode);
+
+private:
+    explicit KestoV3Device(model::Device<KestoV3Protocol> device) : Device(std::move(device)) {}
+
+    // The learned transmitter's record of `slot`, or null for an empty (or unknown) slot.
+    [[nodiscard]] KestoV3TransmitterSettings* learned_transmitter(std::size_t slot);
+};
+
+// What a successful connect gives: the device and a copy of the settings it read.
+struct KestoV3Connection {
+    KestoV3Device device;
+    KestoV3Settings settings;
+};
+
+}  // namespace qorv_hardware::devices::kesto_v3

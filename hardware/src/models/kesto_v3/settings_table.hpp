@@ -1,0 +1,47 @@
+#pragma once
+
+// The Kesto V3's settings, one row each (see devices/model/setting_rows.hpp), in the order
+// connect asks them and the poll offers a line to their parsers. The slot rows are asked of each
+// learned transmitter only; the learning mode is asked apart, after the transmitter list.
+
+#include <tuple>
+
+#include "models/kesto_v3/parsers.hpp"
+#include "models/kesto_v3/types.hpp"
+#include "models/model/setting_rows.hpp"
+
+namespace qorv_hardware::devices::kesto_v3::rows {
+
+using model::axis_setting;
+using model::device_setting;
+using M = KestoV3Message;
+using T = KestoV3TransmitterMessage;
+using S = KestoV3Settings;
+using X = KestoV3TransmitterSettings;
+
+inline constexpr auto OUTPUT_MODE =
+    device_setting<M::OutputModeSet>("o\r", parse_output_mode_reply, &S::output_mode, shared::OUTPUT_MODE_SETTING);
+// Goes out as the delimiter byte itself.
+inline constexpr auto DELIMITER =
+    device_setting<M::DelimiterSet>("d\r", parse_delimiter_reply, &S::delimiter_char, shared::DELIMITER_SETTING);
+inline constexpr auto ECHO =
+    device_setting<M::EchoSet>("e\r", parse_echo_mode_reply, &S::echo_mode, shared::ECHO_SETTING);
+inline constexpr auto RECORD_MARKER = device_setting<M::RecordMarkerSet>(
+    "m\r", parse_record_marker_reply, &S::record_marker_mode, shared::RECORD_MARKER_SETTING);
+inline constexpr auto TERMINATOR = device_setting<M::TerminatorCharSet>(
+    "t\r", parse_terminator_reply, &S::terminator_char, shared::TERMINATOR_SETTING);
+// Goes out as the channel number (see rf_channel_command).
+inline constexpr auto RF_CHANNEL = device_setting<M::RfChannelSet>(
+    "f\r", parse_rf_channel_reply, &S::rf_channel_selection, shared::SettingRow{"F"});
+
+inline constexpr auto UNITS_REPORTED = axis_setting<T::UnitsReportedSet>(
+    "u", parse_units_reported_reply, &X::units_reported, shared::UNITS_REPORTED_SETTING);
+inline constexpr auto SCALE_DIRECTION = axis_setting<T::ScaleDirectionSet>(
+    "s", parse_scale_direction_reply, &X::scale_direction, shared::SCALE_DIRECTION_SETTING);
+inline constexpr auto LONG_SCALE = axis_setting<T::LongScaleUsageSet>(
+    "g", parse_long_scale_usage_reply, &X::long_scale_usage, shared::LONG_SCALE_SETTING);
+
+inline constexpr auto DEVICE_SETTINGS = std::tuple{OUTPUT_MODE, DELIMITER, ECHO, RECORD_MARKER, TERMINATOR, RF_CHANNEL};
+inline constexpr auto SLOT_SETTINGS = std::tuple{UNITS_REPORTED, SCALE_DIRECTION, LONG_SCALE};
+
+}  // namespace qorv_hardware::devices::kesto_v3::rows

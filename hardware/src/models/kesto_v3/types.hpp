@@ -1,0 +1,356 @@
+#pragma once
+
+// Value types of the Kesto V3 wireless receiver (8 transmitter slots): settings, one
+// enumeration per setting, the two one-byte values, the transmitter kinds and the messages one
+// poll can yield. Slots are 0-based here; the receiver's own lines number them from 1.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <variant>
+
+#include "json/enum_family.hpp"
+#include "json/record.hpp"
+#include "json/type_description.hpp"
+#include "json/writer.hpp"
+#include "link/baud_rate.hpp"
+#include "protocol/line_messages.hpp"
+
+namespace qorv_hardware::devices::kesto_v3 {
+
+inline constexpr std::string_view MODULE_PATH = "qorv_hardware::devices::kesto_v3";
+
+inline constexpr std::size_t TRANSMITTER_SLOT_COUNT = 8;
+
+// Every enumeration is held as its member index (declaration order).
+enum class KestoV3OutputMode : std::uint8_t {
+    Position,
+    PositionUnits,
+    PositionTx,
+    PositionUnitsTx,
+    PositionUnitsTxSignal,
+};
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3OutputMode) { return json::output_mode_of_five; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3OutputMode>) {
+    return {"KestoV3OutputMode", MODULE_PATH, " Output modes for the Kesto V3 device."};
+}
+
+enum class KestoV3EchoMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3EchoMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3EchoMode>) {
+    return {"KestoV3EchoMode", MODULE_PATH, " Echo mode for the Kesto V3 device."};
+}
+
+enum class KestoV3RecordMarkerMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3RecordMarkerMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3RecordMarkerMode>) {
+    return {"KestoV3RecordMarkerMode", MODULE_PATH, " Record marker mode for the Kesto V3 device."};
+}
+
+// Whether the receiver is learning transmitters; read at connect, never sent.
+enum class KestoV3TransmitterAssociationMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3TransmitterAssociationMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterAssociationMode>) {
+    return {"KestoV3TransmitterAssociationMode", MODULE_PATH,
+            " Transmitter association (learning) mode for the Kesto V3 device."};
+}
+
+enum class KestoV3TerminatorChar : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3TerminatorChar) { return json::terminator; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TerminatorChar>) {
+    return {"KestoV3TerminatorChar", MODULE_PATH, " Terminator character for the Kesto V3 device."};
+}
+
+enum class KestoV3UnitsReported : std::uint8_t { MM, Inches, DroDefined };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3UnitsReported) { return json::units_of_three; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3UnitsReported>) {
+    return {"KestoV3UnitsReported", MODULE_PATH, " Units reported by a transmitter on the Kesto V3 device."};
+}
+
+enum class KestoV3ScaleDirectionMode : std::uint8_t { Default, Reversed };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3ScaleDirectionMode) { return json::scale_direction; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3ScaleDirectionMode>) {
+    return {"KestoV3ScaleDirectionMode", MODULE_PATH,
+            " Scale direction mode for a transmitter on the Kesto V3 device."};
+}
+
+enum class KestoV3LongScaleUsageMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3LongScaleUsageMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3LongScaleUsageMode>) {
+    return {"KestoV3LongScaleUsageMode", MODULE_PATH,
+            " Long scale usage mode for a transmitter on the Kesto V3 device."};
+}
+
+// The kind of transmitter learned in a slot.
+enum class KestoV3Transmitter : std::uint8_t { None, EncoderTransmitter, SPCTransmitter };
+// Outside the families: the third member is "sPCTransmitter" in JSON (its description names
+// it "spctransmitter", see the shape hook below).
+inline constexpr json::EnumMember TRANSMITTER_NAMES[] = {
+    {"none", "None"},
+    {"encoderTransmitter", "EncoderTransmitter"},
+    {"sPCTransmitter", "SPCTransmitter"},
+};
+inline constexpr json::EnumFamily transmitter_family{"kesto v3 transmitter", TRANSMITTER_NAMES};
+constexpr const json::EnumFamily& qorv_enum_family(KestoV3Transmitter) { return transmitter_family; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Transmitter>) {
+    return {"KestoV3Transmitter", MODULE_PATH, " Kesto V3 transmitter types."};
+}
+json::NamedShape qorv_type_shape(json::type_tag<KestoV3Transmitter>, json::TypeCollection& collection);
+
+// The delimiter's character code (any ASCII character).
+struct KestoV3DelimiterChar {
+    std::uint8_t value = 0;
+
+    // The bare character code.
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_inner() { return &KestoV3DelimiterChar::value; }
+
+    friend bool operator==(const KestoV3DelimiterChar&, const KestoV3DelimiterChar&) = default;
+};
+
+// The radio channel, 0 to 15.
+struct KestoV3RfChannelSelection {
+    std::uint8_t value = 0;
+
+    // The bare channel number.
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_inner() { return &KestoV3RfChannelSelection::value; }
+
+    friend bool operator==(const KestoV3RfChannelSelection&, const KestoV3RfChannelSelection&) = default;
+};
+
+struct KestoV3TransmitterSettings {
+    KestoV3UnitsReported units_reported{};
+    KestoV3ScaleDirectionMode scale_direction{};
+    KestoV3LongScaleUsageMode long_scale_usage{};
+
+    void serialize(json::Writer& w) const;
+    // A slot's element: the settings or null.
+    static json::InlineType nullable_type(json::TypeCollection& collection);
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("unitsReported", &KestoV3TransmitterSettings::units_reported),
+                          json::member("scaleDirection", &KestoV3TransmitterSettings::scale_direction),
+                          json::member("longScaleUsage", &KestoV3TransmitterSettings::long_scale_usage)};
+    }
+
+    friend bool operator==(const KestoV3TransmitterSettings&, const KestoV3TransmitterSettings&) = default;
+};
+
+// Element i is slot i; empty when no transmitter is learned there.
+using KestoV3Transmitters = std::array<std::optional<KestoV3TransmitterSettings>, TRANSMITTER_SLOT_COUNT>;
+
+struct KestoV3Settings {
+    KestoV3OutputMode output_mode{};
+    KestoV3DelimiterChar delimiter_char{};
+    KestoV3EchoMode echo_mode{};
+    KestoV3RecordMarkerMode record_marker_mode{};
+    KestoV3TerminatorChar terminator_char{};
+    KestoV3RfChannelSelection rf_channel_selection{};
+    KestoV3Transmitters transmitters{};
+
+    void serialize(json::Writer& w) const;
+    // The list of exactly 8 nullable transmitter settings.
+    static json::InlineType transmitters_type(json::TypeCollection& collection);
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("outputMode", &KestoV3Settings::output_mode),
+                          json::member("delimiterChar", &KestoV3Settings::delimiter_char),
+                          json::member("echoMode", &KestoV3Settings::echo_mode),
+                          json::member("recordMarkerMode", &KestoV3Settings::record_marker_mode),
+                          json::member("terminatorChar", &KestoV3Settings::terminator_char),
+                          json::member("rfChannelSelection", &KestoV3Settings::rf_channel_selection),
+                          json::member("transmitters", &KestoV3Settings::transmitters)};
+    }
+
+    friend bool operator==(const KestoV3Settings&, const KestoV3Settings&) = default;
+};
+
+// A line about one transmitter's settings; the slot is named by the outer message.
+struct KestoV3TransmitterMessage {
+    struct TransmitterAssociated {
+        KestoV3Transmitter transmitter{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("transmitter", &TransmitterAssociated::transmitter)};
+        }
+        friend bool operator==(const TransmitterAssociated&, const TransmitterAssociated&) = default;
+    };
+    struct UnitsReportedSet {
+        KestoV3UnitsReported units_reported{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
+        }
+        friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
+    };
+    struct ScaleDirectionSet {
+        KestoV3ScaleDirectionMode scale_direction{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("scale_direction", &ScaleDirectionSet::scale_direction)};
+        }
+        friend bool operator==(const ScaleDirectionSet&, const ScaleDirectionSet&) = default;
+    };
+    struct LongScaleUsageSet {
+        KestoV3LongScaleUsageMode long_scale_usage{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
+        }
+        friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
+    };
+
+    using Value = std::variant<TransmitterAssociated, UnitsReportedSet, ScaleDirectionSet, LongScaleUsageSet>;
+    Value value;
+
+    // A complete object: "type" with the tag, then the one field.
+    void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 4> json_tags{"transmitterAssociated", "unitsReportedSet",
+                                                               "scaleDirectionSet", "longScaleUsageSet"};
+
+    friend bool operator==(const KestoV3TransmitterMessage&, const KestoV3TransmitterMessage&) = default;
+};
+
+// What one line of the receiver means. Alternatives are in the order of their JSON tags.
+struct KestoV3Message {
+    // A reading; `position` is in metres.
+    using AxisReading = shared::AxisReading;
+    struct OutputModeSet {
+        KestoV3OutputMode output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("output_mode", &OutputModeSet::output_mode)};
+        }
+        friend bool operator==(const OutputModeSet&, const OutputModeSet&) = default;
+    };
+    struct DelimiterSet {
+        KestoV3DelimiterChar delimiter_char{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("delimiter_char", &DelimiterSet::delimiter_char)};
+        }
+        friend bool operator==(const DelimiterSet&, const DelimiterSet&) = default;
+    };
+    struct EchoSet {
+        KestoV3EchoMode echo_mode{};
+        static constexpr auto json_fields() { return std::tuple{json::member("echo_mode", &EchoSet::echo_mode)}; }
+        friend bool operator==(const EchoSet&, const EchoSet&) = default;
+    };
+    struct RecordMarkerSet {
+        KestoV3RecordMarkerMode record_marker_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("record_marker_mode", &RecordMarkerSet::record_marker_mode)};
+        }
+        friend bool operator==(const RecordMarkerSet&, const RecordMarkerSet&) = default;
+    };
+    struct TerminatorCharSet {
+        KestoV3TerminatorChar terminator_char{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("terminator_char", &TerminatorCharSet::terminator_char)};
+        }
+        friend bool operator==(const TerminatorCharSet&, const TerminatorCharSet&) = default;
+    };
+    struct BaudSet {
+        SerialBaudRate baud_rate{};
+        static constexpr auto json_fields() { return std::tuple{json::member("baud_rate", &BaudSet::baud_rate)}; }
+        friend bool operator==(const BaudSet&, const BaudSet&) = default;
+    };
+    struct TransmitterAssociationSet {
+        KestoV3TransmitterAssociationMode transmitter_association{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("transmitter_association", &TransmitterAssociationSet::transmitter_association)};
+        }
+        friend bool operator==(const TransmitterAssociationSet&, const TransmitterAssociationSet&) = default;
+    };
+    struct RfChannelSet {
+        KestoV3RfChannelSelection rf_channel{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("rf_channel", &RfChannelSet::rf_channel)};
+        }
+        friend bool operator==(const RfChannelSet&, const RfChannelSet&) = default;
+    };
+    struct TransmitterMessage {
+        std::size_t axis = 0;
+        KestoV3TransmitterMessage message;
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &TransmitterMessage::axis),
+                              json::member("message", &TransmitterMessage::message)};
+        }
+        friend bool operator==(const TransmitterMessage&, const TransmitterMessage&) = default;
+    };
+    struct TransmitterLearned {
+        std::size_t axis = 0;
+        KestoV3Transmitter transmitter{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &TransmitterLearned::axis),
+                              json::member("transmitter", &TransmitterLearned::transmitter)};
+        }
+        friend bool operator==(const TransmitterLearned&, const TransmitterLearned&) = default;
+    };
+    using Unrecognized = shared::Unrecognized;
+
+    using Value =
+        std::variant<AxisReading, OutputModeSet, DelimiterSet, EchoSet, RecordMarkerSet, TerminatorCharSet, BaudSet,
+                     TransmitterAssociationSet, RfChannelSet, TransmitterMessage, TransmitterLearned, Unrecognized>;
+    Value value;
+
+    // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
+    void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 12> json_tags{"axisReading",
+                                                                "outputModeSet",
+                                                                "delimiterSet",
+                                                                "echoSet",
+                                                                "recordMarkerSet",
+                                                                "terminatorCharSet",
+                                                                "baudSet",
+                                                                "transmitterAssociationSet",
+                                                                "rfChannelSet",
+                                                                "transmitterMessage",
+                                                                "transmitterLearned",
+                                                                "unrecognized"};
+
+    friend bool operator==(const KestoV3Message&, const KestoV3Message&) = default;
+};
+
+// The settings object as a value, e.g. of "settings" inside DeviceSettings.
+void write_kesto_v3_settings_value(json::Writer& w, const KestoV3Settings& settings);
+// "transmitters": an array of 8, null for an empty slot.
+void write_kesto_v3_transmitters_field(json::Writer& w, const KestoV3Transmitters& transmitters);
+void write_kesto_v3_transmitter_message_field(json::Writer& w, const KestoV3TransmitterMessage& message);
+
+// ---- Type descriptions ------------------------------------------------------------------
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3DelimiterChar>) {
+    return {"KestoV3DelimiterChar", MODULE_PATH, " Delimiter character for the Kesto V3 device."};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3RfChannelSelection>) {
+    return {"KestoV3RfChannelSelection", MODULE_PATH, " RF channel selection for the Kesto V3 device."};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterSettings>) {
+    return {"KestoV3TransmitterSettings", MODULE_PATH, " Settings for a learned transmitter on the Kesto V3 device."};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Settings>) {
+    return {"KestoV3Settings", MODULE_PATH, " Settings collection for the Kesto V3 device."};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterMessage>) {
+    return {"KestoV3TransmitterMessage", MODULE_PATH,
+            " Update messages for transmitter settings on the Kesto V3 device."};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Message>) {
+    return {"KestoV3Message", MODULE_PATH, " Update messages from the Kesto V3 device."};
+}
+
+// Registers every Kesto V3 type (those the messages and settings reach, and the argument
+// enumerations) into `collection`; already held types are left as they are.
+void register_kesto_v3_types(json::TypeCollection& collection);
+
+}  // namespace qorv_hardware::devices::kesto_v3

@@ -1,0 +1,110 @@
+#pragma once
+
+// The connected Kesto V4 wireless receiver (8 axes): the shared device object
+// (devices/model/device.hpp) over the receiver's protocol record. connect() also asks the axis
+// status (a receiver that does not answer it still connects); the setters only queue command
+// lines for poll to write, and the cached settings change only when the receiver confirms a
+// change.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "link/baud_rate.hpp"
+#include "link/device_link.hpp"
+#include "link/errors.hpp"
+#include "models/kesto_v4/types.hpp"
+#include "link/line_buffer.hpp"
+#include "link/serial_port.hpp"
+#include "models/model/device.hpp"
+#include "protocol/poll_step.hpp"
+#include "protocol/reply_chain.hpp"
+#include "models/messages.hpp"
+
+namespace qorv_hardware::devices::kesto_v4 {
+
+inline constexpr std::size_t KESTO_V4_AXIS_COUNT = AXIS_COUNT;
+
+// "kd n i" + LF: n = axis + 1, i = 1, 2 or 3 for delimiter index 0, 1 or 2 (any other index: 1).
+[[nodiscard]] std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_index);
+
+// The receiver as a record of the shared device object.
+struct KestoV4Protocol {
+    using Settings = KestoV4Settings;
+    using Message = KestoV4Message;
+    using State = std::optional<KestoV4AxisStatus>;  // the last status reported, if any
+
+    static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV4;
+    static constexpr std::string_view BANNER = KESTO_FIRMWARE_BANNER;
+    static constexpr std::string_view LINE_ENDS = CR_OR_LF;
+    static constexpr ReplyWait WAIT{LF, std::nullopt, {}};
+    static constexpr std::size_t AXIS_COUNT = KESTO_V4_AXIS_COUNT;
+    static constexpr shared::PacingRule PACING{};
+    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
+
+    [[nodiscard]] static std::expected<model::Connected<KestoV4Protocol>, DeviceError> read_settings(
+        SerialPort& port, LineBuffer& buffer);
+    // The status query goes out only to a receiver that has reported a status.
+    [[nodiscard]] static bool status_query_allowed(const State& status) { return status.has_value(); }
+    [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
+    [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
+    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
+        return static_cast<std::uint8_t>(settings.serial_terminator_char);
+    }
+    [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
+                                                                                   const Settings& settings);
+    [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
+                                                                     State& status);
+};
+
+struct KestoV4Connection;
+
+class KestoV4Device : public model::Device<KestoV4Protocol> {
+public:
+    // Opens `port_name` with the system's serial ports.
+    [[nodiscard]] static std::expected<KestoV4Connection, ConnectError> connect(std::string port_name,
+                                                                                SerialBaudRate baud_rate);
+    // The same with the port opened by `opener` (tests hand out in-memory ports or ptys).
+    [[nodiscard]] static std::expected<KestoV4Connection, ConnectError> connect(std::string port_name,
+                                                                                SerialBaudRate baud_rate,
+                                                                                const PortOpener& opener);
+
+    [[nodiscard]] KestoV4Settings settings() const { return settings_; }
+    [[nodiscard]] const std::optional<KestoV4AxisStatus>& last_axis_status() const { return state_; }
+    [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
+
+    // Setters: each appends exactly one command line to the queue and does nothing else.
+    // The settings commands check the axis (0..7) and the multiplier's range beforehand.
+    void device_default();
+    void set_serial_echo(KestoV4SerialEchoMode mode);
+    void set_serial_output_mode(KestoV4SerialOutputMode mode);
+    void set_keyboard_output_mode(KestoV4KeyboardOutputMode mode);
+    void set_serial_delimiter_char(KestoV4SerialDelimiterMode mode);
+    void set_serial_record_marker(KestoV4SerialRecordMarkerMode mode);
+    void set_serial_terminator_char(KestoV4SerialTerminatorMode mode);
+    void set_units_reported(std::size_t axis, KestoV4UnitsReported units);
+    void set_scale_direction(std::size_t axis, KestoV4ScaleDirectionMode direction);
+    void set_long_scale_mode(std::size_t axis, KestoV4LongScaleUsage mode);
+    void set_output_ports(std::size_t axis, KestoV4OutputPorts ports);
+    void set_linear_multiplier(std::size_t axis, double multiplier);
+    void set_display_resolution(std::size_t axis, KestoV4DisplayResolution resolution);
+    // Delimiter index 1 and 2 choose the receiver's delimiters 2 and 3; any other index its first.
+    void set_keyboard_delimiter(std::size_t axis, std::uint64_t delimiter_index, KestoV4KeyboardDelimiter delimiter);
+
+private:
+    explicit KestoV4Device(model::Device<KestoV4Protocol> device) : Device(std::move(device)) {}
+};
+
+// What a successful connect gives: the device and copies of what it read.
+struct KestoV4Connection {
+    KestoV4Device device;
+    KestoV4Settings settings;
+    std::optional<KestoV4AxisStatus> axis_status;
+};
+
+}  // namespace qorv_hardware::devices::kesto_v4

@@ -1,0 +1,382 @@
+#pragma once
+
+// Value types of the Kesto V4 wireless receiver (8 axes): settings, axis status, one
+// enumeration per setting and the messages one poll can yield. Axes are 0-based here; the
+// device's own lines number them from 1.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <variant>
+
+#include "json/enum_family.hpp"
+#include "json/record.hpp"
+#include "json/type_description.hpp"
+#include "json/writer.hpp"
+#include "protocol/line_messages.hpp"
+
+namespace qorv_hardware::devices::kesto_v4 {
+
+inline constexpr std::string_view MODULE_PATH = "qorv_hardware::devices::kesto_v4";
+
+inline constexpr std::size_t AXIS_COUNT = 8;
+inline constexpr std::size_t KEYBOARD_DELIMITER_COUNT = 3;
+
+// Every enumeration is held as its member index (declaration order).
+enum class KestoV4SerialEchoMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialEchoMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialEchoMode>) {
+    return {"KestoV4SerialEchoMode", MODULE_PATH};
+}
+
+enum class KestoV4SerialOutputMode : std::uint8_t { Position, PositionUnits, PositionTx, PositionUnitsTx };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialOutputMode) { return json::output_mode_of_four; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialOutputMode>) {
+    return {"KestoV4SerialOutputMode", MODULE_PATH};
+}
+
+enum class KestoV4KeyboardOutputMode : std::uint8_t { Position, PositionUnits, PositionTx, PositionUnitsTx };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4KeyboardOutputMode) { return json::output_mode_of_four; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4KeyboardOutputMode>) {
+    return {"KestoV4KeyboardOutputMode", MODULE_PATH};
+}
+
+enum class KestoV4SerialDelimiterMode : std::uint8_t { Tab, Space, Comma };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialDelimiterMode) { return json::serial_delimiter; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialDelimiterMode>) {
+    return {"KestoV4SerialDelimiterMode", MODULE_PATH};
+}
+
+enum class KestoV4SerialRecordMarkerMode : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialRecordMarkerMode) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialRecordMarkerMode>) {
+    return {"KestoV4SerialRecordMarkerMode", MODULE_PATH};
+}
+
+enum class KestoV4SerialTerminatorMode : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialTerminatorMode) { return json::terminator; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialTerminatorMode>) {
+    return {"KestoV4SerialTerminatorMode", MODULE_PATH};
+}
+
+enum class KestoV4UnitsReported : std::uint8_t { MM, Inches, DroDefined };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4UnitsReported) { return json::units_of_three; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4UnitsReported>) {
+    return {"KestoV4UnitsReported", MODULE_PATH};
+}
+
+enum class KestoV4ScaleDirectionMode : std::uint8_t { Default, Reversed };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4ScaleDirectionMode) { return json::scale_direction; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4ScaleDirectionMode>) {
+    return {"KestoV4ScaleDirectionMode", MODULE_PATH};
+}
+
+enum class KestoV4LongScaleUsage : std::uint8_t { Enabled, Disabled };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4LongScaleUsage) { return json::two_state_switch; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4LongScaleUsage>) {
+    return {"KestoV4LongScaleUsage", MODULE_PATH};
+}
+
+enum class KestoV4DisplayResolution : std::uint8_t { Dp0, Dp1, Dp2, Dp3, Dp4 };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4DisplayResolution) { return json::display_resolution; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4DisplayResolution>) {
+    return {"KestoV4DisplayResolution", MODULE_PATH};
+}
+
+enum class KestoV4KeyboardDelimiter : std::uint8_t {
+    None,
+    Tab,
+    Space,
+    Comma,
+    ArrowRight,
+    ArrowLeft,
+    ArrowUp,
+    ArrowDown,
+    Enter,
+};
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4KeyboardDelimiter) { return json::keyboard_delimiter; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4KeyboardDelimiter>) {
+    return {"KestoV4KeyboardDelimiter", MODULE_PATH};
+}
+
+enum class KestoV4OutputPorts : std::uint8_t { SerialAndKeyboard, SerialOnly, KeyboardOnly };
+constexpr const json::EnumFamily& qorv_enum_family(KestoV4OutputPorts) { return json::output_ports; }
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4OutputPorts>) {
+    return {"KestoV4OutputPorts", MODULE_PATH};
+}
+
+// The factor by which the device scales an axis's readings. Any value is held; the bounds are
+// checked where a value comes in.
+struct KestoV4LinearMultiplier {
+    double value = 0.0;
+
+    // The bare number (null when not finite).
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_inner() { return &KestoV4LinearMultiplier::value; }
+
+    friend bool operator==(const KestoV4LinearMultiplier&, const KestoV4LinearMultiplier&) = default;
+};
+
+// Element i is the device's keyboard delimiter number i + 1.
+using KestoV4KeyboardDelimiters = std::array<KestoV4KeyboardDelimiter, KEYBOARD_DELIMITER_COUNT>;
+
+struct KestoV4AxisSettings {
+    KestoV4UnitsReported units_reported{};
+    KestoV4ScaleDirectionMode scale_direction{};
+    KestoV4LongScaleUsage long_scale_mode{};
+    KestoV4OutputPorts output_ports{};
+    KestoV4LinearMultiplier linear_multiplier{};
+    KestoV4DisplayResolution display_resolution{};
+    KestoV4KeyboardDelimiters keyboard_delimiters{};
+
+    void serialize(json::Writer& w) const;
+    // The list of exactly 3 delimiters, shared with KestoV4AxisMessage's description.
+    static json::InlineType keyboard_delimiters_type(json::TypeCollection& collection);
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("unitsReported", &KestoV4AxisSettings::units_reported),
+                          json::member("scaleDirection", &KestoV4AxisSettings::scale_direction),
+                          json::member("longScaleMode", &KestoV4AxisSettings::long_scale_mode),
+                          json::member("outputPorts", &KestoV4AxisSettings::output_ports),
+                          json::member("linearMultiplier", &KestoV4AxisSettings::linear_multiplier),
+                          json::member("displayResolution", &KestoV4AxisSettings::display_resolution),
+                          json::member("keyboardDelimiters", &KestoV4AxisSettings::keyboard_delimiters)};
+    }
+
+    friend bool operator==(const KestoV4AxisSettings&, const KestoV4AxisSettings&) = default;
+};
+
+struct KestoV4Settings {
+    KestoV4SerialEchoMode serial_echo{};
+    KestoV4SerialOutputMode serial_output_mode{};
+    KestoV4KeyboardOutputMode keyboard_output_mode{};
+    KestoV4SerialDelimiterMode serial_delimiter_char{};
+    KestoV4SerialRecordMarkerMode serial_record_marker{};
+    KestoV4SerialTerminatorMode serial_terminator_char{};
+    // Element i is axis i (the device's axis i + 1).
+    std::array<KestoV4AxisSettings, AXIS_COUNT> per_axis_settings{};
+
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("serialEcho", &KestoV4Settings::serial_echo),
+                          json::member("serialOutputMode", &KestoV4Settings::serial_output_mode),
+                          json::member("keyboardOutputMode", &KestoV4Settings::keyboard_output_mode),
+                          json::member("serialDelimiterChar", &KestoV4Settings::serial_delimiter_char),
+                          json::member("serialRecordMarker", &KestoV4Settings::serial_record_marker),
+                          json::member("serialTerminatorChar", &KestoV4Settings::serial_terminator_char),
+                          json::member("perAxisSettings", &KestoV4Settings::per_axis_settings)};
+    }
+
+    friend bool operator==(const KestoV4Settings&, const KestoV4Settings&) = default;
+};
+
+// The answer to a status request, as the device sent it: bit i of each mask is axis i.
+struct KestoV4AxisStatus {
+    std::uint8_t ok_byte = 0;
+    std::uint8_t low_battery_byte = 0;
+    std::uint8_t connected_byte = 0;
+
+    void serialize(json::Writer& w) const;
+
+    static constexpr auto json_fields() {
+        return std::tuple{json::member("okByte", &KestoV4AxisStatus::ok_byte),
+                          json::member("lowBatteryByte", &KestoV4AxisStatus::low_battery_byte),
+                          json::member("connectedByte", &KestoV4AxisStatus::connected_byte)};
+    }
+
+    friend bool operator==(const KestoV4AxisStatus&, const KestoV4AxisStatus&) = default;
+};
+
+// A per-axis setting change that the device confirmed; the axis is named by the outer message.
+struct KestoV4AxisMessage {
+    struct UnitsReportedSet {
+        KestoV4UnitsReported units_reported{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
+        }
+        friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
+    };
+    struct ScaleDirectionModeSet {
+        KestoV4ScaleDirectionMode scale_direction_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("scale_direction_mode", &ScaleDirectionModeSet::scale_direction_mode)};
+        }
+        friend bool operator==(const ScaleDirectionModeSet&, const ScaleDirectionModeSet&) = default;
+    };
+    struct LongScaleUsageSet {
+        KestoV4LongScaleUsage long_scale_usage{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
+        }
+        friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
+    };
+    struct OutputPortsSet {
+        KestoV4OutputPorts output_ports{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("output_ports", &OutputPortsSet::output_ports)};
+        }
+        friend bool operator==(const OutputPortsSet&, const OutputPortsSet&) = default;
+    };
+    struct LinearMultiplierSet {
+        KestoV4LinearMultiplier linear_multiplier{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("linear_multiplier", &LinearMultiplierSet::linear_multiplier)};
+        }
+        friend bool operator==(const LinearMultiplierSet&, const LinearMultiplierSet&) = default;
+    };
+    struct DisplayResolutionSet {
+        KestoV4DisplayResolution display_resolution{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("display_resolution", &DisplayResolutionSet::display_resolution)};
+        }
+        friend bool operator==(const DisplayResolutionSet&, const DisplayResolutionSet&) = default;
+    };
+    // All three delimiters of the axis after the change, also when only one changed.
+    struct KeyboardDelimitersSet {
+        KestoV4KeyboardDelimiters keyboard_delimiters{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("keyboard_delimiters", &KeyboardDelimitersSet::keyboard_delimiters)};
+        }
+        friend bool operator==(const KeyboardDelimitersSet&, const KeyboardDelimitersSet&) = default;
+    };
+
+    using Value = std::variant<UnitsReportedSet, ScaleDirectionModeSet, LongScaleUsageSet, OutputPortsSet,
+                               LinearMultiplierSet, DisplayResolutionSet, KeyboardDelimitersSet>;
+    Value value;
+
+    // A complete object: "type" with the tag, then the one field.
+    void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 7> json_tags{
+        "unitsReportedSet",    "scaleDirectionModeSet", "longScaleUsageSet",    "outputPortsSet",
+        "linearMultiplierSet", "displayResolutionSet",  "keyboardDelimitersSet"};
+
+    friend bool operator==(const KestoV4AxisMessage&, const KestoV4AxisMessage&) = default;
+};
+
+// What one line from the device means. Alternatives are in the order of their JSON tags.
+struct KestoV4Message {
+    // A reading; `position` is in metres.
+    using AxisReading = shared::AxisReading;
+    struct SerialEchoModeSet {
+        KestoV4SerialEchoMode echo_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("echo_mode", &SerialEchoModeSet::echo_mode)};
+        }
+        friend bool operator==(const SerialEchoModeSet&, const SerialEchoModeSet&) = default;
+    };
+    struct SerialOutputModeSet {
+        KestoV4SerialOutputMode output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("output_mode", &SerialOutputModeSet::output_mode)};
+        }
+        friend bool operator==(const SerialOutputModeSet&, const SerialOutputModeSet&) = default;
+    };
+    struct KeyboardOutputModeSet {
+        KestoV4KeyboardOutputMode keyboard_output_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("keyboard_output_mode", &KeyboardOutputModeSet::keyboard_output_mode)};
+        }
+        friend bool operator==(const KeyboardOutputModeSet&, const KeyboardOutputModeSet&) = default;
+    };
+    struct SerialDelimiterModeSet {
+        KestoV4SerialDelimiterMode serial_delimiter_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_delimiter_mode", &SerialDelimiterModeSet::serial_delimiter_mode)};
+        }
+        friend bool operator==(const SerialDelimiterModeSet&, const SerialDelimiterModeSet&) = default;
+    };
+    struct SerialRecordMarkerModeSet {
+        KestoV4SerialRecordMarkerMode serial_record_marker_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{
+                json::member("serial_record_marker_mode", &SerialRecordMarkerModeSet::serial_record_marker_mode)};
+        }
+        friend bool operator==(const SerialRecordMarkerModeSet&, const SerialRecordMarkerModeSet&) = default;
+    };
+    struct SerialTerminatorModeSet {
+        KestoV4SerialTerminatorMode serial_terminator_mode{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("serial_terminator_mode", &SerialTerminatorModeSet::serial_terminator_mode)};
+        }
+        friend bool operator==(const SerialTerminatorModeSet&, const SerialTerminatorModeSet&) = default;
+    };
+    // JSON tag "kestoV4AxisMessage".
+    struct AxisMessage {
+        std::size_t axis = 0;
+        KestoV4AxisMessage message;
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis", &AxisMessage::axis), json::member("message", &AxisMessage::message)};
+        }
+        friend bool operator==(const AxisMessage&, const AxisMessage&) = default;
+    };
+    struct AxisStatusUpdated {
+        KestoV4AxisStatus axis_status{};
+        static constexpr auto json_fields() {
+            return std::tuple{json::member("axis_status", &AxisStatusUpdated::axis_status)};
+        }
+        friend bool operator==(const AxisStatusUpdated&, const AxisStatusUpdated&) = default;
+    };
+    using Unrecognized = shared::Unrecognized;
+
+    using Value =
+        std::variant<AxisReading, SerialEchoModeSet, SerialOutputModeSet, KeyboardOutputModeSet, SerialDelimiterModeSet,
+                     SerialRecordMarkerModeSet, SerialTerminatorModeSet, AxisMessage, AxisStatusUpdated, Unrecognized>;
+    Value value;
+
+    // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
+    void serialize(json::Writer& w) const;
+
+    static constexpr std::array<std::string_view, 10> json_tags{"axisReading",
+                                                                "serialEchoModeSet",
+                                                                "serialOutputModeSet",
+                                                                "keyboardOutputModeSet",
+                                                                "serialDelimiterModeSet",
+                                                                "serialRecordMarkerModeSet",
+                                                                "serialTerminatorModeSet",
+                                                                "kestoV4AxisMessage",
+                                                                "axisStatusUpdated",
+                                                                "unrecognized"};
+
+    friend bool operator==(const KestoV4Message&, const KestoV4Message&) = default;
+};
+
+// The settings object as a value, e.g. of "settings" inside DeviceSettings.
+void write_kesto_v4_settings_value(json::Writer& w, const KestoV4Settings& settings);
+void write_kesto_v4_per_axis_settings_field(json::Writer& w, const std::array<KestoV4AxisSettings, AXIS_COUNT>& axes);
+void write_kesto_v4_axis_message_field(json::Writer& w, const KestoV4AxisMessage& message);
+
+// ---- Type descriptions ------------------------------------------------------------------
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4LinearMultiplier>) {
+    return {"KestoV4LinearMultiplier", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisSettings>) {
+    return {"KestoV4AxisSettings", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Settings>) { return {"KestoV4Settings", MODULE_PATH}; }
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisStatus>) {
+    return {"KestoV4AxisStatus", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisMessage>) {
+    return {"KestoV4AxisMessage", MODULE_PATH};
+}
+
+constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Message>) {
+    return {"KestoV4Message", MODULE_PATH, " Update messages from the Kesto V4 device."};
+}
+
+// Registers every Kesto V4 type (those the messages and settings reach, and the argument
+// enumerations) into `collection`; already held types are left as they are.
+void register_kesto_v4_types(json::TypeCollection& collection);
+
+}  // namespace qorv_hardware::devices::kesto_v4

@@ -1,0 +1,126 @@
+#pragma once
+
+// The one device object of every model: a model is a protocol record (its constants and the few
+// functions that read its lines), and this template is the connect, the poll, the found-port
+// record and the close they share.
+//
+// connect() opens the port, identifies the device by its banner and lets the record read every
+// setting by blocking query-and-reply exchanges; poll() is one step of the conversation
+// afterwards (one read, then either at most one line written to an idle line, as the record's
+// pacing says, or one received line turned into at most one message). The object has no threads
+// or locks: its holder calls it one operation at a time. Closing (close() or destruction) first
+// writes the lines still queued, in order, so a change queued just before a disconnect still
+// reaches the device.
+//
+// A protocol record `P` gives:
+//   types      Settings, Message, State (what the poll keeps besides the settings)
+//   constants  MODEL, BANNER, LINE_ENDS, WAIT (the reply wait, its terminator included),
+//              AXIS_COUNT (reading requests queued at connect), PACING, READ_ERRORS
+//   functions  read_settings(port, buffer) -> expected<Connected<P>, DeviceError>
+//              status_query_allowed(state), dropped_lines(), strip_glued_echo(line),
+//              terminator_index(settings), reading(line, settings),
+//              claimed_reply(line, settings, state)
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "link/baud_rate.hpp"
+#include "link/device_link.hpp"
+#include "link/errors.hpp"
+#include "link/expected_chain.hpp"
+#include "link/line_buffer.hpp"
+#include "link/serial_port.hpp"
+#include "models/messages.hpp"
+#include "protocol/connect_steps.hpp"
+#include "protocol/echo_rules.hpp"
+#include "protocol/poll_step.hpp"
+
+namespace qorv_hardware::devices::model {
+
+// What a record's connect reads: the settings and the poll's own state.
+template <class P>
+struct Connected {
+    typename P::Settings settings;
+    typename P::State state;
+};
+
+template <class P>
+class Device {
+public:
+    using Protocol = P;
+    using Settings = typename P::Settings;
+    using Message = typename P::Message;
+    using State = typename P::State;
+
+    // Opens `port_name` with `opener`, identifies the device and reads its settings. An open
+    // failure is ConnectError::connection_failed, a failed firmware query is mapped by
+    // ConnectError::from_firmware_query, any later failure is communication_failed.
+    [[nodiscard]] static std::expected<Device, ConnectError> open(const std::string& port_name,
+                                                                  SerialBaudRate baud_rate,
+                                                                  const PortOpener& opener) {
+        auto identified =
+            shared::open_and_identify(port_name, baud_rate, opener, P::WAIT.terminator, P::BANNER, P::LINE_ENDS);
+        if (!identified) return failure_of<Device>(std::move(identified));
+        auto read = P::read_settings(*identified->port, identified->buffer);
+        if (!read) return identified->failed(std::move(read).error());
+        return Device(std::move(*identified).into_link(P::AXIS_COUNT), std::move(*read));
+    }
+
+    Device(Device&&) noexcept = default;
+    Device& operator=(Device&&) noexcept = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    ~Device() = default;
+
+    // One poll: absent when there is nothing to report. A failed poll leaves the device usable.
+    [[nodiscard]] std::expected<std::optional<Message>, DeviceError> poll() {
+        return shared::interpret_taken(
+            shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_), P::READ_ERRORS),
+            [this](std::string_view line) { return interpret_line(line); });
+    }
+
+    [[nodiscard]] const std::string& port_name() const { return link_.port_name(); }
+    [[nodiscard]] SerialBaudRate baud_rate() const { return link_.baud_rate(); }
+    [[nodiscard]] const std::string& firmware_version() const { return link_.firmware_version(); }
+    // The connected device as a found port: its model, port name, baud rate, firmware version.
+    [[nodiscard]] messages::DevicePort device_port() const {
+        return messages::DevicePort{P::MODEL, port_name(), baud_rate(), firmware_version()};
+    }
+    [[nodiscard]] const CommandQueue& command_queue() const { return link_.command_queue(); }
+    [[nodiscard]] const LineBuffer& line_buffer() const { return link_.line_buffer(); }
+
+    // Writes the lines still queued, then closes the port. Also done by the destructor.
+    void close() { link_.close(); }
+
+protected:
+    Device(DeviceLink link, Connected<P> read)
+        : link_(std::move(link)), settings_(std::move(read.settings)), state_(std::move(read.state)) {}
+
+    // What every setter does: one command line onto the queue.
+    void queue(std::string line) { link_.command_queue().push(std::move(line)); }
+
+    DeviceLink link_;
+    Settings settings_;
+    State state_;
+    shared::PollPacing pacing_{P::PACING};
+
+private:
+    [[nodiscard]] std::expected<std::optional<Message>, DeviceError> interpret_line(std::string_view line) {
+        std::string_view from_first = trim_start_blanks(line);
+        if (from_first.empty()) return std::nullopt;
+        from_first = P::strip_glued_echo(from_first);
+        if (trim_blanks(from_first).empty()) return std::nullopt;
+        if (shared::is_dropped_line(from_first, P::dropped_lines())) return std::nullopt;
+        return shared::reading_or_reply<Message>(
+            trim_end_blanks(from_first), P::terminator_index(settings_),
+            [this](std::string_view reading_line) { return P::reading(reading_line, settings_); },
+            [this](std::string_view trimmed) { return P::claimed_reply(trimmed, settings_, state_); });
+    }
+};
+
+}  // namespace qorv_hardware::devices::model
