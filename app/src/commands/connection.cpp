@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "device_connection.hpp"
+#include "core/device_connection.hpp"
 #include "json/writer.hpp"
 
 namespace app_lib::commands::connection {
@@ -18,6 +18,7 @@ CommandResult<std::vector<DevicePort>> get_available_ports(const state::PortScan
     return std::move(*ports);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the frame hands each argument over by value
 CommandResult<DeviceSettings> connect_device(state::AppState& state, DevicePort port) {
     // The earlier device keeps its slot, and its port, until the new one has connected.
     auto connected = state::connect_model(port);
@@ -28,7 +29,7 @@ CommandResult<DeviceSettings> connect_device(state::AppState& state, DevicePort 
     slot.reset();
     slot.emplace(std::move(connected->connection));
     state.wake_poll_loops();
-    return std::move(connected->settings);
+    return connected->settings;
 }
 
 CommandResult<void> disconnect_device(state::AppState& state) {

@@ -21,11 +21,11 @@
 #include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 
-#include "device_message.hpp"
+#include "core/device_message.hpp"
 #include "devices/detection.hpp"
 #include "devices/errors.hpp"
 #include "devices/serial_port.hpp"
-#include "ipc.hpp"
+#include "core/ipc.hpp"
 #include "messages.hpp"
 
 namespace app_lib::state {

@@ -1,4 +1,4 @@
-#include "state.hpp"
+#include "core/state.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -9,9 +9,9 @@
 #include <asio/bind_executor.hpp>
 #include <asio/post.hpp>
 
-#include "device_connection.hpp"
+#include "core/device_connection.hpp"
 #include "devices/detection.hpp"
-#include "logging.hpp"
+#include "logging/logging.hpp"
 
 namespace app_lib::state {
 
