@@ -18,7 +18,6 @@ CommandResult<std::vector<DevicePort>> get_available_ports(const state::PortScan
     return std::move(*ports);
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the frame hands each argument over by value
 CommandResult<DeviceSettings> connect_device(state::AppState& state, DevicePort port) {
     // The earlier device keeps its slot, and its port, until the new one has connected.
     auto connected = state::connect_model(port);
