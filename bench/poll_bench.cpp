@@ -26,11 +26,11 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/registry.hpp"
-#include "device_connection.hpp"
+#include "core/device_connection.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 #include "testing/command_line.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/kesto_v3_simulator.hpp"
@@ -178,7 +178,7 @@ public:
         auto answer = promise.get_future();
         handler_(command, nlohmann::json::parse(args),
                  [&promise](app_lib::ipc::CommandReply reply) { promise.set_value(reply); });
-        if (answer.wait_for(30s) != std::future_status::ready) return {false, "no answer"};
+        if (answer.wait_for(30s) != std::future_status::ready) return app_lib::ipc::CommandReply::failure("no answer");
         return answer.get();
     }
 

@@ -14,16 +14,16 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libspdlog-dev libfmt-dev libasio-dev libserialport-dev libbrotli-dev
   libgtest-dev libgmock-dev
+  clang-format
 )
 if [ "$shell" = on ]; then
   packages+=(libgtk-4-dev libwebkitgtk-6.0-dev chromium xvfb xauth fonts-dejavu-core)
 fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
 
 if [ "$shell" = on ]; then

@@ -5,15 +5,17 @@
 #include <charconv>
 #include <utility>
 
+#include "app_identity.hpp"
+
 namespace app_config {
 
 namespace {
 
-// Name, version and application id are written once, in the top CMakeLists.txt; the desktop file
-// and the icon are named from the same values.
-constexpr std::string_view kProductName = QORV_PRODUCT_NAME;
-constexpr std::string_view kVersion = QORV_VERSION;
-constexpr std::string_view kIdentifier = QORV_APP_ID;
+// Name, version and application id are written once, in the top CMakeLists.txt (app_identity.hpp
+// is generated from it); the desktop file and the icon are named from the same values.
+using generated::kIdentifier;
+using generated::kProductName;
+using generated::kVersion;
 constexpr std::string_view kDescription = "Configuration utility for Qorv Tarvexon interface devices";
 
 // The built-in commands this shell answers itself; each is part of the default core set.

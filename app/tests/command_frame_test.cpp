@@ -11,9 +11,9 @@
 
 #include "commands/frame.hpp"
 #include "commands/registry.hpp"
-#include "logging.hpp"
 #include "models/kesto_v4/types.hpp"
-#include "state.hpp"
+#include "logging/logging.hpp"
+#include "core/state.hpp"
 #include "support/command_host.hpp"
 
 namespace {
@@ -114,7 +114,7 @@ protected:
         handler(name, app_test::arguments_from_text(args),
                 [promise](CommandReply reply) { promise->set_value(std::move(reply)); });
         if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-            return {false, "no answer"};
+            return CommandReply::failure("no answer");
         }
         return future.get();
     }
@@ -291,15 +291,19 @@ TEST_F(CommandFrameTest, NoSpanWhenTheFilterTurnsInformationOff) {
     EXPECT_TRUE(spans->spans.empty());
 }
 
-TEST_F(CommandFrameTest, UnknownNamesAreRefusedAsSent) {
+TEST_F(CommandFrameTest, UnknownNamesAreRefusedAsSentOnceAndRunNothing) {
     for (const char* name : {"Probe", " probe", "probe ", "prob", "probe_", ""}) {
         const CommandReply reply = call(name, "{}");
         EXPECT_FALSE(reply.ok);
         EXPECT_EQ(reply.payload, "Command " + std::string(name) + " not found");
-        EXPECT_FALSE(commands::dispatch_command(*registry, state, name, nlohmann::json::object(), [](CommandReply) {
-            ADD_FAILURE() << "an unmatched request is not answered by the dispatcher";
-        }));
+        // The refusal comes at once, on the caller's thread, and only once.
+        std::vector<std::string> answers;
+        handler(name, nlohmann::json::object(), [&answers](CommandReply refusal) { answers.push_back(refusal.payload); });
+        EXPECT_EQ(answers, std::vector<std::string>{"Command " + std::string(name) + " not found"}) << name;
     }
+    std::scoped_lock lock(seen.mutex, spans->mutex);
+    EXPECT_EQ(seen.runs, 0);
+    EXPECT_TRUE(spans->spans.empty());
 }
 
 }  // namespace

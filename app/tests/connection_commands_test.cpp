@@ -13,8 +13,8 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <nlohmann/json.hpp>
 
-#include "device_settings.hpp"
-#include "logging.hpp"
+#include "core/device_settings.hpp"
+#include "logging/logging.hpp"
 #include "models/kesto_v4/setters.hpp"
 #include "support/command_host.hpp"
 #include "testing/fake_port_lister.hpp"

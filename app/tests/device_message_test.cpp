@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "device_message.hpp"
-#include "device_settings.hpp"
+#include "core/device_message.hpp"
+#include "core/device_settings.hpp"
 #include "json/type_description.hpp"
 #include "models/messages.hpp"
 

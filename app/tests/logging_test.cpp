@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <glib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,7 +13,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/ostream_sink.h>
 
-#include "logging.hpp"
+#include "logging/logging.hpp"
 
 namespace logging = app_lib::logging;
 using logging::Level;
@@ -230,23 +229,6 @@ TEST(LoggerTest, LineHasTimestampLevelSpanContextAndTarget) {
     EXPECT_NE(outside.find(" WARN app_lib::state: outside"), std::string::npos) << outside;
     EXPECT_EQ(text.find("filtered out"), std::string::npos);
     EXPECT_EQ(text.find(".cpp"), std::string::npos) << "no source file in a line";
-}
-
-TEST(LoggerTest, GlibRecordsGoThroughTheSameFilter) {
-    auto& captured = CapturedLog::get();
-    captured.take();
-    g_log_structured("Gtk", G_LOG_LEVEL_WARNING, "MESSAGE", "a widget complained");
-    g_log_structured("Gtk", G_LOG_LEVEL_DEBUG, "MESSAGE", "chatter");
-    g_log("GLib-GIO", G_LOG_LEVEL_CRITICAL, "assertion failed: %s", "x != NULL");
-    const std::string text = captured.take();
-    EXPECT_NE(text.find(" WARN Gtk: a widget complained"), std::string::npos) << text;
-    EXPECT_NE(text.find("ERROR GLib-GIO: assertion failed: x != NULL"), std::string::npos) << text;
-    EXPECT_EQ(text.find("chatter"), std::string::npos) << text;
-
-    logging::set_filter(*LogFilter::parse("info,Gtk=off"));
-    g_log_structured("Gtk", G_LOG_LEVEL_WARNING, "MESSAGE", "silenced");
-    logging::set_filter(*LogFilter::parse("info"));
-    EXPECT_EQ(captured.take().find("silenced"), std::string::npos);
 }
 
 class RecordingSpanSink : public logging::SpanSink {

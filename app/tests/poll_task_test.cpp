@@ -13,9 +13,9 @@
 #include <asio/post.hpp>
 #include <gtest/gtest.h>
 
-#include "device_message.hpp"
+#include "core/device_message.hpp"
 #include "link/errors.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "device_connection.hpp"
-#include "logging.hpp"
+#include "core/device_connection.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
 #include "protocol/factory_default_code.hpp"
+#include "logging/logging.hpp"
 #include "support/command_host.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"

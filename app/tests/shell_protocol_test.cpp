@@ -8,13 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "commands/linear_multiplier.hpp"
 #include "commands/registry.hpp"
 #include "config/app_config.hpp"
 #include "shell/bridge_protocol.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace {
 
@@ -148,18 +149,6 @@ TEST(ShellJsonChecks, ReadTheWholeTextNulAndTrailingBytesIncluded) {
             EXPECT_TRUE(request.error().reply_to.has_value());
         }
     }
-
-    const struct {
-        std::string text;
-        bool json_text;
-    } texts[] = {
-        {"null", true},         {"[1] \n", true},         {R"("a\u0000b")", true}, {"", false},
-        {"\0"s, false},         {"null\0"s, false},        {"{}\0{}"s, false},       {"\"a\0b\""s, false},
-        {"1 2", false},         {"{} x", false},          {"{", false},
-    };
-    for (const auto& t : texts) {
-        EXPECT_EQ(app_lib::shell::is_json_text(t.text), t.json_text) << json(t.text).dump();
-    }
 }
 
 // From the page's text to the command's body the arguments are parsed once: a float reaches the
@@ -220,19 +209,37 @@ TEST(ShellReplyScript, CarriesTheEnvelopeAsOneJsonString) {
         app_lib::ipc::CommandReply reply;
         json envelope;
     };
+    using app_lib::ipc::CommandReply;
+    using app_lib::ipc::JsonText;
+    using qorv_hardware::json::Writer;
+    // A successful payload is the core writer's JSON text and nothing else: no text from
+    // elsewhere can pose as one, so the shell puts it in unread.
+    static_assert(!std::is_constructible_v<JsonText, std::string>);
+    static_assert(!std::is_constructible_v<CommandReply, bool, std::string>);
+    static_assert(!std::is_aggregate_v<CommandReply>);
     const std::vector<Case> cases{
-        {{true, R"({"type":"kestoV4","settings":{"a":[1,2]}})"},
+        {CommandReply::success(JsonText::written([](Writer& w) {
+             w.begin_object();
+             w.key("type");
+             w.string("kestoV4");
+             w.key("settings");
+             w.begin_object();
+             w.key("a");
+             w.begin_array();
+             w.unsigned_integer(1);
+             w.unsigned_integer(2);
+             w.end_array();
+             w.end_object();
+             w.end_object();
+         })),
          json::parse(R"({"ok":true,"value":{"type":"kestoV4","settings":{"a":[1,2]}}})")},
-        {{true, "null"}, json::parse(R"({"ok":true,"value":null})")},
-        {{true, ""}, json::parse(R"({"ok":true,"value":null})")},
-        {{false, "Connection failed: \"x\" </script>\n"},
+        {CommandReply::success(JsonText::null()), json::parse(R"({"ok":true,"value":null})")},
+        {CommandReply::success(JsonText::written([](Writer&) {})), json::parse(R"({"ok":true,"value":null})")},
+        {CommandReply::success(JsonText::string(R"("a"); alert(1); (")")),
+         json::parse(R"({"ok":true,"value":"\"a\"); alert(1); (\""})")},
+        {CommandReply::failure("Connection failed: \"x\" </script>\n"),
          json::parse(R"({"ok":false,"error":"Connection failed: \"x\" </script>\n"})")},
-        {{true, "{not json"}, json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
-        {{true, R"("a"); alert(1); (")"}, json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
-        {{true, std::string("{}\0{\"x\":1}", 11)},
-         json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
-        {{true, "1 2"}, json::parse(R"({"ok":false,"error":"the command answered with malformed JSON"})")},
-        {{false, "port \xff gone"}, json::parse(R"({"ok":false,"error":"port \ufffd gone"})")},
+        {CommandReply::failure("port \xff gone"), json::parse(R"({"ok":false,"error":"port \ufffd gone"})")},
     };
     for (const auto& c : cases) {
         const std::string script = app_lib::shell::reply_script("sess\"ion", 42, c.reply);

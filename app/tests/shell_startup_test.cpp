@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib.hpp"
+#include "startup/lib.hpp"
 
 extern char** environ;
 
@@ -19,7 +19,7 @@ namespace {
 app_lib::StartupHooks quiet_hooks() {
     app_lib::StartupHooks hooks;
     hooks.install_logging = [] { return std::expected<void, std::string>{}; };
-    hooks.dispatch = [](std::string_view, nlohmann::json, app_lib::ipc::ReplyFn reply) { reply({true, "null"}); };
+    hooks.dispatch = [](std::string_view, nlohmann::json, app_lib::ipc::ReplyFn reply) { reply(app_lib::ipc::CommandReply::success(app_lib::ipc::JsonText::null())); };
     hooks.embedded_assets = [] { return app_config::EmbeddedAssetSet{}; };
     hooks.build_context = [](app_config::EmbeddedAssetSet assets) {
         return app_config::build_app_context(std::move(assets));

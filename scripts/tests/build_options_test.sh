@@ -37,6 +37,7 @@ check "the shell-off build configures" configure "$work/off" -DQORV_BUILD_SHELL=
 check "it looks for no node" bash -c '! grep -q "^QORV_NODE\|^QORV_NPM\|^QORV_NPX" "$1/CMakeCache.txt"' _ "$work/off"
 tests="$(registered "$work/off")"
 check "it registers the checks that need no Node" test "$tests" = "build_options_check
+cpp_format
 tool_options_check"
 echo "$tests"
 

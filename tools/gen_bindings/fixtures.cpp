@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "device_message.hpp"
-#include "device_settings.hpp"
+#include "core/device_message.hpp"
+#include "core/device_settings.hpp"
 #include "models/messages.hpp"
 
 namespace gen_bindings {

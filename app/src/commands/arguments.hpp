@@ -23,7 +23,7 @@
 
 #include "json/enum_family.hpp"
 #include "json/type_description.hpp"
-#include "logging.hpp"
+#include "logging/logging.hpp"
 #include "models/messages.hpp"
 
 namespace app_lib::commands {

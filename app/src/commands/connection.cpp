@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "device_connection.hpp"
+#include "core/device_connection.hpp"
 #include "json/writer.hpp"
 
 namespace app_lib::commands::connection {
@@ -28,7 +28,7 @@ CommandResult<DeviceSettings> connect_device(state::AppState& state, DevicePort 
     slot.reset();
     slot.emplace(std::move(connected->connection));
     state.wake_poll_loops();
-    return std::move(connected->settings);
+    return connected->settings;
 }
 
 CommandResult<void> disconnect_device(state::AppState& state) {

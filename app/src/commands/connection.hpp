@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "device_settings.hpp"
+#include "core/device_settings.hpp"
 #include "models/messages.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace app_lib::commands {
 

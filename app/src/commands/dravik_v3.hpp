@@ -11,7 +11,7 @@
 
 #include "commands/frame.hpp"
 #include "models/dravik_v3/types.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace app_lib::commands::dravik_v3 {
 

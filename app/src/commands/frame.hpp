@@ -23,15 +23,18 @@
 // answers "invalid args `{key}` for command `{name}`: {reason}" and nothing else happens: no
 // span, no lock); then the information-level span named after the command is opened with the
 // arguments as fields (only when the filter admits it); then the body runs inside it; the span
-// closes; the answer goes to the reply function outside the lock. The arguments are read on the
-// caller's thread, so calls reach the device lock in the order they were dispatched.
+// closes; the answer goes to the reply function from the body's lane (the reply only hands it on,
+// see ipc::ReplyFn). The arguments are read on the caller's thread, so calls reach the device
+// lock in the order they were dispatched. A parameter list whose length does not match the
+// body's arguments does not compile.
 
+#include <array>
 #include <cstddef>
-#include <exception>
 #include <expected>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -42,12 +45,12 @@
 #include <asio/post.hpp>
 
 #include "commands/arguments.hpp"
-#include "ipc.hpp"
+#include "core/ipc.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
-#include "logging.hpp"
+#include "logging/logging.hpp"
 #include "models/messages.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace app_lib::commands {
 
@@ -124,15 +127,11 @@ struct ResultJson<std::vector<T>> {
 
 // The answer for a success value: compact JSON, "null" for nothing.
 template <class T>
-std::string result_json(const T& value) {
-    std::string out;
-    out.reserve(128);
-    qorv_hardware::json::Writer w(out);
-    ResultJson<T>::write(w, value);
-    return out;
+ipc::JsonText result_json(const T& value) {
+    return ipc::JsonText::written([&](qorv_hardware::json::Writer& w) { ResultJson<T>::write(w, value); });
 }
 
-inline std::string result_json() { return "null"; }
+inline ipc::JsonText result_json() { return ipc::JsonText::null(); }
 
 // The reply for a call that ended by an exception (memory exhausted and the like).
 std::string internal_error_text(std::string_view command);
@@ -193,58 +192,63 @@ InlineType describe_argument(TypeCollection& collection) {
     return qorv_hardware::json::inline_type_of<T>(collection);
 }
 
-// Reads the arguments in parameter order; the first failure ends the reading.
+// One call runs in four stages, each its own function below: read the arguments (on the
+// caller's thread), open the span, post to the body's lane, answer (on the lane).
+
+// Stage 1: the arguments in parameter order; the first failure ends the reading.
 template <class... A, std::size_t... I>
 std::expected<std::tuple<A...>, std::string> read_arguments(const CallArgs& args, std::string_view command,
-                                                            const std::vector<ArgumentEntry>& params,
-                                                            std::index_sequence<I...>) {
+                                                            std::span<const ArgumentEntry> params,
+                                                            std::index_sequence<I...> /*indices*/) {
     std::tuple<std::optional<A>...> values;
     std::string failure;
-    bool ok = true;
-    auto read_one = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
-        if (!ok) {
-            return;
-        }
+    auto read_one = [&]<std::size_t N>(std::integral_constant<std::size_t, N> /*index*/) {
         using T = std::tuple_element_t<N, std::tuple<A...>>;
-        auto read = read_call_arg(args, command, params[N].key, [](const nlohmann::json& v) { return ArgKind<T>::read(v); });
-        if (read) {
-            std::get<N>(values).emplace(std::move(*read));
-        } else {
-            ok = false;
+        auto read =
+            read_call_arg(args, command, params[N].key, [](const nlohmann::json& v) { return ArgKind<T>::read(v); });
+        if (!read) {
             failure = std::move(read.error());
+            return false;
         }
+        std::get<N>(values).emplace(std::move(*read));
+        return true;
     };
-    (read_one(std::integral_constant<std::size_t, I>{}), ...);
     (void)read_one;  // no parameters: nothing to read
-    if (!ok) {
+    if (!(read_one(std::integral_constant<std::size_t, I>{}) && ...)) {
         return std::unexpected(std::move(failure));
     }
     return std::tuple<A...>(std::move(*std::get<I>(values))...);
 }
 
+// Stage 2: the information-level span named after the command, with the arguments as its
+// fields; none when the filter turns it off.
 template <class... A, std::size_t... I>
-std::vector<logging::SpanField> span_fields(const std::tuple<A...>& values, const std::vector<ArgumentEntry>& params,
-                                            std::index_sequence<I...>) {
+std::optional<logging::Span> open_span(const CommandInfo& info, [[maybe_unused]] const std::tuple<A...>& values,
+                                       [[maybe_unused]] std::span<const ArgumentEntry> params,
+                                       std::index_sequence<I...> /*indices*/) {
+    if (!logging::enabled(logging::Level::Info, info.module)) {
+        return std::nullopt;
+    }
     std::vector<logging::SpanField> fields;
     fields.reserve(sizeof...(A));
     (fields.push_back({std::string(params[I].name), ArgKind<A>::log_value(std::get<I>(values))}), ...);
-    return fields;
+    return logging::Span::open(logging::Level::Info, info.name, info.module, info.where, std::move(fields));
 }
 
-// Calls `reply` at most once, whichever path gets there first.
-class ReplyOnce {
-public:
-    explicit ReplyOnce(ipc::ReplyFn reply);
-    void operator()(ipc::CommandReply answer) const noexcept;
+// Stage 3: the body's lane: the device strand for a body that takes the state, the pool for
+// any other.
+template <Context C, class Task>
+void post_to_lane(state::AppState& state, Task task) {
+    if constexpr (C == Context::State) {
+        asio::post(state.device_strand(), std::move(task));
+    } else {
+        asio::post(state.pool(), std::move(task));
+    }
+}
 
-private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
-};
-
-template <class Value, Context C, class Body, class Tuple>
-ipc::CommandReply run_body(Body& body, state::AppState& state, Tuple& args) {
-    auto result = std::apply(
+template <Context C, class Body, class Tuple>
+auto call_body(Body& body, state::AppState& state, Tuple& args) {
+    return std::apply(
         [&](auto&... a) {
             if constexpr (C == Context::State) {
                 return body(state, std::move(a)...);
@@ -256,99 +260,107 @@ ipc::CommandReply run_body(Body& body, state::AppState& state, Tuple& args) {
             }
         },
         args);
-    if (!result) {
-        return {false, std::move(result.error())};
+}
+
+// Stage 4: the body inside its span, the span closed, and the answer: its value as JSON, its
+// error text, or the internal-error text when it threw.
+template <class Value, Context C, class Body, class Tuple>
+ipc::CommandReply answer(Body& body, state::AppState& state, Tuple& args, std::optional<logging::Span> span,
+                         std::string_view name) {
+    try {
+        auto result = [&] {
+            std::optional<logging::Span::Entered> entered;
+            if (span) {
+                entered.emplace(*span);
+            }
+            return call_body<C>(body, state, args);
+        }();
+        span.reset();
+        if (!result) {
+            return ipc::CommandReply::failure(std::move(result.error()));
+        }
+        if constexpr (std::is_void_v<Value>) {
+            return ipc::CommandReply::success(result_json());
+        } else {
+            return ipc::CommandReply::success(result_json(*result));
+        }
+    } catch (...) {
+        return ipc::CommandReply::failure(internal_error_text(name));
     }
-    if constexpr (std::is_void_v<Value>) {
-        return {true, result_json()};
-    } else {
-        return {true, result_json(*result)};
+}
+
+// What CommandEntry::run holds: the stages in order. Every way through answers once.
+template <class Value, Context C, class Body, class... A>
+struct CommandRun {
+    CommandInfo info;
+    std::vector<ArgumentEntry> arguments;
+    Body body;
+
+    void operator()(state::AppState& state, const CallArgs& call_args, const ipc::ReplyFn& reply) const {
+        constexpr auto indices = std::index_sequence_for<A...>{};
+        try {
+            auto read = read_arguments<A...>(call_args, info.name, arguments, indices);
+            if (!read) {
+                ipc::deliver(reply, ipc::CommandReply::failure(std::move(read.error())));
+                return;
+            }
+            auto span = open_span(info, *read, arguments, indices);
+            post_to_lane<C>(state, [&state, name = info.name, body = body, args = std::move(*read),
+                                    span = std::move(span), reply]() mutable {
+                ipc::deliver(reply, answer<Value, C>(body, state, args, std::move(span), name));
+            });
+        } catch (...) {
+            // Nothing was posted: the task is made whole before it is handed over.
+            ipc::deliver(reply, ipc::CommandReply::failure(internal_error_text(info.name)));
+        }
     }
+};
+
+template <class Body>
+using body_value = typename command_result_value<typename body_traits<Body>::result>::type;
+template <class Body>
+using body_args = typename body_context<typename body_traits<Body>::params>::args;
+
+template <class Body, class... A>
+CommandEntry make_entry(CommandInfo info, std::span<const Param> params, Body body,
+                        std::type_identity<std::tuple<A...>> /*args*/) {
+    static_assert((ArgumentKind<std::remove_cvref_t<A>> && ...), "every parameter needs an ArgKind");
+    static_assert((std::is_same_v<A, std::remove_cvref_t<A>> && ...), "take arguments by value");
+    using Value = body_value<Body>;
+    constexpr Context context = body_context<typename body_traits<Body>::params>::value;
+    constexpr std::array<InlineType (*)(TypeCollection&), sizeof...(A)> describe{&describe_argument<A>...};
+    std::vector<ArgumentEntry> arguments;
+    arguments.reserve(sizeof...(A));
+    for (std::size_t i = 0; i < sizeof...(A); ++i) {
+        arguments.push_back({params[i].key, params[i].name, describe[i]});
+    }
+    CommandEntry entry{info, arguments, &describe_result<Value>, {}};
+    entry.run = CommandRun<Value, context, Body, A...>{info, std::move(arguments), std::move(body)};
+    return entry;
 }
 
 }  // namespace detail
 
-template <class Body>
-CommandEntry make_command(CommandInfo info, std::initializer_list<Param> params, Body body) {
-    using traits = detail::body_traits<Body>;
-    using Value = typename detail::command_result_value<typename traits::result>::type;
-    constexpr detail::Context context = detail::body_context<typename traits::params>::value;
-    using Args = typename detail::body_context<typename traits::params>::args;
-
-    return [&]<class... A>(std::type_identity<std::tuple<A...>>) {
-        static_assert((ArgumentKind<std::remove_cvref_t<A>> && ...), "every parameter needs an ArgKind");
-        static_assert((std::is_same_v<A, std::remove_cvref_t<A>> && ...), "take arguments by value");
-        std::vector<ArgumentEntry> arguments;
-        for (const Param& p : params) {
-            arguments.push_back({p.key, p.name, nullptr});
-        }
-        if (arguments.size() != sizeof...(A)) {
-            std::terminate();  // a table entry whose keys do not match its body: a programming error
-        }
-        {
-            std::size_t i = 0;
-            ((arguments[i++].describe = &detail::describe_argument<A>), ...);
-        }
-
-        CommandEntry entry;
-        entry.info = info;
-        entry.describe_result = &detail::describe_result<Value>;
-        entry.arguments = arguments;
-        entry.run = [info, arguments, body = std::move(body)](state::AppState& state, const CallArgs& call_args,
-                                                             ipc::ReplyFn reply) {
-            detail::ReplyOnce answer(std::move(reply));
-            try {
-                auto read = detail::read_arguments<A...>(call_args, info.name, arguments,
-                                                         std::index_sequence_for<A...>{});
-                if (!read) {
-                    answer({false, std::move(read.error())});
-                    return;
-                }
-                std::optional<logging::Span> span;
-                if (logging::enabled(logging::Level::Info, info.module)) {
-                    span = logging::Span::open(
-                        logging::Level::Info, info.name, info.module, info.where,
-                        detail::span_fields(*read, arguments, std::index_sequence_for<A...>{}));
-                }
-                auto task = [&state, info, body, answer, args = std::move(*read), span = std::move(span)]() mutable {
-                    ipc::CommandReply reply_value;
-                    try {
-                        {
-                            std::optional<logging::Span::Entered> entered;
-                            if (span) {
-                                entered.emplace(*span);
-                            }
-                            reply_value = detail::run_body<Value, context>(body, state, args);
-                        }
-                        span.reset();
-                    } catch (...) {
-                        reply_value = {false, internal_error_text(info.name)};
-                    }
-                    // The answer leaves the device lock first.
-                    try {
-                        asio::post(state.pool(), [answer, reply_value = std::move(reply_value)]() mutable {
-                            answer(std::move(reply_value));
-                        });
-                    } catch (...) {
-                        answer({false, internal_error_text(info.name)});
-                    }
-                };
-                if constexpr (context == detail::Context::State) {
-                    asio::post(state.device_strand(), std::move(task));
-                } else {
-                    asio::post(state.pool(), std::move(task));
-                }
-            } catch (...) {
-                answer({false, internal_error_text(info.name)});
-            }
-        };
-        return entry;
-    }(std::type_identity<Args>{});
+// The parameter keys are counted where the command is made: a list that does not match the
+// body's arguments does not compile.
+template <class Body, std::size_t N>
+CommandEntry make_command(CommandInfo info, const Param (&params)[N], Body body) {
+    static_assert(N == std::tuple_size_v<detail::body_args<Body>>, "one parameter key for each argument of the body");
+    return detail::make_entry(info, std::span<const Param>(params), std::move(body),
+                              std::type_identity<detail::body_args<Body>>{});
 }
 
+template <class Body, std::size_t N>
+CommandEntry make_command(CommandInfo info, const std::array<Param, N>& params, Body body) {
+    static_assert(N == std::tuple_size_v<detail::body_args<Body>>, "one parameter key for each argument of the body");
+    return detail::make_entry(info, std::span<const Param>(params), std::move(body),
+                              std::type_identity<detail::body_args<Body>>{});
+}
+
+// A command without arguments.
 template <class Body>
 CommandEntry make_command(CommandInfo info, Body body) {
-    return make_command(info, {}, std::move(body));
+    return make_command(info, std::array<Param, 0>{}, std::move(body));
 }
 
 }  // namespace app_lib::commands

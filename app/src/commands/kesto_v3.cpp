@@ -1,7 +1,7 @@
 #include "commands/kesto_v3.hpp"
 
 #include "commands/settings_frame.hpp"
-#include "device_connection.hpp"
+#include "core/device_connection.hpp"
 #include "models/kesto_v3/device.hpp"
 
 namespace app_lib::commands::kesto_v3 {

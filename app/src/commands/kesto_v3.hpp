@@ -12,7 +12,7 @@
 
 #include "commands/frame.hpp"
 #include "models/kesto_v3/types.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace app_lib::commands::kesto_v3 {
 

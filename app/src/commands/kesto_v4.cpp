@@ -2,7 +2,7 @@
 
 #include "commands/linear_multiplier.hpp"
 #include "commands/settings_frame.hpp"
-#include "device_connection.hpp"
+#include "core/device_connection.hpp"
 #include "models/kesto_v4/device.hpp"
 
 namespace app_lib::commands::kesto_v4 {

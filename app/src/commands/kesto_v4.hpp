@@ -11,7 +11,7 @@
 
 #include "commands/frame.hpp"
 #include "models/kesto_v4/types.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace app_lib::commands::kesto_v4 {
 

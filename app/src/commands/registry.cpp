@@ -6,9 +6,8 @@
 #include "commands/dravik_v3.hpp"
 #include "commands/kesto_v3.hpp"
 #include "commands/kesto_v4.hpp"
-#include "device_message.hpp"
+#include "core/device_message.hpp"
 #include "json/writer.hpp"
-
 
 namespace app_lib::commands {
 
@@ -46,28 +45,12 @@ const CommandEntry* CommandRegistry::find(std::string_view name) const {
 
 std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
-bool dispatch_command(const CommandRegistry& registry, state::AppState& state, std::string_view name,
-                      const CallArgs& args, ipc::ReplyFn reply) {
-    const CommandEntry* entry = registry.find(name);
-    if (entry == nullptr) {
-        return false;
-    }
-    entry->run(state, args, std::move(reply));
-    return true;
-}
-
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state) {
     return [registry = std::move(registry), &state](std::string_view name, nlohmann::json args,
                                                     ipc::ReplyFn reply) {
         const CommandEntry* entry = registry->find(name);
         if (entry == nullptr) {
-            if (reply) {
-                try {
-                    reply({false, command_not_found_text(name)});
-                } catch (...) {
-                    // The shell could not deliver the refusal; nothing else can.
-                }
-            }
+            ipc::deliver(reply, ipc::CommandReply::failure(command_not_found_text(name)));
             return;
         }
         // Commands without arguments never look at them.

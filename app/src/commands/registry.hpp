@@ -1,6 +1,6 @@
 #pragma once
 
-// The command table and the dispatcher that routes a page call to its command by name.
+// The command table and the handler that routes a page call to its command by name.
 //
 // The table is the concatenation of each command module's entries, in this order:
 // connection::commands() (5), dravik_v3::commands() (12), kesto_v3::commands() (9),
@@ -11,7 +11,7 @@
 //   }
 //
 // The order of the table is the order of the command descriptions (and so of the page's
-// bindings); dispatch does not depend on it.
+// bindings); the handler does not depend on it.
 
 #include <memory>
 #include <span>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "ipc.hpp"
+#include "core/ipc.hpp"
 #include "json/type_description.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace app_lib::commands {
 
@@ -46,13 +46,9 @@ private:
 // "Command " + name + " not found"
 std::string command_not_found_text(std::string_view name);
 
-// Starts the named command with its arguments and returns at once: true when a command has
-// that name (its reply comes later, exactly once), false otherwise (the reply is not called).
-bool dispatch_command(const CommandRegistry& registry, state::AppState& state, std::string_view name,
-                      const CallArgs& args, ipc::ReplyFn reply);
-
-// The shell's command handler over `registry` and `state` (both must outlive it). A name that
-// matches no command is answered with command_not_found_text.
+// The shell's command handler over `registry` and `state` (both must outlive it): starts the
+// named command with its arguments and returns at once; the reply comes once, later. A name that
+// matches no command is answered with command_not_found_text at once.
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state);
 
 // ---- Descriptions for the page's typed bindings ---------------------------------------------

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "commands/frame.hpp"
-#include "device_connection.hpp"
-#include "state.hpp"
+#include "core/device_connection.hpp"
+#include "core/state.hpp"
 
 namespace app_lib::commands {
 

@@ -1,6 +1,5 @@
 // The line formatter, the console sink and when it uses colour.
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,7 +7,8 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
 
-#include "logging.hpp"
+#include "json/writer.hpp"
+#include "logging/logging.hpp"
 #include "logging/registry.hpp"
 
 namespace app_lib::logging {
@@ -53,7 +53,7 @@ bool use_color(bool output_is_terminal, const char* no_color) {
         return true;
     }
     // Text that is not UTF-8 does not count as set.
-    return g_utf8_validate(no_color, -1, nullptr) == FALSE;
+    return !qorv_hardware::json::is_utf8(no_color);
 }
 
 bool color_from_env() { return use_color(isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR")); }

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "logging.hpp"
+#include "logging/logging.hpp"
 
 namespace app_lib::logging {
 

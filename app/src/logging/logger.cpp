@@ -5,7 +5,7 @@
 #include <spdlog/sinks/sink.h>
 #include <spdlog/spdlog.h>
 
-#include "logging.hpp"
+#include "logging/logging.hpp"
 #include "logging/registry.hpp"
 
 namespace app_lib::logging {
@@ -60,7 +60,6 @@ std::expected<void, std::string> install(LoggingConfig config) {
         reg.installed = true;
         spdlog::set_default_logger(std::move(logger));
     }
-    detail::install_glib_bridge();
     return {};
 }
 

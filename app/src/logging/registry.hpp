@@ -10,7 +10,7 @@
 #include <spdlog/formatter.h>
 #include <spdlog/logger.h>
 
-#include "logging.hpp"
+#include "logging/logging.hpp"
 
 namespace app_lib::logging::detail {
 
@@ -30,8 +30,5 @@ std::unique_ptr<spdlog::formatter> make_formatter();
 
 // "name{field=value ...}: " for each span entered on this thread, outermost first.
 std::string span_context();
-
-// Routes GLib's records (GTK, WebKit, GIO) into `log`; once per process.
-void install_glib_bridge();
 
 }  // namespace app_lib::logging::detail

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "json/writer.hpp"
-#include "logging.hpp"
+#include "logging/logging.hpp"
 #include "logging/registry.hpp"
 
 namespace app_lib::logging {
@@ -138,8 +138,8 @@ Span::Entered::Entered(const Span& span) : id_(span.record_->id) {
 }
 
 Span::Entered::~Entered() {
-    auto it = std::find_if(entered_spans.rbegin(), entered_spans.rend(),
-                           [this](const auto& record) { return record->id == id_; });
+    auto it = std::ranges::find_if(entered_spans.rbegin(), entered_spans.rend(),
+                                   [this](const auto& record) { return record->id == id_; });
     if (it != entered_spans.rend()) {
         entered_spans.erase(std::next(it).base());
     }

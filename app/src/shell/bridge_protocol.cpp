@@ -114,11 +114,6 @@ std::string lower_ascii(std::string_view text) {
 
 }  // namespace
 
-bool is_json_text(std::string_view text) {
-    // The parser takes a NUL byte for the end of its input; the length is what counts here.
-    return text.find('\0') == std::string_view::npos && json::accept(text);
-}
-
 std::expected<IpcRequest, IpcRefusal> parse_request(std::string_view text, std::string_view token) {
     MessageReader reader;
     const bool whole = json::sax_parse(text.begin(), text.end(), &reader) && text.find('\0') == std::string_view::npos;
@@ -183,15 +178,13 @@ std::string reply_script(std::string_view session, std::uint64_t id, const ipc::
     Writer w(envelope);
     w.begin_object();
     w.key("ok");
-    const std::string_view value = reply.payload.empty() ? std::string_view("null") : reply.payload;
-    if (reply.ok && is_json_text(value)) {
-        w.boolean(true);
-        w.key("value");
-        w.raw(value);
+    // A successful payload is JSON text by its making (ipc::CommandReply): it goes in as it is.
+    w.boolean(reply.ok);
+    w.key(reply.ok ? "value" : "error");
+    if (reply.ok) {
+        w.raw(reply.payload.empty() ? std::string_view("null") : std::string_view(reply.payload));
     } else {
-        w.boolean(false);
-        w.key("error");
-        w.string(reply.ok ? std::string_view("the command answered with malformed JSON") : reply.payload);
+        w.string(reply.payload);
     }
     w.end_object();
 
@@ -222,7 +215,8 @@ std::optional<std::string> origin_of(std::string_view uri) {
     for (std::size_t i = 0; i < scheme.size(); ++i) {
         const char c = scheme[i];
         const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alpha && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) {
+        const bool later = i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
+        if (!alpha && !later) {
             return std::nullopt;
         }
     }

@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ipc.hpp"
+#include "core/ipc.hpp"
 
 namespace app_lib::shell {
 
@@ -54,9 +54,6 @@ inline constexpr std::size_t kMaxArgsDepth = 64;
 //   more than kMaxArgsDepth levels -> "the arguments of command {cmd} are nested too deeply"
 //   not an object             -> "the arguments of command {cmd} are not a JSON object"
 std::expected<IpcRequest, IpcRefusal> parse_request(std::string_view text, std::string_view token);
-
-// Whether `text` is exactly one JSON value and nothing else (no NUL, no trailing bytes).
-bool is_json_text(std::string_view text);
 
 // The script that hands one answer to the page's pending call.
 std::string reply_script(std::string_view session, std::uint64_t id, const ipc::CommandReply& reply);

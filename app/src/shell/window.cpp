@@ -31,6 +31,14 @@ std::string random_token() {
     return token;
 }
 
+const char* status_text(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 404: return "Not Found";
+        default: return "Internal Error";
+    }
+}
+
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
     const auto* assets = static_cast<const app_config::EmbeddedAssetSet*>(user_data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -47,8 +55,7 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status),
-                                          status == 200 ? "OK" : (status == 404 ? "Not Found" : "Internal Error"));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), status_text(status));
     webkit_uri_scheme_response_set_content_type(response, mime.c_str());
     // The page's own requests see the type as a header too.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -70,7 +77,7 @@ struct ReplyOnce {
     std::uint64_t id = 0;
     std::atomic<bool> done{false};
 
-    void deliver(ipc::CommandReply reply) {
+    void deliver(const ipc::CommandReply& reply) {
         if (done.exchange(true)) {
             return;
         }
@@ -80,7 +87,7 @@ struct ReplyOnce {
             }
         });
     }
-    ~ReplyOnce() { deliver({false, "the command ended without an answer"}); }
+    ~ReplyOnce() { deliver(ipc::CommandReply::failure("the command ended without an answer")); }
 };
 
 // The signal handlers of the window and its view; `data` is the window's Impl.
@@ -192,19 +199,18 @@ ipc::ReplyFn MainWindow::Impl::reply_fn(std::string session, std::uint64_t id) {
     once->target = self;
     once->session = std::move(session);
     once->id = id;
-    return [once](ipc::CommandReply reply) { once->deliver(std::move(reply)); };
+    return [once](const ipc::CommandReply& reply) { once->deliver(reply); };
 }
 
-std::optional<std::string> MainWindow::Impl::builtin_answer(std::string_view cmd) const {
-    using qorv_hardware::json::quote;
+std::optional<ipc::JsonText> MainWindow::Impl::builtin_answer(std::string_view cmd) const {
     if (cmd == "plugin:app|name") {
-        return quote(context.package.name);
+        return ipc::JsonText::string(context.package.name);
     }
     if (cmd == "plugin:app|version") {
-        return quote(context.config.identity.version);
+        return ipc::JsonText::string(context.config.identity.version);
     }
     if (cmd == "plugin:app|identifier") {
-        return quote(context.config.identity.identifier);
+        return ipc::JsonText::string(context.config.identity.identifier);
     }
     return std::nullopt;
 }
@@ -218,24 +224,24 @@ void MainWindow::Impl::on_message(std::string_view text) {
     auto request = parse_request(text, token);
     if (!request) {
         if (const auto& to = request.error().reply_to) {
-            evaluate(reply_script(to->first, to->second, {false, request.error().reason}));
+            evaluate(reply_script(to->first, to->second, ipc::CommandReply::failure(request.error().reason)));
         }
         return;
     }
     auto reply = reply_fn(request->session, request->id);
     if (request->cmd.starts_with("plugin:")) {
         const auto& label = context.main_window().label;
-        const auto answer =
+        auto answer =
             context.permissions.allows_builtin(label, request->cmd) ? builtin_answer(request->cmd) : std::nullopt;
         if (answer) {
-            reply({true, *answer});
+            reply(ipc::CommandReply::success(std::move(*answer)));
         } else {
-            reply({false, request->cmd + " not allowed for window " + label});
+            reply(ipc::CommandReply::failure(request->cmd + " not allowed for window " + label));
         }
         return;
     }
     if (!handler) {
-        reply({false, "Command " + request->cmd + " not found"});
+        reply(ipc::CommandReply::failure("Command " + request->cmd + " not found"));
         return;
     }
     try {
@@ -336,7 +342,7 @@ MainWindow::MainWindow(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 MainWindow::~MainWindow() { close(); }
 
 ipc::EventEmitter MainWindow::event_emitter() const {
-    return [target = std::weak_ptr<Impl>(impl_)](std::string_view event, std::string payload_json) {
+    return [target = std::weak_ptr<Impl>(impl_)](std::string_view event, const std::string& payload_json) {
         post_to_main_thread([target, script = event_script(event, payload_json)] {
             if (auto impl = target.lock()) {
                 impl->evaluate(script);

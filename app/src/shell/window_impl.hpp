@@ -39,7 +39,7 @@ struct MainWindow::Impl {
     void evaluate(const std::string& script);
     // The reply function of one call; an answer lost by the handler becomes a refusal.
     ipc::ReplyFn reply_fn(std::string session, std::uint64_t id);
-    std::optional<std::string> builtin_answer(std::string_view cmd) const;
+    std::optional<ipc::JsonText> builtin_answer(std::string_view cmd) const;
     // One message posted by the page, as the text it posted.
     void on_message(std::string_view text);
 };

@@ -35,9 +35,9 @@
 
 #include "host/simulated_device.hpp"
 #include "json/writer.hpp"
-#include "logging.hpp"
+#include "logging/logging.hpp"
 #include "shell/bridge_protocol.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 #include "support/command_host.hpp"
 
 namespace {

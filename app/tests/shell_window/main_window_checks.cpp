@@ -42,6 +42,13 @@ constexpr auto kPatience = 60s;
 
 using app_test::VirtualDisplay;
 
+using app_lib::ipc::CommandReply;
+
+// A value this double spells out as text, carried as the core's JSON text.
+app_lib::ipc::JsonText raw_json(std::string_view text) {
+    return app_lib::ipc::JsonText::written([&](qorv_hardware::json::Writer& w) { w.raw(text); });
+}
+
 // Stands in for the command dispatcher; runs on the main thread, answers from workers.
 struct FakeCore {
     struct Call {
@@ -60,24 +67,24 @@ struct FakeCore {
         return [this](std::string_view cmd, json args, app_lib::ipc::ReplyFn reply) {
             calls.push_back({std::string(cmd), args});
             if (cmd == "echo") {
-                workers.emplace_back([reply, text = args.dump()] { reply({true, text}); });
+                workers.emplace_back([reply, text = args.dump()] { reply(CommandReply::success(raw_json(text))); });
             } else if (cmd == "fail") {
-                workers.emplace_back([reply] { reply({false, "Invalid axis index"}); });
+                workers.emplace_back([reply] { reply(CommandReply::failure("Invalid axis index")); });
             } else if (cmd == "quote") {
-                reply({false, "say \"hi\" \\ </script> \xe2\x80\xa8 done"});
+                reply(CommandReply::failure("say \"hi\" \\ </script> \xe2\x80\xa8 done"));
             } else if (cmd == "twice") {
-                reply({true, "1"});
-                reply({true, "2"});
+                reply(CommandReply::success(raw_json("1")));
+                reply(CommandReply::success(raw_json("2")));
             } else if (cmd == "silent") {
                 // Drops the reply without calling it.
             } else if (cmd == "hold") {
                 held.push_back(std::move(reply));
             } else if (cmd == "get_available_ports") {
-                reply({true, "[]"});
+                reply(CommandReply::success(raw_json("[]")));
             } else if (cmd == "get_connected_port" || cmd == "get_current_settings") {
-                reply({true, "null"});
+                reply(CommandReply::success(app_lib::ipc::JsonText::null()));
             } else {
-                reply({false, "Command " + std::string(cmd) + " not found"});
+                reply(CommandReply::failure("Command " + std::string(cmd) + " not found"));
             }
         };
     }
@@ -353,8 +360,8 @@ TEST_F(MainWindowTest, AnAnswerMeantForAnEarlierDocumentIsNotTakenAfterAReload) 
     run_json(*probe_, R"js(window.result = "pending";
         window.__qorvIpc.invoke("hold").then((v) => { window.result = v; }); return null;)js");
     ASSERT_TRUE(app_lib::shell::iterate_until([&] { return core_->held.size() == 2; }, kPatience));
-    core_->held[0]({true, "\"stale\""});
-    core_->held[1]({true, "\"fresh\""});
+    core_->held[0](CommandReply::success(app_lib::ipc::JsonText::string("stale")));
+    core_->held[1](CommandReply::success(app_lib::ipc::JsonText::string("fresh")));
     json result;
     ASSERT_TRUE(app_lib::shell::iterate_until(
         [&] {

@@ -50,7 +50,7 @@ std::future<CommandReply> CommandHost::call_async(std::string_view command, std:
 CommandReply CommandHost::call(std::string_view command, std::string args_json) {
     auto future = call_async(command, std::move(args_json));
     if (future.wait_for(ANSWER_TIMEOUT) != std::future_status::ready) {
-        return {false, "no answer"};
+        return CommandReply::failure("no answer");
     }
     return future.get();
 }

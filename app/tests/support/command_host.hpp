@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "commands/registry.hpp"
-#include "device_connection.hpp"
-#include "ipc.hpp"
+#include "core/device_connection.hpp"
 #include "link/serial_port.hpp"
-#include "state.hpp"
+#include "core/ipc.hpp"
+#include "core/state.hpp"
 
 namespace app_test {
 

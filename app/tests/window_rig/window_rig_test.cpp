@@ -18,7 +18,7 @@
 #include "config/app_config.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_probe.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 #include "support/command_host.hpp"
 #include "support/virtual_display.hpp"
 #include "testing/fake_port_lister.hpp"

@@ -16,7 +16,7 @@
 #include "link/serial_port.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_probe.hpp"
-#include "state.hpp"
+#include "core/state.hpp"
 #include "support/command_host.hpp"
 #include "window_rig/window_driver.hpp"
 

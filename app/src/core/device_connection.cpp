@@ -1,4 +1,4 @@
-#include "device_connection.hpp"
+#include "core/device_connection.hpp"
 
 namespace app_lib::state {
 

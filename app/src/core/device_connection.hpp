@@ -13,8 +13,8 @@
 #include <string>
 #include <variant>
 
-#include "device_message.hpp"
-#include "device_settings.hpp"
+#include "core/device_message.hpp"
+#include "core/device_settings.hpp"
 #include "link/errors.hpp"
 #include "models/messages.hpp"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "config/app_config.hpp"
-#include "ipc.hpp"
+#include "core/ipc.hpp"
 
 namespace app_lib {
 

@@ -27,11 +27,11 @@
 #include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 
-#include "device_message.hpp"
-#include "ipc.hpp"
+#include "core/device_message.hpp"
+#include "models/detection.hpp"
 #include "link/errors.hpp"
 #include "link/serial_port.hpp"
-#include "models/detection.hpp"
+#include "core/ipc.hpp"
 #include "models/messages.hpp"
 
 namespace app_lib::state {

@@ -1,4 +1,4 @@
-#include "device_message.hpp"
+#include "core/device_message.hpp"
 
 namespace app_lib::state {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Process-wide logging: one filter, one line formatter on standard output, spans that give
-// log records their context, and a bridge that feeds GLib's own records into the same logger.
+// log records their context. (The shell routes GLib's own records into the same logger.)
 //
 // Filter directives come from SPDLOG_LEVEL, comma-separated, each either a bare level
 // ("debug") or "target=level", where target is a module path prefix ("app_lib::commands=debug",
@@ -86,7 +86,7 @@ std::shared_ptr<spdlog::sinks::sink> make_console_sink(std::FILE* target, bool c
 // Printed by start-up before the cause when `install` fails.
 inline constexpr std::string_view INSTALL_FAILURE_MESSAGE = "failed to set global default subscriber";
 
-// Installs the process-wide logger and the GLib bridge. Succeeds once per process; later calls
+// Installs the process-wide logger. Succeeds once per process; later calls
 // fail with the cause and change nothing.
 std::expected<void, std::string> install(LoggingConfig config);
 

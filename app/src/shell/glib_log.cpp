@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string_view>
 
-#include "logging.hpp"
-#include "logging/registry.hpp"
+#include "logging/logging.hpp"
+#include "shell/glib_log.hpp"
 
-namespace app_lib::logging::detail {
+namespace app_lib::shell {
 
 namespace {
 
@@ -30,6 +30,7 @@ GLogWriterOutput glib_writer(GLogLevelFlags flags, const GLogField* fields, gsiz
             message = value;
         }
     }
+    using logging::Level;
     Level level = Level::Info;
     if ((flags & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) != 0) {
         level = Level::Error;
@@ -38,15 +39,15 @@ GLogWriterOutput glib_writer(GLogLevelFlags flags, const GLogField* fields, gsiz
     } else if ((flags & G_LOG_LEVEL_DEBUG) != 0) {
         level = Level::Debug;
     }
-    log(level, domain, message);
+    logging::log(level, domain, message);
     return G_LOG_WRITER_HANDLED;
 }
 
 }  // namespace
 
-void install_glib_bridge() {
+void route_glib_log() {
     static std::once_flag glib_bridge;
     std::call_once(glib_bridge, [] { g_log_set_writer_func(glib_writer, nullptr, nullptr); });
 }
 
-}  // namespace app_lib::logging::detail
+}  // namespace app_lib::shell

@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "startup/lib.hpp"
 
 #include <pthread.h>
 
@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "commands/registry.hpp"
-#include "logging.hpp"
+#include "core/state.hpp"
+#include "logging/logging.hpp"
+#include "shell/glib_log.hpp"
 #include "shell/shell.hpp"
-#include "state.hpp"
 
 namespace app_lib {
 
@@ -111,7 +112,13 @@ void run_with(StartupHooks hooks) {
 
 StartupHooks default_startup_hooks() {
     StartupHooks hooks;
-    hooks.install_logging = [] { return logging::install(logging::LoggingConfig::from_env()); };
+    hooks.install_logging = [] {
+        auto installed = logging::install(logging::LoggingConfig::from_env());
+        if (installed) {
+            shell::route_glib_log();
+        }
+        return installed;
+    };
     hooks.flush_logs = [] { logging::flush(); };
 
     hooks.build_core = [](StartupHooks& core) {

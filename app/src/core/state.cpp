@@ -1,4 +1,4 @@
-#include "state.hpp"
+#include "core/state.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -9,9 +9,9 @@
 #include <asio/bind_executor.hpp>
 #include <asio/post.hpp>
 
-#include "device_connection.hpp"
-#include "logging.hpp"
+#include "core/device_connection.hpp"
 #include "models/detection.hpp"
+#include "logging/logging.hpp"
 
 namespace app_lib::state {
 

@@ -1,4 +1,4 @@
-#include "device_settings.hpp"
+#include "core/device_settings.hpp"
 
 namespace app_lib::commands::connection {
 

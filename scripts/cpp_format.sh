@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Checks that the C++ sources of app/, hardware/, tools/ and bench/ are laid out as .clang-format
+# says; prints each difference and fails on any. With --fix, rewrites them in place instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=(--dry-run --Werror)
+[ "${1:-}" = --fix ] && mode=(-i)
+command -v clang-format >/dev/null || { echo "clang-format is missing (scripts/setup.sh installs it)"; exit 1; }
+find app hardware tools bench \( -name node_modules -o -name build \) -prune -o \
+  -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -print0 |
+  sort -z | xargs -0 clang-format --style=file "${mode[@]}"
