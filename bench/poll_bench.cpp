@@ -27,10 +27,10 @@
 
 #include "commands/registry.hpp"
 #include "core/device_connection.hpp"
+#include "core/state.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
-#include "core/state.hpp"
 #include "testing/command_line.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/kesto_v3_simulator.hpp"
@@ -101,7 +101,8 @@ std::vector<ModelCase> model_cases() {
                      [] {
                          auto sim = std::make_unique<testing::KestoV3Simulator>();
                          for (std::size_t slot = 0; slot < 8; ++slot) {
-                             sim->receiver().learn(slot, qorv_hardware::devices::kesto_v3::KestoV3Transmitter::SPCTransmitter);
+                             sim->receiver().learn(
+                                 slot, qorv_hardware::devices::kesto_v3::KestoV3Transmitter::SPCTransmitter);
                              sim->receiver().set_reading(slot, 1.0);
                          }
                          return std::unique_ptr<testing::PtyHarness>(std::move(sim));
@@ -209,8 +210,8 @@ private:
 };
 
 std::string port_args(const ModelCase& model, const std::string& path) {
-    return fmt::format(R"({{"port":{{"type":"{}","comPort":"{}","baudRate":"b9600","fwVersion":"bench"}}}})", model.type,
-                       path);
+    return fmt::format(R"({{"port":{{"type":"{}","comPort":"{}","baudRate":"b9600","fwVersion":"bench"}}}})",
+                       model.type, path);
 }
 
 bool wait_received(testing::PtyHarness& sim, std::string_view line, std::size_t from, Clock::duration timeout,
@@ -283,8 +284,8 @@ PollFigures measure_poll(const ModelCase& model, const Options& options, std::mt
 }
 
 struct StreamFigures {
-    double lines_per_second = 0;     // what the device sent
-    double readings_per_second = 0;  // reading events emitted meanwhile
+    double lines_per_second = 0;       // what the device sent
+    double readings_per_second = 0;    // reading events emitted meanwhile
     std::optional<double> setting_ms;  // settings call to its line at the device, if it got there
 };
 
@@ -304,8 +305,10 @@ StreamFigures measure_stream(const ModelCase& model, const Options& options) {
     }
     std::this_thread::sleep_for(300ms);
 
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.stream_rate));
-    const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.stream_seconds));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.stream_rate));
+    const auto length =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.stream_seconds));
     std::atomic<std::size_t> sent{0};
     const std::uint64_t readings_before = core.readings();
     const auto start = Clock::now();
@@ -378,19 +381,18 @@ int main(int argc, char** argv) {
         {"--stream-seconds", testing::into(options.stream_seconds)},
         {"--stream-rate", testing::into(options.stream_rate)},
     };
-    const auto line = testing::parse_tool_line(argc, argv,
-                                               flags, /*takes_operands=*/false);
+    const auto line = testing::parse_tool_line(argc, argv, flags, /*takes_operands=*/false);
     if (!line) return testing::refuse_tool_line("poll_bench", line.error(), USAGE);
     if (line->help) {
-        fmt::print("Speed figures of the device link and the polling task against simulated devices on\n"
-                   "pseudo-terminals paced at 9600 baud (about four minutes; --lines shortens it).\n{}"
-                   "  --lines N          device lines per model (default {})\n"
-                   "  --settings N       settings calls per model (default {})\n"
-                   "  --idle-seconds S   length of each idle measurement (default {})\n"
-                   "  --stream-seconds S length of each streaming measurement (default {})\n"
-                   "  --stream-rate R    readings a second the streaming device sends (default {})\n",
-                   USAGE, options.lines, options.settings, options.idle_seconds, options.stream_seconds,
-                   options.stream_rate);
+        fmt::print(
+            "Speed figures of the device link and the polling task against simulated devices on\n"
+            "pseudo-terminals paced at 9600 baud (about four minutes; --lines shortens it).\n{}"
+            "  --lines N          device lines per model (default {})\n"
+            "  --settings N       settings calls per model (default {})\n"
+            "  --idle-seconds S   length of each idle measurement (default {})\n"
+            "  --stream-seconds S length of each streaming measurement (default {})\n"
+            "  --stream-rate R    readings a second the streaming device sends (default {})\n",
+            USAGE, options.lines, options.settings, options.idle_seconds, options.stream_seconds, options.stream_rate);
         return 0;
     }
     std::mt19937 random(20261215);
@@ -405,9 +407,10 @@ int main(int argc, char** argv) {
                    f.floor_seconds, f.seconds, f.seconds / f.floor_seconds, f.ok ? "" : "  (connect failed)");
     }
 
-    fmt::print("\nPolling at 9600 baud: device line -> emitted event over {} lines, settings call -> its line "
-               "at the device over {} calls (ms)\n",
-               options.lines, options.settings);
+    fmt::print(
+        "\nPolling at 9600 baud: device line -> emitted event over {} lines, settings call -> its line "
+        "at the device over {} calls (ms)\n",
+        options.lines, options.settings);
     fmt::print("{:<10} {:>9} {:>9} {:>9} {:>11} {:>11} {:>11} {:>5}\n", "model", "line p50", "line p99", "line max",
                "setting p50", "setting p99", "setting max", "lost");
     for (const ModelCase& model : models) {
@@ -419,9 +422,10 @@ int main(int argc, char** argv) {
                    percentile(f.setting_to_device_ms, 0.99), max_of(f.setting_to_device_ms), f.lost);
     }
 
-    fmt::print("\nStreaming at 9600 baud: a device sending {:.0f} readings a second for {:.0f} s, a settings call "
-               "1 s in\n",
-               options.stream_rate, options.stream_seconds);
+    fmt::print(
+        "\nStreaming at 9600 baud: a device sending {:.0f} readings a second for {:.0f} s, a settings call "
+        "1 s in\n",
+        options.stream_rate, options.stream_seconds);
     fmt::print("{:<10} {:>9} {:>11} {:>12}\n", "model", "lines/s", "readings/s", "setting ms");
     for (const ModelCase& model : models) {
         const StreamFigures f = measure_stream(model, options);
@@ -435,8 +439,8 @@ int main(int argc, char** argv) {
         Core core;
         std::this_thread::sleep_for(200ms);
         const IdleFigures none = measure_idle(core, options.idle_seconds);
-        fmt::print("{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", "no device", none.wakeups_per_second,
-                   none.passes_per_second, none.cpu_percent);
+        fmt::print("{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", "no device", none.wakeups_per_second, none.passes_per_second,
+                   none.cpu_percent);
 
         const ModelCase& model = models.front();
         auto sim = model.make();

@@ -22,8 +22,8 @@ struct EmbeddedAsset {
 // The asset table with the content-security hashes that go with it. The hashes are only used
 // under a content-security policy, and the configuration sets none.
 struct EmbeddedAssetSet {
-    std::span<const EmbeddedAsset> files;  // sorted by path
-    std::vector<std::string> script_hashes;  // "'sha256-<base64>'" of each plain script
+    std::span<const EmbeddedAsset> files;                         // sorted by path
+    std::vector<std::string> script_hashes;                       // "'sha256-<base64>'" of each plain script
     std::map<std::string, std::vector<std::string>> page_hashes;  // page path -> its own hashes
 
     // The entry for `path` (with its leading "/"), or nullptr.

@@ -11,9 +11,9 @@
 
 #include "commands/frame.hpp"
 #include "commands/registry.hpp"
-#include "models/kesto_v4/types.hpp"
-#include "logging/logging.hpp"
 #include "core/state.hpp"
+#include "logging/logging.hpp"
+#include "models/kesto_v4/types.hpp"
 #include "support/command_host.hpp"
 
 namespace {
@@ -69,7 +69,8 @@ protected:
         std::vector<commands::CommandEntry> entries;
         entries.push_back(commands::make_command(
             {"probe", MODULE},
-            {Param("axis"), Param("delimiter"), Param("multiplier"), Param("mode"), Param("delimiterIndex", "delimiter_index")},
+            {Param("axis"), Param("delimiter"), Param("multiplier"), Param("mode"),
+             Param("delimiterIndex", "delimiter_index")},
             [this](AppState& app, std::size_t axis, std::uint8_t delimiter, double multiplier,
                    KestoV4SerialDelimiterMode mode, std::size_t delimiter_index) -> CommandResult<void> {
                 std::scoped_lock lock(seen.mutex);
@@ -88,9 +89,8 @@ protected:
         entries.push_back(commands::make_command({"fail", MODULE}, [](AppState&) -> CommandResult<void> {
             return std::unexpected(std::string("Not connected to KestoV4 device"));
         }));
-        entries.push_back(commands::make_command({"throw", MODULE}, [](AppState&) -> CommandResult<void> {
-            throw std::runtime_error("boom");
-        }));
+        entries.push_back(commands::make_command(
+            {"throw", MODULE}, [](AppState&) -> CommandResult<void> { throw std::runtime_error("boom"); }));
         entries.push_back(commands::make_command(
             {"unlocked", MODULE}, [this](const app_lib::state::PortScanner&) -> CommandResult<std::vector<DevicePort>> {
                 std::scoped_lock lock(seen.mutex);
@@ -142,20 +142,27 @@ TEST_F(CommandFrameTest, ArgumentErrorsAnswerTheFrameTextAndNothingElseHappens) 
         {"\"axis\"", missing_axis.c_str()},
         {"{not json", missing_axis.c_str()},
         {R"({"Axis":1})", missing_axis.c_str()},
-        {R"({"axis":1.0})", "invalid args `axis` for command `probe`: invalid type: floating point `1.0`, expected usize"},
-        {R"({"axis":1e2})", "invalid args `axis` for command `probe`: invalid type: floating point `100.0`, expected usize"},
+        {R"({"axis":1.0})",
+         "invalid args `axis` for command `probe`: invalid type: floating point `1.0`, expected usize"},
+        {R"({"axis":1e2})",
+         "invalid args `axis` for command `probe`: invalid type: floating point `100.0`, expected usize"},
         {R"({"axis":-1})", "invalid args `axis` for command `probe`: invalid value: integer `-1`, expected usize"},
         {R"({"axis":"1"})", "invalid args `axis` for command `probe`: invalid type: string \"1\", expected usize"},
         {R"({"axis":null})", "invalid args `axis` for command `probe`: invalid type: null, expected usize"},
         {R"({"axis":true})", "invalid args `axis` for command `probe`: invalid type: boolean `true`, expected usize"},
         {R"({"axis":18446744073709551616})",
-         "invalid args `axis` for command `probe`: invalid type: floating point `1.8446744073709552e19`, expected usize"},
+         "invalid args `axis` for command `probe`: invalid type: floating point `1.8446744073709552e19`, expected "
+         "usize"},
         // The first argument that fails is the one reported; later ones are not read.
-        {R"({"axis":-1,"mode":"bogus"})", "invalid args `axis` for command `probe`: invalid value: integer `-1`, expected usize"},
+        {R"({"axis":-1,"mode":"bogus"})",
+         "invalid args `axis` for command `probe`: invalid value: integer `-1`, expected usize"},
         {R"({"axis":0})", "invalid args `delimiter` for command `probe`: command probe missing required key delimiter"},
-        {R"({"axis":0,"delimiter":256})", "invalid args `delimiter` for command `probe`: invalid value: integer `256`, expected u8"},
-        {R"({"axis":0,"delimiter":-3})", "invalid args `delimiter` for command `probe`: invalid value: integer `-3`, expected u8"},
-        {R"({"axis":0,"delimiter":[1]})", "invalid args `delimiter` for command `probe`: invalid type: sequence, expected u8"},
+        {R"({"axis":0,"delimiter":256})",
+         "invalid args `delimiter` for command `probe`: invalid value: integer `256`, expected u8"},
+        {R"({"axis":0,"delimiter":-3})",
+         "invalid args `delimiter` for command `probe`: invalid value: integer `-3`, expected u8"},
+        {R"({"axis":0,"delimiter":[1]})",
+         "invalid args `delimiter` for command `probe`: invalid type: sequence, expected u8"},
         {R"({"axis":0,"delimiter":1,"multiplier":null})",
          "invalid args `multiplier` for command `probe`: invalid type: null, expected f64"},
         {R"({"axis":0,"delimiter":1,"multiplier":"2"})",
@@ -228,8 +235,8 @@ TEST_F(CommandFrameTest, ReadArgumentsReachTheBodyOnTheStrandInsideItsSpan) {
 }
 
 TEST_F(CommandFrameTest, PortArgumentShowsInItsLogFormAndResultIsCompactJson) {
-    const CommandReply reply =
-        call("echo_port", R"({"port":{"fwVersion":"x","baudRate":"b19200","type":"kestoV3","comPort":"/dev/pts/9","k":1}})");
+    const CommandReply reply = call(
+        "echo_port", R"({"port":{"fwVersion":"x","baudRate":"b19200","type":"kestoV3","comPort":"/dev/pts/9","k":1}})");
     EXPECT_TRUE(reply.ok) << reply.payload;
     EXPECT_EQ(reply.payload, R"({"type":"kestoV3","comPort":"/dev/pts/9","baudRate":"b19200","fwVersion":"x"})");
     std::scoped_lock lock(spans->mutex);
@@ -298,7 +305,8 @@ TEST_F(CommandFrameTest, UnknownNamesAreRefusedAsSentOnceAndRunNothing) {
         EXPECT_EQ(reply.payload, "Command " + std::string(name) + " not found");
         // The refusal comes at once, on the caller's thread, and only once.
         std::vector<std::string> answers;
-        handler(name, nlohmann::json::object(), [&answers](CommandReply refusal) { answers.push_back(refusal.payload); });
+        handler(name, nlohmann::json::object(),
+                [&answers](CommandReply refusal) { answers.push_back(refusal.payload); });
         EXPECT_EQ(answers, std::vector<std::string>{"Command " + std::string(name) + " not found"}) << name;
     }
     std::scoped_lock lock(seen.mutex, spans->mutex);

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include <asio/post.hpp>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include "core/device_settings.hpp"
@@ -85,7 +85,8 @@ TEST(ConnectionCommandsTest, BadPortArgumentIsRefusedBeforeAnyConnect) {
     } cases[] = {
         {"{}", "invalid args `port` for command `connect_device`: command connect_device missing required key port"},
         {R"({"port":null})",
-         "invalid args `port` for command `connect_device`: invalid type: null, expected internally tagged enum DevicePort"},
+         "invalid args `port` for command `connect_device`: invalid type: null, expected internally tagged enum "
+         "DevicePort"},
         {R"({"port":"/dev/ttyUSB0"})",
          "invalid args `port` for command `connect_device`: invalid type: string \"/dev/ttyUSB0\", expected internally "
          "tagged enum DevicePort"},
@@ -152,7 +153,8 @@ TEST(ConnectionCommandsTest, ConnectReplaceFailAndDisconnect) {
     // A failed connect keeps the earlier device.
     const CommandReply not_there = host.call("connect_device", port_json("kestoV4", silent.slave_path()));
     EXPECT_FALSE(not_there.ok);
-    EXPECT_EQ(not_there.payload, "Connection failed: Serial device at " + silent.slave_path() + ":9600 is not a Tarvexon device.");
+    EXPECT_EQ(not_there.payload,
+              "Connection failed: Serial device at " + silent.slave_path() + ":9600 is not a Tarvexon device.");
     const CommandReply no_such_port = host.call("connect_device", port_json("kestoV4", "/dev/no-such-port"));
     EXPECT_EQ(no_such_port.payload, "Connection failed: Connection to serial device at /dev/no-such-port:9600 failed");
     EXPECT_EQ(host.call("get_connected_port").payload, connected_port_json("kestoV4", first.slave_path(), "4.2"));
@@ -160,13 +162,13 @@ TEST(ConnectionCommandsTest, ConnectReplaceFailAndDisconnect) {
     // The port the connected device holds cannot be opened a second time.
     const CommandReply same_port = host.call("connect_device", port_json("kestoV4", first.slave_path()));
     EXPECT_FALSE(same_port.ok);
-    EXPECT_EQ(same_port.payload, "Connection failed: Connection to serial device at " + first.slave_path() + ":9600 failed");
+    EXPECT_EQ(same_port.payload,
+              "Connection failed: Connection to serial device at " + first.slave_path() + ":9600 failed");
     EXPECT_EQ(host.call("get_connected_port").payload, connected_port_json("kestoV4", first.slave_path(), "4.2"));
 
     // The whole connected-device object the page keeps is accepted; only type, port and rate count.
-    nlohmann::json page_object = {{"type", "kestoV4"},       {"comPort", second.slave_path()},
-                                  {"baudRate", "b9600"},     {"fwVersion", "0.0"},
-                                  {"settings", {{"x", 1}}},  {"isConnected", true}};
+    nlohmann::json page_object = {{"type", "kestoV4"},  {"comPort", second.slave_path()}, {"baudRate", "b9600"},
+                                  {"fwVersion", "0.0"}, {"settings", {{"x", 1}}},         {"isConnected", true}};
     const CommandReply replaced = host.call("connect_device", nlohmann::json{{"port", page_object}}.dump());
     ASSERT_TRUE(replaced.ok) << replaced.payload;
     EXPECT_EQ(host.call("get_connected_port").payload, connected_port_json("kestoV4", second.slave_path(), "4.7"));
@@ -364,7 +366,8 @@ TEST(ConnectionCommandsTest, APortLeftOutOfTheListIsLoggedOnceWithItsReason) {
     KestoV4Simulator device(KestoV4Simulator::Options{.firmware_version = "4.2"});
     // Another program (here: this test) holds the second simulated device's port.
     KestoV4Simulator held(KestoV4Simulator::Options{.firmware_version = "4.2"});
-    auto holder = qorv_hardware::devices::system_port_opener()(held.slave_path(), qorv_hardware::devices::SerialBaudRate::B9600);
+    auto holder =
+        qorv_hardware::devices::system_port_opener()(held.slave_path(), qorv_hardware::devices::SerialBaudRate::B9600);
     ASSERT_TRUE(holder.has_value()) << holder.error().message;
 
     auto lister = std::make_shared<qorv_hardware::testing::FakePortLister>();
@@ -426,9 +429,9 @@ TEST(ConnectionCommandsTest, ALeftOutPortIsLoggedAgainOnlyWhenItsReasonChangesOr
         {{{"a", "busy"}, {"b", "denied"}}, false, {{"a", "busy"}, {"b", "denied"}}},
         {{{"a", "busy"}, {"b", "denied"}}, false, {}},
         {{{"a", "denied"}, {"b", "denied"}}, false, {{"a", "denied"}}},  // a's reason changed
-        {{}, true, {}},                                                   // a failed listing forgets nothing
+        {{}, true, {}},                                                  // a failed listing forgets nothing
         {{{"a", "denied"}, {"b", "denied"}}, false, {}},
-        {{{"b", "denied"}}, false, {}},                                   // a opened, or went away
+        {{{"b", "denied"}}, false, {}},                                  // a opened, or went away
         {{{"a", "denied"}, {"b", "denied"}}, false, {{"a", "denied"}}},  // and is refused anew
     };
     std::size_t next = 0;
@@ -438,7 +441,8 @@ TEST(ConnectionCommandsTest, ALeftOutPortIsLoggedAgainOnlyWhenItsReasonChangesOr
             -> std::expected<std::vector<qorv_hardware::messages::DevicePort>, qorv_hardware::devices::SerialError> {
             const auto& scan = scans[next];
             if (scan.listing_fails) {
-                return std::unexpected(qorv_hardware::devices::SerialError{qorv_hardware::devices::SerialErrorKind::Other, "no listing"});
+                return std::unexpected(
+                    qorv_hardware::devices::SerialError{qorv_hardware::devices::SerialErrorKind::Other, "no listing"});
             }
             for (const auto& [name, reason] : scan.skipped) {
                 skipped(qorv_hardware::devices::PortInfo{name, qorv_hardware::devices::PortKind::Other, 0, 0}, reason);

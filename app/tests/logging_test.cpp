@@ -91,10 +91,9 @@ TEST(ColorTest, ColourOnlyOnATerminalAndWithoutNoColor) {
         const char* no_color;
         bool color;
     } cases[] = {
-        {true, nullptr, true},       {true, "", true},          {true, "1", false},
-        {true, "no", false},         {true, invalid_utf8, true},  // text that is not UTF-8 does not count as set
-        {false, nullptr, false},     {false, "", false},        {false, "1", false},
-        {false, invalid_utf8, false},
+        {true, nullptr, true},      {true, "", true},   {true, "1", false},  {true, "no", false},
+        {true, invalid_utf8, true},  // text that is not UTF-8 does not count as set
+        {false, nullptr, false},    {false, "", false}, {false, "1", false}, {false, invalid_utf8, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(logging::use_color(c.terminal, c.no_color), c.color)
@@ -259,7 +258,8 @@ TEST(SpanTest, LifeCycleAndFilter) {
                      .has_value());
     logging::set_filter(*LogFilter::parse("info"));
     logging::remove_span_sink(sink);
-    EXPECT_EQ(sink->events, (std::vector<std::string>{"new disconnect_device", "enter", "exit", "enter", "exit", "close"}));
+    EXPECT_EQ(sink->events,
+              (std::vector<std::string>{"new disconnect_device", "enter", "exit", "enter", "exit", "close"}));
 }
 
 TEST(SpanTest, FieldValuesKeepNumbersAsNumbers) {

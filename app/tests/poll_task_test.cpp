@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,15 +8,14 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <algorithm>
 #include <vector>
 
-#include <asio/post.hpp>
 #include <gtest/gtest.h>
+#include <asio/post.hpp>
 
 #include "core/device_message.hpp"
-#include "link/errors.hpp"
 #include "core/state.hpp"
+#include "link/errors.hpp"
 
 namespace {
 
@@ -27,7 +27,9 @@ using namespace std::chrono_literals;
 
 constexpr auto WAIT = 20s;
 
-DeviceMessage unrecognized(std::string line) { return DeviceMessage{KestoV4Message{KestoV4Message::Unrecognized{std::move(line)}}}; }
+DeviceMessage unrecognized(std::string line) {
+    return DeviceMessage{KestoV4Message{KestoV4Message::Unrecognized{std::move(line)}}};
+}
 
 // What one scripted poll does.
 struct Step {
@@ -131,9 +133,8 @@ protected:
 TEST_F(PollTaskTest, EmitsOneEventPerMessageInOrderAndSurvivesFailures) {
     slot.emplace();
     slot->polls = &polls;
-    slot->script = {{Step::Message, "first"}, {Step::Nothing, ""},       {Step::Error, ""},
-                    {Step::Message, "second"}, {Step::Throw, ""},        {Step::Error, ""},
-                    {Step::Message, "third"}};
+    slot->script = {{Step::Message, "first"}, {Step::Nothing, ""}, {Step::Error, ""},       {Step::Message, "second"},
+                    {Step::Throw, ""},        {Step::Error, ""},   {Step::Message, "third"}};
     start(1ms);
     ASSERT_TRUE(recorder.wait([&] { return recorder.payloads.size() >= 3; }));
     // The task goes on polling after the script, failures and a throw included.
@@ -145,8 +146,7 @@ TEST_F(PollTaskTest, EmitsOneEventPerMessageInOrderAndSurvivesFailures) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(recorder.names[i], "device-message-received");
         const auto& payload = recorder.payloads[i];
-        EXPECT_EQ(payload,
-                  app_lib::state::DeviceMessageReceived{unrecognized(lines[i])}.to_json());
+        EXPECT_EQ(payload, app_lib::state::DeviceMessageReceived{unrecognized(lines[i])}.to_json());
         EXPECT_EQ(payload.rfind(R"({"message":{"deviceType":"kestoV4","type":)", 0), 0u) << payload;
         EXPECT_NE(payload.find(lines[i]), std::string::npos) << payload;
     }
@@ -177,9 +177,10 @@ TEST_F(PollTaskTest, AnEmptySlotPutsTheTaskToSleepUntilAConnectWakesIt) {
         slot.reset();
         recorder.note("disconnected");
     });
-    ASSERT_TRUE(recorder.wait([&] { return recorder.sequence.back() == "pass" &&
-                                           std::ranges::find(recorder.sequence, "disconnected") !=
-                                               recorder.sequence.end(); }));
+    ASSERT_TRUE(recorder.wait([&] {
+        return recorder.sequence.back() == "pass" &&
+               std::ranges::find(recorder.sequence, "disconnected") != recorder.sequence.end();
+    }));
     const std::size_t asleep_at = passes();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(passes(), asleep_at);

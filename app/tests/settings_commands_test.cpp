@@ -20,11 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/device_connection.hpp"
+#include "logging/logging.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
 #include "protocol/factory_default_code.hpp"
-#include "logging/logging.hpp"
 #include "support/command_host.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
@@ -113,10 +113,9 @@ private:
     }
 
     devices::PortOpener opener() {
-        return [this](const std::string&, devices::SerialBaudRate)
-                   -> std::expected<std::unique_ptr<devices::SerialPort>, devices::SerialError> {
-            return port_.handle();
-        };
+        return
+            [this](const std::string&, devices::SerialBaudRate)
+                -> std::expected<std::unique_ptr<devices::SerialPort>, devices::SerialError> { return port_.handle(); };
     }
 
     template <class Connection>
@@ -227,7 +226,10 @@ TEST(KestoV4SettingsCommandsTest, QueueTheirLines) {
         {"kesto_v4_set_serial_echo", R"({"mode":"enabled"})", M, null_answer(), {kesto_v4("E 1")}},
         {"kesto_v4_set_serial_echo", R"({"mode":"disabled"})", M, null_answer(), {kesto_v4("E 0")}},
         {"kesto_v4_set_serial_echo", R"({"mode":{"enabled":null}})", M, null_answer(), {kesto_v4("E 1")}},
-        {"kesto_v4_set_serial_echo", R"({"state":null,"mode":"disabled","other":[1]})", M, null_answer(),
+        {"kesto_v4_set_serial_echo",
+         R"({"state":null,"mode":"disabled","other":[1]})",
+         M,
+         null_answer(),
          {kesto_v4("E 0")}},
         {"kesto_v4_set_serial_output_mode", R"({"mode":"positionTx"})", M, null_answer(), {kesto_v4("O 2")}},
         {"kesto_v4_set_keyboard_output_mode", R"({"mode":"positionTx"})", M, null_answer(), {kesto_v4("KO 2")}},
@@ -241,36 +243,64 @@ TEST(KestoV4SettingsCommandsTest, QueueTheirLines) {
         {"kesto_v4_set_units_reported", R"({"axis":7,"units":"droDefined"})", M, null_answer(), {kesto_v4("U 8 2")}},
         {"kesto_v4_set_units_reported", R"({"axis":2,"units":"inches"})", M, null_answer(), {kesto_v4("U 3 1")}},
         {"kesto_v4_set_units_reported", R"({"axis":0,"units":"mm"})", M, null_answer(), {kesto_v4("U 1 0")}},
-        {"kesto_v4_set_scale_direction", R"({"axis":5,"direction":"reversed"})", M, null_answer(),
-         {kesto_v4("S 6 1")}},
+        {"kesto_v4_set_scale_direction", R"({"axis":5,"direction":"reversed"})", M, null_answer(), {kesto_v4("S 6 1")}},
         {"kesto_v4_set_long_scale_mode", R"({"axis":0,"mode":"enabled"})", M, null_answer(), {kesto_v4("G 1 1")}},
         {"kesto_v4_set_long_scale_mode", R"({"axis":0,"mode":"disabled"})", M, null_answer(), {kesto_v4("G 1 0")}},
         {"kesto_v4_set_output_ports", R"({"axis":3,"ports":"keyboardOnly"})", M, null_answer(), {kesto_v4("OP 4 2")}},
-        {"kesto_v4_set_linear_multiplier", R"({"axis":7,"multiplier":1.5})", M, null_answer(),
+        {"kesto_v4_set_linear_multiplier",
+         R"({"axis":7,"multiplier":1.5})",
+         M,
+         null_answer(),
          {kesto_v4("LM 8 1.50000")}},
-        {"kesto_v4_set_linear_multiplier", R"({"axis":0,"multiplier":2})", M, null_answer(),
+        {"kesto_v4_set_linear_multiplier",
+         R"({"axis":0,"multiplier":2})",
+         M,
+         null_answer(),
          {kesto_v4("LM 1 2.00000")}},
-        {"kesto_v4_set_display_resolution", R"({"axis":1,"resolution":"dp4"})", M, null_answer(),
-         {kesto_v4("DR 2 4")}},
-        {"kesto_v4_set_keyboard_delimiter", R"({"axis":0,"delimiterIndex":2,"delimiter":"enter"})", M, null_answer(),
+        {"kesto_v4_set_display_resolution", R"({"axis":1,"resolution":"dp4"})", M, null_answer(), {kesto_v4("DR 2 4")}},
+        {"kesto_v4_set_keyboard_delimiter",
+         R"({"axis":0,"delimiterIndex":2,"delimiter":"enter"})",
+         M,
+         null_answer(),
          {kesto_v4("KD 1 3 8")}},
-        {"kesto_v4_set_keyboard_delimiter", R"({"axis":4,"delimiterIndex":1,"delimiter":"tab"})", M, null_answer(),
+        {"kesto_v4_set_keyboard_delimiter",
+         R"({"axis":4,"delimiterIndex":1,"delimiter":"tab"})",
+         M,
+         null_answer(),
          {kesto_v4("KD 5 2 1")}},
-        {"kesto_v4_set_keyboard_delimiter", R"({"axis":7,"delimiterIndex":0,"delimiter":"arrowDown"})", M,
-         null_answer(), {kesto_v4("KD 8 1 7")}},
+        {"kesto_v4_set_keyboard_delimiter",
+         R"({"axis":7,"delimiterIndex":0,"delimiter":"arrowDown"})",
+         M,
+         null_answer(),
+         {kesto_v4("KD 8 1 7")}},
         // Any other delimiter index is taken and means the first delimiter: the whole index counts.
-        {"kesto_v4_set_keyboard_delimiter", R"({"axis":0,"delimiterIndex":3,"delimiter":"none"})", M, null_answer(),
+        {"kesto_v4_set_keyboard_delimiter",
+         R"({"axis":0,"delimiterIndex":3,"delimiter":"none"})",
+         M,
+         null_answer(),
          {kesto_v4("KD 1 1 0")}},
-        {"kesto_v4_set_keyboard_delimiter", R"({"axis":0,"delimiterIndex":257,"delimiter":"comma"})", M,
-         null_answer(), {kesto_v4("KD 1 1 3")}},
-        {"kesto_v4_set_keyboard_delimiter", R"({"axis":0,"delimiterIndex":18446744073709551615,"delimiter":"space"})",
-         M, null_answer(), {kesto_v4("KD 1 1 2")}},
+        {"kesto_v4_set_keyboard_delimiter",
+         R"({"axis":0,"delimiterIndex":257,"delimiter":"comma"})",
+         M,
+         null_answer(),
+         {kesto_v4("KD 1 1 3")}},
+        {"kesto_v4_set_keyboard_delimiter",
+         R"({"axis":0,"delimiterIndex":18446744073709551615,"delimiter":"space"})",
+         M,
+         null_answer(),
+         {kesto_v4("KD 1 1 2")}},
         // The axis bound, compared on the whole index.
         {"kesto_v4_set_units_reported", R"({"axis":8,"units":"mm"})", M, error("Invalid axis index"), {}},
         {"kesto_v4_set_units_reported", R"({"axis":256,"units":"mm"})", M, error("Invalid axis index"), {}},
-        {"kesto_v4_set_keyboard_delimiter", R"({"axis":18446744073709551615,"delimiterIndex":0,"delimiter":"none"})",
-         M, error("Invalid axis index"), {}},
-        {"kesto_v4_set_output_ports", R"({"axis":4294967296,"ports":"serialOnly"})", M, error("Invalid axis index"),
+        {"kesto_v4_set_keyboard_delimiter",
+         R"({"axis":18446744073709551615,"delimiterIndex":0,"delimiter":"none"})",
+         M,
+         error("Invalid axis index"),
+         {}},
+        {"kesto_v4_set_output_ports",
+         R"({"axis":4294967296,"ports":"serialOnly"})",
+         M,
+         error("Invalid axis index"),
          {}},
     });
 }
@@ -298,15 +328,30 @@ TEST(KestoV3SettingsCommandsTest, QueueTheirLines) {
         {"kesto_v3_set_rf_channel_selection", R"({"channel":0})", M, null_answer(), {kesto_v3("F  0")}},
         {"kesto_v3_set_rf_channel_selection", R"({"channel":16})", M, error("Invalid RF channel"), {}},
         {"kesto_v3_set_rf_channel_selection", R"({"channel":255})", M, error("Invalid RF channel"), {}},
-        {"kesto_v3_set_transmitter_units_reported", R"({"axis":7,"units":"inches"})", M, null_answer(),
+        {"kesto_v3_set_transmitter_units_reported",
+         R"({"axis":7,"units":"inches"})",
+         M,
+         null_answer(),
          {kesto_v3("U 8 1")}},
-        {"kesto_v3_set_transmitter_units_reported", R"({"axis":2,"units":"droDefined"})", M, null_answer(),
+        {"kesto_v3_set_transmitter_units_reported",
+         R"({"axis":2,"units":"droDefined"})",
+         M,
+         null_answer(),
          {kesto_v3("U 3 2")}},
-        {"kesto_v3_set_transmitter_scale_direction", R"({"axis":0,"direction":"reversed"})", M, null_answer(),
+        {"kesto_v3_set_transmitter_scale_direction",
+         R"({"axis":0,"direction":"reversed"})",
+         M,
+         null_answer(),
          {kesto_v3("S 1 1")}},
-        {"kesto_v3_set_transmitter_long_scale_usage", R"({"axis":0,"mode":"enabled"})", M, null_answer(),
+        {"kesto_v3_set_transmitter_long_scale_usage",
+         R"({"axis":0,"mode":"enabled"})",
+         M,
+         null_answer(),
          {kesto_v3("G 1 1")}},
-        {"kesto_v3_set_transmitter_long_scale_usage", R"({"axis":2,"mode":"disabled"})", M, null_answer(),
+        {"kesto_v3_set_transmitter_long_scale_usage",
+         R"({"axis":2,"mode":"disabled"})",
+         M,
+         null_answer(),
          {kesto_v3("G 3 0")}},
         // An empty slot passes the checks and changes nothing.
         {"kesto_v3_set_transmitter_units_reported", R"({"axis":1,"units":"mm"})", M, null_answer(), {}},
@@ -314,10 +359,16 @@ TEST(KestoV3SettingsCommandsTest, QueueTheirLines) {
         {"kesto_v3_set_transmitter_long_scale_usage", R"({"axis":6,"mode":"enabled"})", M, null_answer(), {}},
         {"kesto_v3_set_transmitter_units_reported", R"({"axis":8,"units":"mm"})", M, error("Invalid axis index"), {}},
         {"kesto_v3_set_transmitter_units_reported", R"({"axis":9,"units":"mm"})", M, error("Invalid axis index"), {}},
-        {"kesto_v3_set_transmitter_scale_direction", R"({"axis":256,"direction":"default"})", M,
-         error("Invalid axis index"), {}},
-        {"kesto_v3_set_transmitter_long_scale_usage", R"({"axis":18446744073709551615,"mode":"enabled"})", M,
-         error("Invalid axis index"), {}},
+        {"kesto_v3_set_transmitter_scale_direction",
+         R"({"axis":256,"direction":"default"})",
+         M,
+         error("Invalid axis index"),
+         {}},
+        {"kesto_v3_set_transmitter_long_scale_usage",
+         R"({"axis":18446744073709551615,"mode":"enabled"})",
+         M,
+         error("Invalid axis index"),
+         {}},
     });
 }
 
@@ -334,20 +385,38 @@ TEST(DravikV3SettingsCommandsTest, QueueTheirLines) {
         {"dravik_v3_set_serial_record_marker", R"({"mode":"disabled"})", M, null_answer(), {dravik_v3("M 0")}},
         {"dravik_v3_set_serial_terminator_char", R"({"mode":"lfCr"})", M, null_answer(), {dravik_v3("T 2")}},
         {"dravik_v3_set_units_reported", R"({"axis":2,"units":"inches"})", M, null_answer(), {dravik_v3("U 3 1")}},
-        {"dravik_v3_set_scale_direction", R"({"axis":1,"direction":"reversed"})", M, null_answer(),
+        {"dravik_v3_set_scale_direction",
+         R"({"axis":1,"direction":"reversed"})",
+         M,
+         null_answer(),
          {dravik_v3("S 2 1")}},
         {"dravik_v3_set_long_scale_mode", R"({"axis":0,"mode":"enabled"})", M, null_answer(), {dravik_v3("G 1 1")}},
         {"dravik_v3_set_long_scale_mode", R"({"axis":2,"mode":"disabled"})", M, null_answer(), {dravik_v3("G 3 0")}},
-        {"dravik_v3_set_linear_multiplier", R"({"axis":2,"multiplier":1.5})", M, null_answer(),
+        {"dravik_v3_set_linear_multiplier",
+         R"({"axis":2,"multiplier":1.5})",
+         M,
+         null_answer(),
          {dravik_v3("LM 3 1.50000")}},
-        {"dravik_v3_set_linear_multiplier", R"({"axis":0,"multiplier":2})", M, null_answer(),
+        {"dravik_v3_set_linear_multiplier",
+         R"({"axis":0,"multiplier":2})",
+         M,
+         null_answer(),
          {dravik_v3("LM 1 2.00000")}},
-        {"dravik_v3_set_display_resolution", R"({"axis":0,"resolution":"dp3"})", M, null_answer(),
+        {"dravik_v3_set_display_resolution",
+         R"({"axis":0,"resolution":"dp3"})",
+         M,
+         null_answer(),
          {dravik_v3("DR 1 3")}},
-        {"dravik_v3_set_encoder_sensitivity_mode", R"({"axis":1,"mode":"sense3"})", M, null_answer(),
+        {"dravik_v3_set_encoder_sensitivity_mode",
+         R"({"axis":1,"mode":"sense3"})",
+         M,
+         null_answer(),
          {dravik_v3("ES 2 3")}},
         {"dravik_v3_set_units_reported", R"({"axis":3,"units":"inches"})", M, error("Invalid axis index"), {}},
-        {"dravik_v3_set_encoder_sensitivity_mode", R"({"axis":256,"mode":"sense0"})", M, error("Invalid axis index"),
+        {"dravik_v3_set_encoder_sensitivity_mode",
+         R"({"axis":256,"mode":"sense0"})",
+         M,
+         error("Invalid axis index"),
          {}},
         {"dravik_v3_set_linear_multiplier", R"({"axis":5,"multiplier":9})", M, error("Invalid axis index"), {}},
         // Names that only another model's enumeration has.
@@ -369,9 +438,14 @@ TEST(SettingsCommandArgumentsTest, FaultyArgumentsAreRefusedBeforeTheDeviceIsTou
         {echo, "[1,2]", M, error(missing_key(echo, "mode")), {}},
         {echo, "not json", M, error(missing_key(echo, "mode")), {}},
         {echo, R"({"Mode":"enabled"})", M, error(missing_key(echo, "mode")), {}},
-        {echo, R"({"mode":"on"})", M,
-         error(arg_error(echo, "mode", "unknown variant `on`, expected `enabled` or `disabled`")), {}},
-        {"kesto_v4_set_serial_delimiter_char", R"({"mode":"Tab"})", M,
+        {echo,
+         R"({"mode":"on"})",
+         M,
+         error(arg_error(echo, "mode", "unknown variant `on`, expected `enabled` or `disabled`")),
+         {}},
+        {"kesto_v4_set_serial_delimiter_char",
+         R"({"mode":"Tab"})",
+         M,
          error(arg_error("kesto_v4_set_serial_delimiter_char", "mode",
                          "unknown variant `Tab`, expected one of `tab`, `space`, `comma`")),
          {}},
@@ -399,8 +473,11 @@ TEST(SettingsCommandArgumentsTest, FaultyArgumentsAreRefusedBeforeTheDeviceIsTou
         {multiplier, R"({"axis":0,"multiplier":"1.5"})", M, bad_argument("multiplier"), {}},
         {multiplier, R"({"axis":0})", M, error(missing_key(multiplier, "multiplier")), {}},
         {delimiter, R"({"axis":0,"delimiter":"tab"})", M, error(missing_key(delimiter, "delimiterIndex")), {}},
-        {delimiter, R"({"axis":0,"delimiter_index":1,"delimiter":"tab"})", M,
-         error(missing_key(delimiter, "delimiterIndex")), {}},
+        {delimiter,
+         R"({"axis":0,"delimiter_index":1,"delimiter":"tab"})",
+         M,
+         error(missing_key(delimiter, "delimiterIndex")),
+         {}},
         {delimiter, R"({"axis":0,"delimiterIndex":-1,"delimiter":"tab"})", M, bad_argument("delimiterIndex"), {}},
         {"kesto_v3_set_delimiter_char", R"({"delimiter":256})", Model::KestoV3, bad_argument("delimiter"), {}},
         {"kesto_v3_set_delimiter_char", R"({"delimiter":-1})", Model::KestoV3, bad_argument("delimiter"), {}},
@@ -408,10 +485,16 @@ TEST(SettingsCommandArgumentsTest, FaultyArgumentsAreRefusedBeforeTheDeviceIsTou
         {"kesto_v3_set_delimiter_char", R"({"delimiter":9.5})", Model::KestoV3, bad_argument("delimiter"), {}},
         {"kesto_v3_set_delimiter_char", R"({"delimiter":","})", Model::KestoV3, bad_argument("delimiter"), {}},
         {"kesto_v3_set_rf_channel_selection", R"({"channel":null})", Model::KestoV3, bad_argument("channel"), {}},
-        {"kesto_v3_set_transmitter_units_reported", R"({"axis":0,"units":"MM"})", Model::KestoV3,
-         bad_argument("units"), {}},
-        {"dravik_v3_set_scale_direction", R"({"axis":0,"direction":"Reversed"})", Model::DravikV3,
-         bad_argument("direction"), {}},
+        {"kesto_v3_set_transmitter_units_reported",
+         R"({"axis":0,"units":"MM"})",
+         Model::KestoV3,
+         bad_argument("units"),
+         {}},
+        {"dravik_v3_set_scale_direction",
+         R"({"axis":0,"direction":"Reversed"})",
+         Model::DravikV3,
+         bad_argument("direction"),
+         {}},
     });
 }
 
@@ -419,27 +502,57 @@ TEST(SettingsCommandArgumentsTest, FaultyArgumentsAreRefusedBeforeTheDeviceIsTou
 // all of them.
 TEST(SettingsCommandChecksTest, RunInOrder) {
     run_cases({
-        {"kesto_v4_set_units_reported", R"({"axis":9,"units":"mm"})", Model::None,
-         error("Not connected to KestoV4 device"), {}},
-        {"kesto_v4_set_units_reported", R"({"axis":8,"units":"mm"})", Model::DravikV3,
-         error("Not connected to KestoV4 device"), {}},
-        {"kesto_v4_set_linear_multiplier", R"({"axis":9,"multiplier":7})", Model::KestoV4,
-         error("Invalid axis index"), {}},
-        {"kesto_v4_set_linear_multiplier", R"({"axis":9,"multiplier":7})", Model::None,
-         error("Not connected to KestoV4 device"), {}},
+        {"kesto_v4_set_units_reported",
+         R"({"axis":9,"units":"mm"})",
+         Model::None,
+         error("Not connected to KestoV4 device"),
+         {}},
+        {"kesto_v4_set_units_reported",
+         R"({"axis":8,"units":"mm"})",
+         Model::DravikV3,
+         error("Not connected to KestoV4 device"),
+         {}},
+        {"kesto_v4_set_linear_multiplier",
+         R"({"axis":9,"multiplier":7})",
+         Model::KestoV4,
+         error("Invalid axis index"),
+         {}},
+        {"kesto_v4_set_linear_multiplier",
+         R"({"axis":9,"multiplier":7})",
+         Model::None,
+         error("Not connected to KestoV4 device"),
+         {}},
         {"kesto_v4_set_serial_echo", "{}", Model::None, error(missing_key("kesto_v4_set_serial_echo", "mode")), {}},
-        {"dravik_v3_set_units_reported", R"({"axis":3,"units":"inches"})", Model::None,
-         error("Not connected to DravikV3 device"), {}},
-        {"dravik_v3_set_linear_multiplier", R"({"axis":5,"multiplier":9})", Model::DravikV3,
-         error("Invalid axis index"), {}},
+        {"dravik_v3_set_units_reported",
+         R"({"axis":3,"units":"inches"})",
+         Model::None,
+         error("Not connected to DravikV3 device"),
+         {}},
+        {"dravik_v3_set_linear_multiplier",
+         R"({"axis":5,"multiplier":9})",
+         Model::DravikV3,
+         error("Invalid axis index"),
+         {}},
         {"dravik_v3_set_linear_multiplier", R"({"axis":-5,"multiplier":9})", Model::None, bad_argument("axis"), {}},
-        {"kesto_v3_set_rf_channel_selection", R"({"channel":99})", Model::None,
-         error("Not connected to KestoV3 device"), {}},
-        {"kesto_v3_set_delimiter_char", R"({"delimiter":200})", Model::KestoV4,
-         error("Not connected to KestoV3 device"), {}},
-        {"kesto_v3_set_transmitter_units_reported", R"({"axis":9,"units":"mm"})", Model::DravikV3,
-         error("Not connected to KestoV3 device"), {}},
-        {"kesto_v3_set_transmitter_units_reported", R"({"axis":9,"units":"MM"})", Model::None, bad_argument("units"),
+        {"kesto_v3_set_rf_channel_selection",
+         R"({"channel":99})",
+         Model::None,
+         error("Not connected to KestoV3 device"),
+         {}},
+        {"kesto_v3_set_delimiter_char",
+         R"({"delimiter":200})",
+         Model::KestoV4,
+         error("Not connected to KestoV3 device"),
+         {}},
+        {"kesto_v3_set_transmitter_units_reported",
+         R"({"axis":9,"units":"mm"})",
+         Model::DravikV3,
+         error("Not connected to KestoV3 device"),
+         {}},
+        {"kesto_v3_set_transmitter_units_reported",
+         R"({"axis":9,"units":"MM"})",
+         Model::None,
+         bad_argument("units"),
          {}},
     });
 }
@@ -594,9 +707,9 @@ TEST(KestoV3SettingsCommandsTest, RecordTheNewValueAtOnce) {
     EXPECT_EQ(bench.current_settings(), expected);
     EXPECT_TRUE(expected["settings"]["transmitters"][4].is_null());
 
-    EXPECT_EQ(bench.queued(), (std::vector<std::string>{kesto_v3("E 0"), kesto_v3("D ;"), kesto_v3("F 13"),
-                                                        kesto_v3("O 2"), kesto_v3("O 4"), kesto_v3("U 8 1"),
-                                                        kesto_v3("G 3 1")}));
+    EXPECT_EQ(bench.queued(),
+              (std::vector<std::string>{kesto_v3("E 0"), kesto_v3("D ;"), kesto_v3("F 13"), kesto_v3("O 2"),
+                                        kesto_v3("O 4"), kesto_v3("U 8 1"), kesto_v3("G 3 1")}));
 }
 
 // The Kesto V4 and Dravik V3 keep their settings until the device confirms.
@@ -624,9 +737,9 @@ TEST(SettingsCommandsTest, OverlappingCallsQueueInDispatchOrder) {
     for (int round = 0; round < 3; ++round) {
         for (int axis = 0; axis < 8; ++axis) {
             const char* units = (axis + round) % 2 == 0 ? "mm" : "inches";
-            replies.push_back(bench.host().call_async(
-                "kesto_v4_set_units_reported",
-                R"({"axis":)" + std::to_string(axis) + R"(,"units":")" + units + R"("})"));
+            replies.push_back(
+                bench.host().call_async("kesto_v4_set_units_reported",
+                                        R"({"axis":)" + std::to_string(axis) + R"(,"units":")" + units + R"("})"));
             expected.push_back("U " + std::to_string(axis + 1) + ((axis + round) % 2 == 0 ? " 0\n" : " 1\n"));
         }
     }
@@ -678,7 +791,8 @@ TEST(SettingsCommandSpansTest, NameTargetAndFields) {
          Fields{{"axis", std::uint64_t{3}}, {"units", std::string("MM")}}},
         {Model::KestoV4, "kesto_v4_set_keyboard_delimiter", R"({"axis":1,"delimiterIndex":2,"delimiter":"arrowUp"})",
          "app_lib::commands::kesto_v4",
-         Fields{{"axis", std::uint64_t{1}}, {"delimiter_index", std::uint64_t{2}}, {"delimiter", std::string("ArrowUp")}}},
+         Fields{
+             {"axis", std::uint64_t{1}}, {"delimiter_index", std::uint64_t{2}}, {"delimiter", std::string("ArrowUp")}}},
         {Model::KestoV4, "kesto_v4_set_serial_terminator_char", R"({"mode":"crLf"})", "app_lib::commands::kesto_v4",
          Fields{{"mode", std::string("CrLf")}}},
         // A refused call still runs inside its span.
@@ -765,9 +879,8 @@ TEST(SettingsCommandsTest, ChangeReachesTheSimulatedDeviceAndIsConfirmed) {
         expect_answer(host.call(row.command, row.args), null_answer(), row.command);
         const std::string wanted = "\"" + row.confirmation + "\"";
         EXPECT_TRUE(host.wait_for([&](const std::vector<app_test::Event>& events) {
-            return std::any_of(events.begin(), events.end(), [&](const app_test::Event& e) {
-                return e.payload.find(wanted) != std::string::npos;
-            });
+            return std::any_of(events.begin(), events.end(),
+                               [&](const app_test::Event& e) { return e.payload.find(wanted) != std::string::npos; });
         }));
         // A CR device sees the LF-ended reading requests of the connect in front of the line.
         const auto received = device->received_lines();

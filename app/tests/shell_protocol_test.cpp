@@ -14,8 +14,8 @@
 #include "commands/linear_multiplier.hpp"
 #include "commands/registry.hpp"
 #include "config/app_config.hpp"
-#include "shell/bridge_protocol.hpp"
 #include "core/state.hpp"
+#include "shell/bridge_protocol.hpp"
 
 namespace {
 
@@ -49,8 +49,10 @@ TEST(ShellParseRequest, ReadsACallAndKeepsItsArgumentsAsParsed) {
     // A float stays a float for the command's readers, an integer an integer.
     EXPECT_TRUE(request->args["factor"].is_number_float());
     EXPECT_TRUE(request->args["axis"].is_number_unsigned());
-    EXPECT_EQ(request->args,
-              json::parse(R"({"axis":3,"units":"mm","factor":1.0,"big":1e21,"text":"a\u2028\"b\"","nested":{"l":[-1,0.5,null,false]}})"));
+    EXPECT_EQ(
+        request->args,
+        json::parse(
+            R"({"axis":3,"units":"mm","factor":1.0,"big":1e21,"text":"a\u2028\"b\"","nested":{"l":[-1,0.5,null,false]}})"));
 }
 
 TEST(ShellParseRequest, MissingOrNullArgumentsBecomeAnEmptyObject) {
@@ -71,9 +73,7 @@ TEST(ShellParseRequest, RefusesWhatIsNotAWellFormedCallFromThePage) {
     };
     const std::string token = R"("token":"0123456789abcdef0123456789abcdef")";
     // A value under "a" that gives the arguments `levels` levels, their own object counted.
-    const auto nested = [](std::size_t levels) {
-        return std::string(levels - 1, '[') + std::string(levels - 1, ']');
-    };
+    const auto nested = [](std::size_t levels) { return std::string(levels - 1, '[') + std::string(levels - 1, ']'); };
     const std::vector<Case> cases{
         {"not json", std::nullopt},
         {"[1,2]", std::nullopt},
@@ -169,8 +169,8 @@ TEST(ShellBridgeToCore, AFloatArgumentReachesTheCommandExactly) {
             return commands::check_linear_multiplier(multiplier);
         }));
     app_lib::state::AppState state;
-    const auto handler = commands::make_command_handler(
-        std::make_shared<const commands::CommandRegistry>(std::move(entries)), state);
+    const auto handler =
+        commands::make_command_handler(std::make_shared<const commands::CommandRegistry>(std::move(entries)), state);
 
     const struct {
         std::string text;  // as the page writes it
@@ -334,8 +334,8 @@ TEST(ShellSemanticVersion, ReadsOnlyWellFormedVersions) {
     EXPECT_EQ(app_config::parse_semantic_version("0.1.1"), (app_config::SemanticVersion{0, 1, 1, "", ""}));
     EXPECT_EQ(app_config::parse_semantic_version("10.20.30-rc.1+build-5"),
               (app_config::SemanticVersion{10, 20, 30, "rc.1", "build-5"}));
-    for (const std::string bad : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3+", "1..3", "-1.2.3",
-                                  "1.2.3-a..b", " 1.2.3"}) {
+    for (const std::string bad :
+         {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-", "1.2.3+", "1..3", "-1.2.3", "1.2.3-a..b", " 1.2.3"}) {
         EXPECT_FALSE(app_config::parse_semantic_version(bad)) << bad;
     }
 }

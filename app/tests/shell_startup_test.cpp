@@ -19,7 +19,9 @@ namespace {
 app_lib::StartupHooks quiet_hooks() {
     app_lib::StartupHooks hooks;
     hooks.install_logging = [] { return std::expected<void, std::string>{}; };
-    hooks.dispatch = [](std::string_view, nlohmann::json, app_lib::ipc::ReplyFn reply) { reply(app_lib::ipc::CommandReply::success(app_lib::ipc::JsonText::null())); };
+    hooks.dispatch = [](std::string_view, nlohmann::json, app_lib::ipc::ReplyFn reply) {
+        reply(app_lib::ipc::CommandReply::success(app_lib::ipc::JsonText::null()));
+    };
     hooks.embedded_assets = [] { return app_config::EmbeddedAssetSet{}; };
     hooks.build_context = [](app_config::EmbeddedAssetSet assets) {
         return app_config::build_app_context(std::move(assets));
@@ -146,17 +148,26 @@ TEST(ShellStartup, TheProgramsCommandLine) {
         std::vector<std::string> out;  // each must appear in standard output
         std::string err;               // must appear in standard error; empty: nothing there
     } cases[] = {
-        {{"--help"}, 0, {"tarvexon-config (Tarvexon Configurator) 0.1.1\n", "usage: tarvexon-config [--help | --version]",
-                         "SPDLOG_LEVEL", "NO_COLOR", "xvfb-run -a", "dialout"}, ""},
+        {{"--help"},
+         0,
+         {"tarvexon-config (Tarvexon Configurator) 0.1.1\n", "usage: tarvexon-config [--help | --version]",
+          "SPDLOG_LEVEL", "NO_COLOR", "xvfb-run -a", "dialout"},
+         ""},
         {{"-h"}, 0, {"usage: tarvexon-config"}, ""},
         {{"--version"}, 0, {"tarvexon-config (Tarvexon Configurator) 0.1.1\n"}, ""},
-        {{"--verbose"}, 2, {}, "tarvexon-config: unknown argument '--verbose'\nusage: tarvexon-config [--help | --version]\n"},
+        {{"--verbose"},
+         2,
+         {},
+         "tarvexon-config: unknown argument '--verbose'\nusage: tarvexon-config [--help | --version]\n"},
         {{"/dev/ttyUSB0"}, 2, {}, "unknown argument '/dev/ttyUSB0'"},
         {{"--help", "--version"}, 2, {}, "unknown argument '--version'"},
         {{""}, 2, {}, "unknown argument ''"},
         // No display: a message naming the way out and status 101, no window.
-        {{}, 101, {}, "error while running the application: cannot open the display (no graphical session to show "
-                      "the window in); without one, start it on a virtual display: xvfb-run -a tarvexon-config\n"},
+        {{},
+         101,
+         {},
+         "error while running the application: cannot open the display (no graphical session to show "
+         "the window in); without one, start it on a virtual display: xvfb-run -a tarvexon-config\n"},
     };
     for (const auto& c : cases) {
         std::string name;

@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
         {"--count", testing::into(limit)},
         {"--target", testing::into(only)},
     };
-    const auto line = testing::parse_tool_line(argc, argv,
-                                               options, /*takes_operands=*/true);
+    const auto line = testing::parse_tool_line(argc, argv, options, /*takes_operands=*/true);
     if (!line) return testing::refuse_tool_line(PROGRAM, line.error(), USAGE);
     if (line->help) {
-        std::printf("%s\n%.*s", "Feeds random device input to the reply parsers and the three models' polls; stops at "
+        std::printf("%s\n%.*s",
+                    "Feeds random device input to the reply parsers and the three models' polls; stops at "
                     "the first fault\nwith its seed and writes the input to a file.",
                     static_cast<int>(USAGE.size()), USAGE.data());
         return 0;

@@ -57,7 +57,7 @@ std::function<std::expected<void, std::string>(std::string_view)> into(std::stri
 }
 
 std::expected<ParsedToolLine, std::string> parse_tool_line(int argc, char** argv, std::span<const ToolOption> options,
-                                                            bool takes_operands) {
+                                                           bool takes_operands) {
     const std::span<char* const> args(argv + (argc > 0 ? 1 : 0), argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
     ParsedToolLine parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {

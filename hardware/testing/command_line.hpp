@@ -40,7 +40,7 @@ struct ParsedToolLine {
 // option, one without its value, a bad value, or an operand where none is taken is the error,
 // as the line to print before the usage.
 std::expected<ParsedToolLine, std::string> parse_tool_line(int argc, char** argv, std::span<const ToolOption> options,
-                                                            bool takes_operands);
+                                                           bool takes_operands);
 
 // Prints "<program>: <why>" and the usage to standard error; answers USAGE_STATUS.
 int refuse_tool_line(std::string_view program, std::string_view why, std::string_view usage);

@@ -28,39 +28,48 @@ Table::Row axis(std::string_view word, std::size_t words, Answer answer) {
 Table dravik_v3_table() {
     Table table;
     table.rows = {
-        {"v", 1, [](DravikV3State& s, const Words&, std::string_view) {
+        {"v", 1,
+         [](DravikV3State& s, const Words&, std::string_view) {
              return LineReplies{"Dravik 3 " + s.firmware_version};
          }},
-        {"stat", 1, [](DravikV3State& s, const Words&, std::string_view) {
+        {"stat", 1,
+         [](DravikV3State& s, const Words&, std::string_view) {
              if (!s.axis_status) return LineReplies{};
              return LineReplies{"Axis Status: " + std::to_string(*s.axis_status)};
          }},
-        {"r", 2, [](DravikV3State& s, const Words& w, std::string_view) {
+        {"r", 2,
+         [](DravikV3State& s, const Words& w, std::string_view) {
              const auto a = sim_index_of(w[1], AXIS_COUNT);
              if (!a || !s.readings[*a]) return LineReplies{};
              return LineReplies::reading_of(shared_rows::reading_bytes(s.settings, *a, *s.readings[*a]));
          }},
-        axis("u", 2, [](DravikV3AxisSettings& a, const std::string& n, const Words&) {
-            return Lines{"Axis " + n + " reports position " + units_text(a.units_reported)};
-        }),
-        axis("U", 3, [](DravikV3AxisSettings& a, const std::string& n, const Words& w) {
-            const auto d = sim_digit_below(w[2], 2);
-            if (!d) return Lines{};
-            a.units_reported = static_cast<DravikV3UnitsReported>(*d);
-            return Lines{"Axis " + n + " reports position " + units_text(a.units_reported)};
-        }),
-        axis("g", 2, [](DravikV3AxisSettings& a, const std::string& n, const Words&) {
-            return Lines{"Long ABS scale operation for axis " + n + " is " + shared_rows::enabled_text(a.long_scale_mode)};
-        }),
-        axis("es", 2, [](DravikV3AxisSettings& a, const std::string& n, const Words&) {
-            return Lines{"Axis " + n + " Sensitivity is " + sim_digit_text(a.encoder_sensitivity_mode)};
-        }),
-        axis("ES", 3, [](DravikV3AxisSettings& a, const std::string& n, const Words& w) {
-            const auto d = sim_digit_below(w[2], 4);
-            if (!d) return Lines{};
-            a.encoder_sensitivity_mode = static_cast<DravikV3EncoderSensitivityMode>(*d);
-            return Lines{"Axis " + n + " Sensitivity is " + sim_digit_text(*d)};
-        }),
+        axis("u", 2,
+             [](DravikV3AxisSettings& a, const std::string& n, const Words&) {
+                 return Lines{"Axis " + n + " reports position " + units_text(a.units_reported)};
+             }),
+        axis("U", 3,
+             [](DravikV3AxisSettings& a, const std::string& n, const Words& w) {
+                 const auto d = sim_digit_below(w[2], 2);
+                 if (!d) return Lines{};
+                 a.units_reported = static_cast<DravikV3UnitsReported>(*d);
+                 return Lines{"Axis " + n + " reports position " + units_text(a.units_reported)};
+             }),
+        axis("g", 2,
+             [](DravikV3AxisSettings& a, const std::string& n, const Words&) {
+                 return Lines{"Long ABS scale operation for axis " + n + " is " +
+                              shared_rows::enabled_text(a.long_scale_mode)};
+             }),
+        axis("es", 2,
+             [](DravikV3AxisSettings& a, const std::string& n, const Words&) {
+                 return Lines{"Axis " + n + " Sensitivity is " + sim_digit_text(a.encoder_sensitivity_mode)};
+             }),
+        axis("ES", 3,
+             [](DravikV3AxisSettings& a, const std::string& n, const Words& w) {
+                 const auto d = sim_digit_below(w[2], 4);
+                 if (!d) return Lines{};
+                 a.encoder_sensitivity_mode = static_cast<DravikV3EncoderSensitivityMode>(*d);
+                 return Lines{"Axis " + n + " Sensitivity is " + sim_digit_text(*d)};
+             }),
     };
     for (auto& row : shared_rows::rows<DravikV3State, AXIS_COUNT>(" linear multiplier value is ")) {
         table.rows.push_back(std::move(row));
@@ -93,7 +102,7 @@ DravikV3State::Settings DravikV3State::factory_settings() {
 
 DravikV3Multiplexer::DravikV3Multiplexer(std::string firmware_version)
     : SharedLineDevice(dravik_v3_table(),
-                    DravikV3State{std::move(firmware_version), DravikV3State::factory_settings(), 0b111}) {}
+                       DravikV3State{std::move(firmware_version), DravikV3State::factory_settings(), 0b111}) {}
 
 DravikV3Simulator::DravikV3Simulator() : DravikV3Simulator(Options{}) {}
 

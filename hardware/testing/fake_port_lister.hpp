@@ -19,8 +19,8 @@ public:
 
     void add(devices::PortInfo port) { ports_.push_back(std::move(port)); }
     // Lists a pty's slave as a port of the given kind and ids.
-    void add_pty(const PtyHarness& device, devices::PortKind kind = devices::PortKind::Other,
-                 std::uint16_t vendor = 0, std::uint16_t product = 0) {
+    void add_pty(const PtyHarness& device, devices::PortKind kind = devices::PortKind::Other, std::uint16_t vendor = 0,
+                 std::uint16_t product = 0) {
         ports_.push_back(devices::PortInfo{device.slave_path(), kind, vendor, product});
     }
     void fail_with(devices::SerialError error) { failure_ = std::move(error); }

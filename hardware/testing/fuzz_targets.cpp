@@ -30,27 +30,84 @@ using namespace devices;
 // Pieces the devices' lines are made of, spelled out.
 constexpr std::array<std::string_view, 72> TOKENS{
     // replies and confirmations
-    "Echo Mode = on.", "Echo Mode = off", "Echo Mode now set to on.", "Output Mode = 3.", "Output Mode = 4",
-    "Keyboard output mode is 1.", "Delimiter = ,", "Delimiter = <tab>", "Delimiter now set to ,",
-    "Marker Mode = on.", "Terminator = <CR/LF>.", "Terminator now set to ;.", "Axis 1 reports position in MM",
-    "Axis 2 reports position in Inches", "Axis 3 reports position by DRO defined", "Scale direction for axis 1 is 1",
-    "Long scale operation for axis 2 is Enabled", "Axis 1 linear multiplier value now 2.50000.",
-    "Axis 1 Resolution is 2.", "Axis 2 Sensitivity is 2.", "Keyboard Delimiter for axis 2, index: 3 is <TAB>.",
-    "Axis 1 output ports are 3.", "Axis Status: 07 00 FF", "Axis Status: 5", "Axis Status: zz",
-    "RF channel selection is 15.", "New RF channel being set to 3.", "Associate Transmitters (Learning) is enabled.",
-    "Axis 3 SPC Type", "Axis 4 Encoder Type: 1", "Axis 5 unprogrammed", "No transmitter associated with ID.",
-    "Cannot complete command.  RF Axis has not yet reported.", "Axis 0 has not reported",
-    "Axis 5 is an SPC transmitter.  This command not allowed.", "Tarvexon RF Receiver 4.2", "Dravik 3 1.0",
+    "Echo Mode = on.",
+    "Echo Mode = off",
+    "Echo Mode now set to on.",
+    "Output Mode = 3.",
+    "Output Mode = 4",
+    "Keyboard output mode is 1.",
+    "Delimiter = ,",
+    "Delimiter = <tab>",
+    "Delimiter now set to ,",
+    "Marker Mode = on.",
+    "Terminator = <CR/LF>.",
+    "Terminator now set to ;.",
+    "Axis 1 reports position in MM",
+    "Axis 2 reports position in Inches",
+    "Axis 3 reports position by DRO defined",
+    "Scale direction for axis 1 is 1",
+    "Long scale operation for axis 2 is Enabled",
+    "Axis 1 linear multiplier value now 2.50000.",
+    "Axis 1 Resolution is 2.",
+    "Axis 2 Sensitivity is 2.",
+    "Keyboard Delimiter for axis 2, index: 3 is <TAB>.",
+    "Axis 1 output ports are 3.",
+    "Axis Status: 07 00 FF",
+    "Axis Status: 5",
+    "Axis Status: zz",
+    "RF channel selection is 15.",
+    "New RF channel being set to 3.",
+    "Associate Transmitters (Learning) is enabled.",
+    "Axis 3 SPC Type",
+    "Axis 4 Encoder Type: 1",
+    "Axis 5 unprogrammed",
+    "No transmitter associated with ID.",
+    "Cannot complete command.  RF Axis has not yet reported.",
+    "Axis 0 has not reported",
+    "Axis 5 is an SPC transmitter.  This command not allowed.",
+    "Tarvexon RF Receiver 4.2",
+    "Dravik 3 1.0",
     // echoes
-    "r 1", "e", "stat", "E 1", "LM 1 2.5", "DR 1 2", "ES 2 1", "KD 1 2 3", "u 9", "o",
+    "r 1",
+    "e",
+    "stat",
+    "E 1",
+    "LM 1 2.5",
+    "DR 1 2",
+    "ES 2 1",
+    "KD 1 2 3",
+    "u 9",
+    "o",
     // reading fields
-    "12.5", "-0.001", "1e308", "1e999", "nan", "inf", "0x10", ".5", "1.", ",MM,", ",IN,", ",mm,", "*,", ",1", ",8",
-    ",9", ",10", "\t", " ", ",",
+    "12.5",
+    "-0.001",
+    "1e308",
+    "1e999",
+    "nan",
+    "inf",
+    "0x10",
+    ".5",
+    "1.",
+    ",MM,",
+    ",IN,",
+    ",mm,",
+    "*,",
+    ",1",
+    ",8",
+    ",9",
+    ",10",
+    "\t",
+    " ",
+    ",",
     // line ends and blanks
-    "\r", "\n", "\r\n", "\n\r", "\f",
+    "\r",
+    "\n",
+    "\r\n",
+    "\n\r",
+    "\f",
 };
-constexpr std::array<std::string_view, 8> ODD_BYTES{"\v", ";", "*", std::string_view("\0", 1), "\xff", "\xc3",
-                                                    "\x80", "\xed\xa0\x80"};
+constexpr std::array<std::string_view, 8> ODD_BYTES{"\v",   ";",    "*",    std::string_view("\0", 1),
+                                                    "\xff", "\xc3", "\x80", "\xed\xa0\x80"};
 
 constexpr std::size_t INPUT_LIMIT = 200 * 1024;
 
@@ -71,8 +128,7 @@ std::optional<std::size_t> named_index(const auto& value) {
 
 // One parser on one trimmed line: the same answer twice, and an axis or slot the model has.
 template <class Parser>
-std::optional<std::string> check_parser(std::string_view name, Parser parser, std::string_view line,
-                                        std::size_t axes) {
+std::optional<std::string> check_parser(std::string_view name, Parser parser, std::string_view line, std::size_t axes) {
     const auto first = parser(line);
     const auto second = parser(line);
     if (!(first == second)) return std::string(name) + " answered twice differently";
@@ -193,8 +249,10 @@ PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces,
     InMemoryPort port;
     typename Model::Simulated simulated;
     port.set_responder([&simulated](std::string_view line, char) { return simulated.respond(line); });
-    const PortOpener opener = [&port](const std::string&, SerialBaudRate)
-        -> std::expected<std::unique_ptr<SerialPort>, SerialError> { return port.handle(); };
+    const PortOpener opener = [&port](const std::string&,
+                                      SerialBaudRate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
+        return port.handle();
+    };
     auto connection = Model::Device::connect("/dev/ttyFUZZ", SerialBaudRate::B9600, opener);
     if (!connection) {
         run.failure = "connect failed: " + to_string(connection.error());
@@ -224,7 +282,8 @@ PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces,
         const auto& message = **polled;
         if (const auto* unrecognized = std::get_if<typename Model::Message::Unrecognized>(&message.value)) {
             if (unrecognized->message.empty() || input.find(unrecognized->message) == std::string_view::npos) {
-                run.failure = "unrecognized text is not a piece of the input: " + escaped(unrecognized->message.substr(0, 300));
+                run.failure =
+                    "unrecognized text is not a piece of the input: " + escaped(unrecognized->message.substr(0, 300));
                 return run;
             }
         }
@@ -247,7 +306,8 @@ std::optional<std::string> check_poll(std::string_view input, std::uint64_t cut_
     for (std::size_t at = 0; at < input.size();) {
         // Short pieces as often as longer ones: the cuts that matter fall inside line ends.
         const std::size_t longest = random() % 2 == 0 ? 8 : 600;
-        const std::size_t n = std::min(std::uniform_int_distribution<std::size_t>(1, longest)(random), input.size() - at);
+        const std::size_t n =
+            std::min(std::uniform_int_distribution<std::size_t>(1, longest)(random), input.size() - at);
         pieces.emplace_back(input.substr(at, n));
         at += n;
     }
@@ -262,8 +322,8 @@ std::optional<std::string> check_poll(std::string_view input, std::uint64_t cut_
                std::to_string(late.outcomes.size()) + " an hour apart)";
     }
     if (!whole.dropped && !cut.dropped && whole.outcomes != cut.outcomes) {
-        std::string report = "the cuts gave different outcomes (" + std::to_string(whole.outcomes.size()) + " in one piece, " +
-                             std::to_string(cut.outcomes.size()) + " cut)";
+        std::string report = "the cuts gave different outcomes (" + std::to_string(whole.outcomes.size()) +
+                             " in one piece, " + std::to_string(cut.outcomes.size()) + " cut)";
         const auto [w, c] = std::ranges::mismatch(whole.outcomes, cut.outcomes);
         if (w != whole.outcomes.end()) report += "; first in one piece: " + escaped(w->substr(0, 300));
         if (c != cut.outcomes.end()) report += "; first cut: " + escaped(c->substr(0, 300));
@@ -286,15 +346,9 @@ std::string random_device_input(std::mt19937_64& random) {
             continue;
         }
         switch (std::uniform_int_distribution<int>(0, 19)(random)) {
-            case 0:
-                input += pick(random, ODD_BYTES.data(), ODD_BYTES.size());
-                break;
-            case 1:
-                input.push_back(static_cast<char>(random()));
-                break;
-            default:
-                input += pick(random, TOKENS.data(), TOKENS.size());
-                break;
+            case 0: input += pick(random, ODD_BYTES.data(), ODD_BYTES.size()); break;
+            case 1: input.push_back(static_cast<char>(random())); break;
+            default: input += pick(random, TOKENS.data(), TOKENS.size()); break;
         }
     }
     if (input.size() > INPUT_LIMIT) input.resize(INPUT_LIMIT);

@@ -43,12 +43,9 @@ std::string units_text(KestoV3UnitsReported units) {
 
 std::string kind_text(KestoV3Transmitter kind) {
     switch (kind) {
-        case KestoV3Transmitter::None:
-            return "unprogrammed";
-        case KestoV3Transmitter::EncoderTransmitter:
-            return "Encoder Type: 1";
-        case KestoV3Transmitter::SPCTransmitter:
-            return "SPC Type";
+        case KestoV3Transmitter::None: return "unprogrammed";
+        case KestoV3Transmitter::EncoderTransmitter: return "Encoder Type: 1";
+        case KestoV3Transmitter::SPCTransmitter: return "SPC Type";
     }
     return "unprogrammed";
 }
@@ -105,7 +102,8 @@ Table::Row query(std::string_view word, std::function<std::string(const KestoV3S
 
 // A device-wide setting line "<letter> <digit>": `store` keeps a taken value and gives the
 // confirmation; a value it refuses gets no answer.
-Table::Row setting(std::string_view word, std::function<std::optional<std::string>(KestoV3Settings&, std::string_view)> store) {
+Table::Row setting(std::string_view word,
+                   std::function<std::optional<std::string>(KestoV3Settings&, std::string_view)> store) {
     return {word, 2, [store](KestoV3State& s, const Words& w, std::string_view) {
                 const auto confirmation = store(s.settings, w[1]);
                 return confirmation ? LineReplies{*confirmation} : LineReplies{};
@@ -114,8 +112,9 @@ Table::Row setting(std::string_view word, std::function<std::optional<std::strin
 
 // A per-slot line "<letter> <slot> [<argument>]" of `words` words; a slot without a learned
 // transmitter answers that it has none.
-Table::Row slot_line(std::string_view word, std::size_t words,
-                     std::function<LineReplies(KestoV3State&, std::size_t, KestoV3TransmitterSettings&, std::string_view)> answer) {
+Table::Row slot_line(
+    std::string_view word, std::size_t words,
+    std::function<LineReplies(KestoV3State&, std::size_t, KestoV3TransmitterSettings&, std::string_view)> answer) {
     return {word, words, [answer, words](KestoV3State& s, const Words& w, std::string_view) {
                 const auto slot = sim_index_of(w[1], TRANSMITTER_SLOT_COUNT);
                 if (!slot) return LineReplies{};
@@ -129,7 +128,8 @@ std::string units_line(std::size_t slot, const KestoV3TransmitterSettings& t) {
     return "Axis " + slot_text(slot) + " reports position in " + units_text(t.units_reported);
 }
 std::string direction_line(std::size_t slot, const KestoV3TransmitterSettings& t) {
-    return "Scale direction for axis " + slot_text(slot) + " is " + std::to_string(static_cast<unsigned>(t.scale_direction));
+    return "Scale direction for axis " + slot_text(slot) + " is " +
+           std::to_string(static_cast<unsigned>(t.scale_direction));
 }
 std::string long_scale_line(std::size_t slot, const KestoV3TransmitterSettings& t) {
     return "Long scale operation for axis " + slot_text(slot) + " is " +
@@ -140,12 +140,14 @@ Table kesto_v3_table() {
     Table table;
     table.rows = {
         // "D" takes the one byte behind "D " as it is, blanks included.
-        {"D", 0, [](KestoV3State& s, const Words&, std::string_view line) {
+        {"D", 0,
+         [](KestoV3State& s, const Words&, std::string_view line) {
              if (line.size() < 3 || line[1] != ' ') return LineReplies{};
              s.settings.delimiter_char = KestoV3DelimiterChar{static_cast<std::uint8_t>(line[2])};
              return LineReplies{"Delimiter now set to " + delimiter_text(s.settings.delimiter_char.value)};
          }},
-        {"F", 0, [](KestoV3State& s, const Words&, std::string_view line) {
+        {"F", 0,
+         [](KestoV3State& s, const Words&, std::string_view line) {
              if (line.size() < 3 || line[1] != ' ') return LineReplies{};
              const auto channel = channel_of(line.substr(2));
              if (!channel) return LineReplies{};
@@ -153,49 +155,58 @@ Table kesto_v3_table() {
              return LineReplies{"New RF channel being set to " + std::to_string(*channel) + "."};
          }},
         query("v", [](const KestoV3State& s) { return "Tarvexon RF Receiver " + s.firmware_version; }),
-        query("o", [](const KestoV3State& s) {
-            return "Output Mode = " + std::to_string(static_cast<unsigned>(s.settings.output_mode));
-        }),
-        query("d", [](const KestoV3State& s) { return "Delimiter = " + delimiter_text(s.settings.delimiter_char.value); }),
+        query("o",
+              [](const KestoV3State& s) {
+                  return "Output Mode = " + std::to_string(static_cast<unsigned>(s.settings.output_mode));
+              }),
+        query("d",
+              [](const KestoV3State& s) { return "Delimiter = " + delimiter_text(s.settings.delimiter_char.value); }),
         query("e", [](const KestoV3State& s) { return "Echo Mode = " + on_off(s.settings.echo_mode); }),
         query("m", [](const KestoV3State& s) { return "Marker Mode = " + on_off(s.settings.record_marker_mode); }),
         query("t", [](const KestoV3State& s) { return "Terminator = " + terminator_text(s.settings.terminator_char); }),
-        query("f", [](const KestoV3State& s) {
-            return "RF channel selection is " + std::to_string(s.settings.rf_channel_selection.value) + ".";
-        }),
-        query("a", [](const KestoV3State& s) {
-            return std::string("Associate Transmitters (Learning) is ") +
-                   (s.association_mode == KestoV3TransmitterAssociationMode::Enabled ? "enabled." : "disabled.");
-        }),
-        {"l", 1, [](KestoV3State& s, const Words&, std::string_view) {
+        query("f",
+              [](const KestoV3State& s) {
+                  return "RF channel selection is " + std::to_string(s.settings.rf_channel_selection.value) + ".";
+              }),
+        query("a",
+              [](const KestoV3State& s) {
+                  return std::string("Associate Transmitters (Learning) is ") +
+                         (s.association_mode == KestoV3TransmitterAssociationMode::Enabled ? "enabled." : "disabled.");
+              }),
+        {"l", 1,
+         [](KestoV3State& s, const Words&, std::string_view) {
              std::vector<std::string> lines;
              for (std::size_t slot = 0; slot < s.kinds.size(); ++slot) lines.push_back(learned_line_of(s, slot));
              return LineReplies{std::move(lines)};
          }},
-        setting("O", [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-            const auto d = sim_digit_below(a, 5);
-            if (!d) return std::nullopt;
-            s.output_mode = static_cast<KestoV3OutputMode>(*d);
-            return "Output Mode now set to " + std::to_string(*d) + ".";
-        }),
-        setting("E", [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-            const auto mode = sim_two_state<KestoV3EchoMode>(a);
-            if (!mode) return std::nullopt;
-            s.echo_mode = *mode;
-            return "Echo Mode now set to " + on_off(*mode) + ".";
-        }),
-        setting("M", [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-            const auto mode = sim_two_state<KestoV3RecordMarkerMode>(a);
-            if (!mode) return std::nullopt;
-            s.record_marker_mode = *mode;
-            return "Marker Mode now set to " + on_off(*mode) + ".";
-        }),
-        setting("T", [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-            const auto d = sim_digit_below(a, 6);
-            if (!d) return std::nullopt;
-            s.terminator_char = static_cast<KestoV3TerminatorChar>(*d);
-            return "Terminator now set to " + terminator_text(s.terminator_char);
-        }),
+        setting("O",
+                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
+                    const auto d = sim_digit_below(a, 5);
+                    if (!d) return std::nullopt;
+                    s.output_mode = static_cast<KestoV3OutputMode>(*d);
+                    return "Output Mode now set to " + std::to_string(*d) + ".";
+                }),
+        setting("E",
+                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
+                    const auto mode = sim_two_state<KestoV3EchoMode>(a);
+                    if (!mode) return std::nullopt;
+                    s.echo_mode = *mode;
+                    return "Echo Mode now set to " + on_off(*mode) + ".";
+                }),
+        setting("M",
+                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
+                    const auto mode = sim_two_state<KestoV3RecordMarkerMode>(a);
+                    if (!mode) return std::nullopt;
+                    s.record_marker_mode = *mode;
+                    return "Marker Mode now set to " + on_off(*mode) + ".";
+                }),
+        setting("T",
+                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
+                    const auto d = sim_digit_below(a, 6);
+                    if (!d) return std::nullopt;
+                    s.terminator_char = static_cast<KestoV3TerminatorChar>(*d);
+                    return "Terminator now set to " + terminator_text(s.terminator_char);
+                }),
     };
     // The per-slot queries also take (and ignore) a third word.
     for (const std::size_t words : {2U, 3U}) {

@@ -48,8 +48,8 @@ struct LineReplies {
 
 // How a model echoes a line while its echo is on.
 enum class LineEcho {
-    OwnLfLine,   // the line and an LF, ahead of the replies
-    ReplyLine,   // the line as a reply line of its own, with the reply end
+    OwnLfLine,  // the line and an LF, ahead of the replies
+    ReplyLine,  // the line as a reply line of its own, with the reply end
 };
 
 template <class State>
@@ -100,8 +100,8 @@ public:
             result.reading = replies.reading;
         }
         if (echo) {
-            const bool gluable = glued_echo_ && std::ranges::find(table_.gluable_words, words.front()) !=
-                                                    table_.gluable_words.end();
+            const bool gluable =
+                glued_echo_ && std::ranges::find(table_.gluable_words, words.front()) != table_.gluable_words.end();
             if (gluable && !result.replies.empty()) {
                 result.replies.front().insert(0, line);
             } else {

@@ -5,10 +5,10 @@
 #include "link/posix_io.hpp"
 #include "link/query.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <thread>
 
 #include <fcntl.h>
@@ -71,12 +71,9 @@ void apply_rig_reply_budget(bool raised) {
 
 std::string_view line_end_bytes(LineEnd end) {
     switch (end) {
-        case LineEnd::Lf:
-            return "\n";
-        case LineEnd::Cr:
-            return "\r";
-        case LineEnd::CrLf:
-            return "\r\n";
+        case LineEnd::Lf: return "\n";
+        case LineEnd::Cr: return "\r";
+        case LineEnd::CrLf: return "\r\n";
     }
     return "\n";
 }
@@ -315,7 +312,8 @@ void PtyHarness::handle_line(const std::string& line, std::chrono::steady_clock:
     }
     // The delay counts from the line's arrival, so answers to lines that came together are not
     // queued behind each other's delays.
-    if (const auto left = std::chrono::ceil<std::chrono::milliseconds>(arrived + delay - std::chrono::steady_clock::now());
+    if (const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(arrived + delay - std::chrono::steady_clock::now());
         left.count() > 0) {
         (void)posix::poll_for(wake_fd_.get(), POLLIN, left, "reply delay");
         if (stopping_) {
@@ -362,8 +360,8 @@ void PtyHarness::run() {
         const bool paced = paced_;
         if (paced) {
             // The program wrote these at once; on a line they would arrive one byte time apart.
-            received_until_ = std::max(std::chrono::steady_clock::now(), received_until_) +
-                              byte_time() * static_cast<long long>(got);
+            received_until_ =
+                std::max(std::chrono::steady_clock::now(), received_until_) + byte_time() * static_cast<long long>(got);
         }
         std::string endings;
         {

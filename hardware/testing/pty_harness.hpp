@@ -135,7 +135,7 @@ private:
     std::vector<ReceivedLine> received_;
     std::size_t answered_ = 0;
 
-    char current_ending_{};  // only touched on the harness thread
+    char current_ending_{};                                   // only touched on the harness thread
     std::chrono::steady_clock::time_point received_until_{};  // paced arrival of the last byte read
 
     std::atomic<bool> paced_{false};

@@ -12,14 +12,13 @@
 #include <system_error>
 #include <vector>
 
-
 namespace qorv_hardware::testing {
 
 // `value` in fixed notation with `decimals` decimals ("0" where it cannot be written).
 [[nodiscard]] inline std::string fixed_text(double value, int decimals) {
     std::array<char, 64> text{};
-    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
-                                         decimals);
+    const auto [end, ec] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     return ec == std::errc{} ? std::string(text.data(), end) : std::string("0");
 }
 
@@ -49,14 +48,9 @@ template <class Settings>
     if (settings.serial_record_marker == RecordMarker::Enabled) fields.emplace_back("*");
     fields.push_back(value);
     switch (settings.serial_output_mode) {
-        case OutputMode::Position:
-            break;
-        case OutputMode::PositionUnits:
-            fields.push_back(units);
-            break;
-        case OutputMode::PositionTx:
-            fields.push_back(axis_number(axis));
-            break;
+        case OutputMode::Position: break;
+        case OutputMode::PositionUnits: fields.push_back(units); break;
+        case OutputMode::PositionTx: fields.push_back(axis_number(axis)); break;
         case OutputMode::PositionUnitsTx:
             fields.push_back(units);
             fields.push_back(axis_number(axis));

@@ -87,13 +87,23 @@ std::vector<typename LineTable<State>::Row> rows(std::string_view multiplier_ref
     using Lines = std::vector<std::string>;
     return {
         // Queries.
-        device_row("e", 1, [](Settings& s, const Words&) { return Lines{"Echo Mode = " + on_off(sim_enabled(s.serial_echo))}; }),
-        device_row("o", 1, [](Settings& s, const Words&) { return Lines{"Output Mode = " + sim_digit_text(s.serial_output_mode)}; }),
-        device_row("d", 1, [](Settings& s, const Words&) { return Lines{"Delimiter = " + delimiter_text(s.serial_delimiter_char)}; }),
-        device_row("m", 1, [](Settings& s, const Words&) {
-            return Lines{"Serial Record Marker is " + on_off(sim_enabled(s.serial_record_marker))};
-        }),
-        device_row("t", 1, [](Settings& s, const Words&) { return Lines{"Terminator = " + terminator_text(s.serial_terminator_char)}; }),
+        device_row(
+            "e", 1,
+            [](Settings& s, const Words&) { return Lines{"Echo Mode = " + on_off(sim_enabled(s.serial_echo))}; }),
+        device_row(
+            "o", 1,
+            [](Settings& s, const Words&) { return Lines{"Output Mode = " + sim_digit_text(s.serial_output_mode)}; }),
+        device_row(
+            "d", 1,
+            [](Settings& s, const Words&) { return Lines{"Delimiter = " + delimiter_text(s.serial_delimiter_char)}; }),
+        device_row("m", 1,
+                   [](Settings& s, const Words&) {
+                       return Lines{"Serial Record Marker is " + on_off(sim_enabled(s.serial_record_marker))};
+                   }),
+        device_row("t", 1,
+                   [](Settings& s, const Words&) {
+                       return Lines{"Terminator = " + terminator_text(s.serial_terminator_char)};
+                   }),
         // The factory default with the build's code is taken and not answered.
         Row{"DEFAULT", 2,
             [](State& state, const Words& w, std::string_view) {
@@ -104,76 +114,91 @@ std::vector<typename LineTable<State>::Row> rows(std::string_view multiplier_ref
                 return LineReplies{};
             }},
         // Setting lines: the value stored, then the confirmation.
-        device_row("E", 2, [](Settings& s, const Words& w) {
-            const auto mode = sim_two_state<Echo>(w[1]);
-            if (!mode) return Lines{};
-            s.serial_echo = *mode;
-            return Lines{"Echo Mode now set to " + on_off(sim_enabled(*mode))};
-        }),
-        device_row("O", 2, [](Settings& s, const Words& w) {
-            const auto d = sim_digit_below(w[1], 4);
-            if (!d) return Lines{};
-            s.serial_output_mode = static_cast<Output>(*d);
-            return Lines{"Output Mode now set to " + sim_digit_text(*d)};
-        }),
-        device_row("D", 2, [](Settings& s, const Words& w) {
-            const auto d = sim_digit_below(w[1], 3);
-            if (!d) return Lines{};
-            s.serial_delimiter_char = static_cast<Delimiter>(*d);
-            return Lines{"Delimiter now set to " + delimiter_text(s.serial_delimiter_char)};
-        }),
-        device_row("M", 2, [](Settings& s, const Words& w) {
-            const auto mode = sim_two_state<Marker>(w[1]);
-            if (!mode) return Lines{};
-            s.serial_record_marker = *mode;
-            return Lines{"Serial Record Marker is now " + on_off(sim_enabled(*mode))};
-        }),
-        device_row("T", 2, [](Settings& s, const Words& w) {
-            const auto d = sim_digit_below(w[1], 6);
-            if (!d) return Lines{};
-            s.serial_terminator_char = static_cast<Terminator>(*d);
-            return Lines{"Terminator now set to " + terminator_text(s.serial_terminator_char)};
-        }),
+        device_row("E", 2,
+                   [](Settings& s, const Words& w) {
+                       const auto mode = sim_two_state<Echo>(w[1]);
+                       if (!mode) return Lines{};
+                       s.serial_echo = *mode;
+                       return Lines{"Echo Mode now set to " + on_off(sim_enabled(*mode))};
+                   }),
+        device_row("O", 2,
+                   [](Settings& s, const Words& w) {
+                       const auto d = sim_digit_below(w[1], 4);
+                       if (!d) return Lines{};
+                       s.serial_output_mode = static_cast<Output>(*d);
+                       return Lines{"Output Mode now set to " + sim_digit_text(*d)};
+                   }),
+        device_row("D", 2,
+                   [](Settings& s, const Words& w) {
+                       const auto d = sim_digit_below(w[1], 3);
+                       if (!d) return Lines{};
+                       s.serial_delimiter_char = static_cast<Delimiter>(*d);
+                       return Lines{"Delimiter now set to " + delimiter_text(s.serial_delimiter_char)};
+                   }),
+        device_row("M", 2,
+                   [](Settings& s, const Words& w) {
+                       const auto mode = sim_two_state<Marker>(w[1]);
+                       if (!mode) return Lines{};
+                       s.serial_record_marker = *mode;
+                       return Lines{"Serial Record Marker is now " + on_off(sim_enabled(*mode))};
+                   }),
+        device_row("T", 2,
+                   [](Settings& s, const Words& w) {
+                       const auto d = sim_digit_below(w[1], 6);
+                       if (!d) return Lines{};
+                       s.serial_terminator_char = static_cast<Terminator>(*d);
+                       return Lines{"Terminator now set to " + terminator_text(s.serial_terminator_char)};
+                   }),
         // Per-axis queries.
-        axis("s", 2, [](Axis& a, const std::string& n, const Words&) {
-            return Lines{"Scale direction for axis " + n + " is " + sim_digit_text(a.scale_direction)};
-        }),
-        axis("lm", 2, [](Axis& a, const std::string& n, const Words&) {
-            return Lines{"Axis " + n + " linear multiplier value is " + sim_multiplier_text(a.linear_multiplier.value) + "."};
-        }),
-        axis("dr", 2, [](Axis& a, const std::string& n, const Words&) {
-            return Lines{"Axis " + n + " Resolution is " + sim_digit_text(a.display_resolution)};
-        }),
+        axis("s", 2,
+             [](Axis& a, const std::string& n, const Words&) {
+                 return Lines{"Scale direction for axis " + n + " is " + sim_digit_text(a.scale_direction)};
+             }),
+        axis("lm", 2,
+             [](Axis& a, const std::string& n, const Words&) {
+                 return Lines{"Axis " + n + " linear multiplier value is " +
+                              sim_multiplier_text(a.linear_multiplier.value) + "."};
+             }),
+        axis("dr", 2,
+             [](Axis& a, const std::string& n, const Words&) {
+                 return Lines{"Axis " + n + " Resolution is " + sim_digit_text(a.display_resolution)};
+             }),
         // Per-axis setting lines.
-        axis("S", 3, [](Axis& a, const std::string& n, const Words& w) {
-            const auto d = sim_digit_below(w[2], 2);
-            if (!d) return Lines{};
-            a.scale_direction = static_cast<Direction>(*d);
-            return Lines{"Scale direction for axis " + n + " is " + sim_digit_text(*d)};
-        }),
-        axis("G", 3, [](Axis& a, const std::string& n, const Words& w) {
-            const auto mode = sim_two_state<LongScale>(w[2]);
-            if (!mode) return Lines{};
-            a.long_scale_mode = *mode;
-            return Lines{"Long ABS scale operation for axis " + n + " is " + enabled_text(*mode)};
-        }),
-        axis("LM", 3, [multiplier_refused](Axis& a, const std::string& n, const Words& w) {
-            const std::string_view argument = w[2];
-            double value = 0.0;
-            const auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), value);
-            // A multiplier out of range is refused; the device reports the one it keeps.
-            if (ec == std::errc{} && end == argument.data() + argument.size() && value > 0.1 && value < 5.0) {
-                a.linear_multiplier = Multiplier{value};
-                return Lines{"Axis " + n + " linear multiplier value now " + sim_multiplier_text(a.linear_multiplier.value) + "."};
-            }
-            return Lines{"Axis " + n + std::string(multiplier_refused) + sim_multiplier_text(a.linear_multiplier.value) + "."};
-        }),
-        axis("DR", 3, [](Axis& a, const std::string& n, const Words& w) {
-            const auto d = sim_digit_below(w[2], 5);
-            if (!d) return Lines{};
-            a.display_resolution = static_cast<Resolution>(*d);
-            return Lines{"Axis " + n + " Resolution is " + sim_digit_text(*d)};
-        }),
+        axis("S", 3,
+             [](Axis& a, const std::string& n, const Words& w) {
+                 const auto d = sim_digit_below(w[2], 2);
+                 if (!d) return Lines{};
+                 a.scale_direction = static_cast<Direction>(*d);
+                 return Lines{"Scale direction for axis " + n + " is " + sim_digit_text(*d)};
+             }),
+        axis("G", 3,
+             [](Axis& a, const std::string& n, const Words& w) {
+                 const auto mode = sim_two_state<LongScale>(w[2]);
+                 if (!mode) return Lines{};
+                 a.long_scale_mode = *mode;
+                 return Lines{"Long ABS scale operation for axis " + n + " is " + enabled_text(*mode)};
+             }),
+        axis("LM", 3,
+             [multiplier_refused](Axis& a, const std::string& n, const Words& w) {
+                 const std::string_view argument = w[2];
+                 double value = 0.0;
+                 const auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), value);
+                 // A multiplier out of range is refused; the device reports the one it keeps.
+                 if (ec == std::errc{} && end == argument.data() + argument.size() && value > 0.1 && value < 5.0) {
+                     a.linear_multiplier = Multiplier{value};
+                     return Lines{"Axis " + n + " linear multiplier value now " +
+                                  sim_multiplier_text(a.linear_multiplier.value) + "."};
+                 }
+                 return Lines{"Axis " + n + std::string(multiplier_refused) +
+                              sim_multiplier_text(a.linear_multiplier.value) + "."};
+             }),
+        axis("DR", 3,
+             [](Axis& a, const std::string& n, const Words& w) {
+                 const auto d = sim_digit_below(w[2], 5);
+                 if (!d) return Lines{};
+                 a.display_resolution = static_cast<Resolution>(*d);
+                 return Lines{"Axis " + n + " Resolution is " + sim_digit_text(*d)};
+             }),
     };
 }
 
@@ -219,7 +244,8 @@ public:
     }
     // The same with the terminator of the current settings.
     [[nodiscard]] std::string reading_bytes(std::size_t axis, double millimetres) const {
-        return this->with_state([&](const State& s) { return shared_rows::reading_bytes(s.settings, axis, millimetres); });
+        return this->with_state(
+            [&](const State& s) { return shared_rows::reading_bytes(s.settings, axis, millimetres); });
     }
     [[nodiscard]] std::size_t factory_default_count() const {
         return this->with_state([](const State& s) { return s.factory_defaults; });

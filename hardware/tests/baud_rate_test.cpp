@@ -18,9 +18,9 @@ const struct {
     const char* json_name;
     const char* log_name;
 } all_rates[] = {
-    {SerialBaudRate::B1200, 1200, "b1200", "B1200"},       {SerialBaudRate::B2400, 2400, "b2400", "B2400"},
-    {SerialBaudRate::B9600, 9600, "b9600", "B9600"},       {SerialBaudRate::B19200, 19200, "b19200", "B19200"},
-    {SerialBaudRate::B38400, 38400, "b38400", "B38400"},   {SerialBaudRate::B57600, 57600, "b57600", "B57600"},
+    {SerialBaudRate::B1200, 1200, "b1200", "B1200"},         {SerialBaudRate::B2400, 2400, "b2400", "B2400"},
+    {SerialBaudRate::B9600, 9600, "b9600", "B9600"},         {SerialBaudRate::B19200, 19200, "b19200", "B19200"},
+    {SerialBaudRate::B38400, 38400, "b38400", "B38400"},     {SerialBaudRate::B57600, 57600, "b57600", "B57600"},
     {SerialBaudRate::B115200, 115200, "b115200", "B115200"},
 };
 
@@ -28,8 +28,8 @@ const struct {
 
 TEST(BaudRate, EveryMemberMapsToItsBaudNumber) {
     const std::pair<SerialBaudRate, std::uint32_t> cases[] = {
-        {SerialBaudRate::B1200, 1200},   {SerialBaudRate::B2400, 2400},   {SerialBaudRate::B9600, 9600},
-        {SerialBaudRate::B19200, 19200}, {SerialBaudRate::B38400, 38400}, {SerialBaudRate::B57600, 57600},
+        {SerialBaudRate::B1200, 1200},     {SerialBaudRate::B2400, 2400},   {SerialBaudRate::B9600, 9600},
+        {SerialBaudRate::B19200, 19200},   {SerialBaudRate::B38400, 38400}, {SerialBaudRate::B57600, 57600},
         {SerialBaudRate::B115200, 115200},
     };
     for (auto [rate, baud] : cases) EXPECT_EQ(baud_rate_value(rate), baud);

@@ -85,9 +85,7 @@ TEST(DeviceLink, ExplicitCloseIsIdempotentAndAnEmptyQueueWritesNothing) {
 TEST(DeviceLink, AFailedWriteEndsTheFinalWritesQuietlyAndStillCloses) {
     InMemoryPort port;
     port.fail_next_write(SerialError{SerialErrorKind::Disconnected, "unplugged"});
-    {
-        DeviceLink link = make_link(port, {"a\n", "b\n", "c\n"});
-    }
+    { DeviceLink link = make_link(port, {"a\n", "b\n", "c\n"}); }
     EXPECT_TRUE(port.writes().empty());  // nothing after the failed first line
     EXPECT_EQ(port.flush_count(), 0u);
     EXPECT_TRUE(port.closed());

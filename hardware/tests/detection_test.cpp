@@ -38,7 +38,7 @@ class FakeOpener {
 public:
     std::map<std::string, Attached> attached;
     std::set<std::pair<std::string, SerialBaudRate>> refused;  // a rate the port cannot take
-    std::map<std::string, SerialError> unopenable;              // refused at every rate
+    std::map<std::string, SerialError> unopenable;             // refused at every rate
     std::vector<std::pair<std::string, SerialBaudRate>> opened;
     std::vector<InMemoryPort> ports;
     bool two_open_at_once = false;
@@ -109,8 +109,9 @@ TEST(Detection, UsbPortsAreProbedOnlyWithAnAcceptedPairAndOthersAlways) {
         PortInfo port;
         bool probed;
     } cases[] = {
-        {usb("a", 0x10C4, 0xEA60), true},  {usb("b", 0x04D8, 0xC246), true}, {usb("c", 0x04D8, 0x0000), true},
-        {usb("d", 0x10C4, 0xC246), false}, {usb("e", 0x04D8, 0xEA60), false}, {usb("f", 0x10C4, 0x0000), false},
+        {usb("a", 0x10C4, 0xEA60), true},  {usb("b", 0x04D8, 0xC246), true},
+        {usb("c", 0x04D8, 0x0000), true},  {usb("d", 0x10C4, 0xC246), false},
+        {usb("e", 0x04D8, 0xEA60), false}, {usb("f", 0x10C4, 0x0000), false},
         {usb("g", 0x0403, 0x6001), false}, {builtin("h"), true},
     };
     FakePortLister lister;
@@ -124,8 +125,7 @@ TEST(Detection, UsbPortsAreProbedOnlyWithAnAcceptedPairAndOthersAlways) {
     EXPECT_TRUE(found->empty());
     for (const auto& c : cases) {
         // A probed port with nothing on it is tried at every rate, in order; a skipped one never opened.
-        EXPECT_EQ(opener.rates_opened(c.port.name),
-                  c.probed ? ALL_RATES_IN_ORDER : std::vector<SerialBaudRate>{})
+        EXPECT_EQ(opener.rates_opened(c.port.name), c.probed ? ALL_RATES_IN_ORDER : std::vector<SerialBaudRate>{})
             << c.port.name;
     }
     EXPECT_FALSE(opener.two_open_at_once);
@@ -204,15 +204,17 @@ TEST(Detection, APortRefusedForPermissionOrAnotherHolderIsTriedOnceAndNamed) {
         opener.attached.emplace("/dev/ttyUSB0", device(DeviceModel::KestoV4, {SerialBaudRate::B9600}));
         FakePortLister lister({builtin("/dev/ttyS0"), usb("/dev/ttyUSB0", 0x10C4, 0xEA60)});
         std::vector<std::pair<std::string, std::string>> skipped;
-        const auto found = detect_device_ports(lister, opener.opener(), [&](const PortInfo& port, std::string_view why) {
-            skipped.emplace_back(port.name, why);
-        });
+        const auto found = detect_device_ports(
+            lister, opener.opener(),
+            [&](const PortInfo& port, std::string_view why) { skipped.emplace_back(port.name, why); });
         ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(*found, (std::vector<DevicePort>{{DeviceModel::KestoV4, "/dev/ttyUSB0", SerialBaudRate::B9600, "1.00"}}))
+        EXPECT_EQ(*found,
+                  (std::vector<DevicePort>{{DeviceModel::KestoV4, "/dev/ttyUSB0", SerialBaudRate::B9600, "1.00"}}))
             << c.error.message;
         EXPECT_EQ(opener.rates_opened("/dev/ttyS0").size(), c.opens) << c.error.message;
         if (c.reason) {
-            EXPECT_EQ(skipped, (std::vector<std::pair<std::string, std::string>>{{"/dev/ttyS0", std::string(*c.reason)}}));
+            EXPECT_EQ(skipped,
+                      (std::vector<std::pair<std::string, std::string>>{{"/dev/ttyS0", std::string(*c.reason)}}));
         } else {
             EXPECT_TRUE(skipped.empty()) << c.error.message;
         }
@@ -270,8 +272,8 @@ TEST(Detection, AKestoBannerOnACrExchangeIsAKestoV3) {
 
 TEST(Detection, TheFirstRateThatAnswersWinsAndOnePortGivesOneEntry) {
     FakeOpener opener;
-    opener.attached.emplace("multi", device(DeviceModel::DravikV3, {SerialBaudRate::B115200, SerialBaudRate::B2400,
-                                                                    SerialBaudRate::B1200}));
+    opener.attached.emplace("multi", device(DeviceModel::DravikV3,
+                                            {SerialBaudRate::B115200, SerialBaudRate::B2400, SerialBaudRate::B1200}));
     opener.attached.emplace("refusing", device(DeviceModel::KestoV4, {SerialBaudRate::B9600, SerialBaudRate::B19200}));
     opener.refused.insert({"refusing", SerialBaudRate::B9600});
     FakePortLister lister({builtin("multi"), builtin("refusing")});

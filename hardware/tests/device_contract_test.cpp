@@ -40,7 +40,8 @@ protected:
 struct ModelName {
     template <class Model>
     static std::string GetName(int) {
-        return std::string(::testing::internal::GetTypeName<Model>()).substr(std::string("qorv_hardware::testing::").size());
+        return std::string(::testing::internal::GetTypeName<Model>())
+            .substr(std::string("qorv_hardware::testing::").size());
     }
 };
 
@@ -65,7 +66,8 @@ TYPED_TEST(DeviceContract, ConnectAsksEveryQueryInOrderAndQueuesTheReadingReques
 TYPED_TEST(DeviceContract, AFailedOpenIsAConnectionFailure) {
     const devices::SerialError refused{devices::SerialErrorKind::Busy, "port is held"};
     const devices::PortOpener opener =
-        [&](const std::string&, SerialBaudRate) -> std::expected<std::unique_ptr<devices::SerialPort>, devices::SerialError> {
+        [&](const std::string&,
+            SerialBaudRate) -> std::expected<std::unique_ptr<devices::SerialPort>, devices::SerialError> {
         return std::unexpected(refused);
     };
     auto connection = TypeParam::Device::connect("COM7", SerialBaudRate::B115200, opener);

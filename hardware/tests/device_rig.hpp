@@ -38,7 +38,8 @@ namespace qorv_hardware::testing {
 // settings at once (nothing, for a model whose cache waits for the confirmation).
 template <class Device, class Settings>
 struct SetterRow {
-    SetterRow(std::function<void(Device&)> call_value, std::string line_value, std::function<void(Settings&)> cached_value = {})
+    SetterRow(std::function<void(Device&)> call_value, std::string line_value,
+              std::function<void(Settings&)> cached_value = {})
         : call(std::move(call_value)), line(std::move(line_value)), cached(std::move(cached_value)) {}
     std::function<void(Device&)> call;
     std::string line;
@@ -49,8 +50,9 @@ struct SetterRow {
 // steps before the connect, after it and after the polls are optional.
 template <class Simulated, class Device>
 struct IdleRow {
-    IdleRow(std::string name_value, std::function<void(Simulated&)> before_connect_value, std::function<void(Device&)> after_connect_value,
-            int polls_value, std::map<int, std::string> written_value, std::function<void(const Device&)> after_polls_value = {})
+    IdleRow(std::string name_value, std::function<void(Simulated&)> before_connect_value,
+            std::function<void(Device&)> after_connect_value, int polls_value, std::map<int, std::string> written_value,
+            std::function<void(const Device&)> after_polls_value = {})
         : name(std::move(name_value)),
           before_connect(std::move(before_connect_value)),
           after_connect(std::move(after_connect_value)),
@@ -107,7 +109,8 @@ struct KestoV3Rig {
     static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV3;
     static constexpr std::string_view FIRMWARE = "2.10";
     static constexpr std::string_view NOT_RECOGNIZED = "Serial device at /dev/ttyKV3:19200 is not a Tarvexon device.";
-    static constexpr std::string_view COMMUNICATION_FAILED = "Communication with the device at /dev/ttyKV3:19200 failed";
+    static constexpr std::string_view COMMUNICATION_FAILED =
+        "Communication with the device at /dev/ttyKV3:19200 failed";
 
     // No transmitter learned: no slot queries.
     static std::vector<std::string> connect_queries() {
@@ -125,9 +128,18 @@ struct KestoV3Rig {
     static constexpr std::uint64_t PACING_AT_REST = 5;
     static constexpr std::uint64_t PACING_AT_FIRST_WRITE = 0;
     static std::vector<IdleRow<Simulated, Device>> idle_rows() {
-        return {{"reading requests", {}, {}, 48,
-                 {{6, "r 1\n"}, {12, "r 2\n"}, {18, "r 3\n"}, {24, "r 4\n"},
-                  {30, "r 5\n"}, {36, "r 6\n"}, {42, "r 7\n"}, {48, "r 8\n"}}}};
+        return {{"reading requests",
+                 {},
+                 {},
+                 48,
+                 {{6, "r 1\n"},
+                  {12, "r 2\n"},
+                  {18, "r 3\n"},
+                  {24, "r 4\n"},
+                  {30, "r 5\n"},
+                  {36, "r 6\n"},
+                  {42, "r 7\n"},
+                  {48, "r 8\n"}}}};
     }
 
     // The setters cache their value at once. Slots 2 and 7 hold transmitters.
@@ -170,12 +182,14 @@ struct KestoV4Rig {
     static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV4;
     static constexpr std::string_view FIRMWARE = "4.2";
     static constexpr std::string_view NOT_RECOGNIZED = "Serial device at /dev/ttyUSB7:19200 is not a Tarvexon device.";
-    static constexpr std::string_view COMMUNICATION_FAILED = "Communication with the device at /dev/ttyUSB7:19200 failed";
+    static constexpr std::string_view COMMUNICATION_FAILED =
+        "Communication with the device at /dev/ttyUSB7:19200 failed";
 
     static std::vector<std::string> connect_queries() {
         std::vector<std::string> lines{"\n", "\n", "v\n", "e\n", "o\n", "ko\n", "d\n", "m\n", "t\n"};
         for (const char* n : {"1", "2", "3", "4", "5", "6", "7", "8"}) {
-            for (const char* letters : {"u ", "s ", "g ", "op ", "lm ", "dr "}) lines.push_back(letters + std::string(n) + "\n");
+            for (const char* letters : {"u ", "s ", "g ", "op ", "lm ", "dr "})
+                lines.push_back(letters + std::string(n) + "\n");
             for (const char* index : {" 1\n", " 2\n", " 3\n"}) lines.push_back("kd " + std::string(n) + index);
         }
         lines.emplace_back("stat\n");
@@ -208,9 +222,12 @@ struct KestoV4Rig {
     static constexpr std::string_view PARTIAL_TAIL = "tion in Inches\n";
     static Message partial_completed() {
         using namespace devices::kesto_v4;
-        return Message{Message::AxisMessage{0, KestoV4AxisMessage{KestoV4AxisMessage::UnitsReportedSet{KestoV4UnitsReported::Inches}}}};
+        return Message{Message::AxisMessage{
+            0, KestoV4AxisMessage{KestoV4AxisMessage::UnitsReportedSet{KestoV4UnitsReported::Inches}}}};
     }
-    static void partial_cached(Settings& s) { s.per_axis_settings[0].units_reported = devices::kesto_v4::KestoV4UnitsReported::Inches; }
+    static void partial_cached(Settings& s) {
+        s.per_axis_settings[0].units_reported = devices::kesto_v4::KestoV4UnitsReported::Inches;
+    }
     static constexpr std::string_view READ_ERROR_PRINTED = "Read error: device went away\n";
 };
 
@@ -231,12 +248,14 @@ struct DravikV3Rig {
     static constexpr messages::DeviceModel MODEL = messages::DeviceModel::DravikV3;
     static constexpr std::string_view FIRMWARE = "2.1";
     static constexpr std::string_view NOT_RECOGNIZED = "Serial device at /dev/ttyUSB3:57600 is not a Tarvexon device.";
-    static constexpr std::string_view COMMUNICATION_FAILED = "Communication with the device at /dev/ttyUSB3:57600 failed";
+    static constexpr std::string_view COMMUNICATION_FAILED =
+        "Communication with the device at /dev/ttyUSB3:57600 failed";
 
     static std::vector<std::string> connect_queries() {
         std::vector<std::string> lines{"\n", "\n", "v\n", "e\n", "o\n", "d\n", "m\n", "t\n"};
         for (const char* n : {"1", "2", "3"}) {
-            for (const char* letters : {"u ", "s ", "g ", "lm ", "dr ", "es "}) lines.push_back(letters + std::string(n) + "\n");
+            for (const char* letters : {"u ", "s ", "g ", "lm ", "dr ", "es "})
+                lines.push_back(letters + std::string(n) + "\n");
         }
         lines.emplace_back("stat\n");
         return lines;
@@ -266,8 +285,8 @@ struct DravikV3Rig {
     static constexpr std::string_view PARTIAL_TAIL = "ity is 2.\n";
     static Message partial_completed() {
         using namespace devices::dravik_v3;
-        return Message{Message::AxisMessage{
-            1, DravikV3AxisMessage{DravikV3AxisMessage::EncoderSensitivityModeSet{DravikV3EncoderSensitivityMode::Sense2}}}};
+        return Message{Message::AxisMessage{1, DravikV3AxisMessage{DravikV3AxisMessage::EncoderSensitivityModeSet{
+                                                   DravikV3EncoderSensitivityMode::Sense2}}}};
     }
     static void partial_cached(Settings& s) {
         s.per_axis_settings[1].encoder_sensitivity_mode = devices::dravik_v3::DravikV3EncoderSensitivityMode::Sense2;
@@ -296,10 +315,9 @@ public:
     }
 
     devices::PortOpener opener() {
-        return [this](const std::string&, devices::SerialBaudRate)
-                   -> std::expected<std::unique_ptr<devices::SerialPort>, devices::SerialError> {
-            return port.handle();
-        };
+        return
+            [this](const std::string&, devices::SerialBaudRate)
+                -> std::expected<std::unique_ptr<devices::SerialPort>, devices::SerialError> { return port.handle(); };
     }
 
     std::expected<Connection, devices::ConnectError> connect() {

@@ -31,24 +31,30 @@ inline std::vector<ConnectFailureRow<KestoV3Rig::Simulated>> KestoV3Rig::connect
     const SerialError gone{SerialErrorKind::Disconnected, "hang-up"};
     std::vector<Row> rows{
         {"silent receiver", [](Simulated&, InMemoryPort& port) { port.set_responder(nullptr); }, NotRecognized},
-        {"a banner without a version", [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver"}); },
-         NotRecognized},
+        {"a banner without a version",
+         [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver"}); }, NotRecognized},
         {"another device's banner", [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Dravik 3 2.1"}); },
          NotRecognized},
         {"a version that is not UTF-8",
          [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver \xff"}); }, CommunicationFailed,
          DeviceError::from_utf8("\xff", 0)},
-        {"no answer to o", [](Simulated& r, InMemoryPort&) { r.override_reply("o", {}); }, CommunicationFailed, timeout},
+        {"no answer to o", [](Simulated& r, InMemoryPort&) { r.override_reply("o", {}); }, CommunicationFailed,
+         timeout},
         {"five unrelated lines to o",
-         [](Simulated& r, InMemoryPort&) { r.override_reply("o", {"a", "b", "c", "d", "e", "Output Mode = 1"}); },
+         [](Simulated& r, InMemoryPort&) {
+             r.override_reply("o", {"a", "b", "c", "d", "e", "Output Mode = 1"});
+         },
          CommunicationFailed, timeout},
         {"an invalid echo mode", [](Simulated& r, InMemoryPort&) { r.override_reply("e", {"Echo Mode = maybe"}); },
          CommunicationFailed, DeviceError::parse("Invalid Echo mode")},
         {"an unknown transmitter kind",
-         [](Simulated& r, InMemoryPort&) { r.override_reply("l", {"Axis 1 unprogrammed", "Axis 3 is warm"}); },
+         [](Simulated& r, InMemoryPort&) {
+             r.override_reply("l", {"Axis 1 unprogrammed", "Axis 3 is warm"});
+         },
          CommunicationFailed, DeviceError::parse("Invalid Transmitter Type")},
-        {"a slot digit out of range", [](Simulated& r, InMemoryPort&) { r.override_reply("l", {"Axis 9 unprogrammed"}); },
-         CommunicationFailed, DeviceError::parse("Invalid Axis Index")},
+        {"a slot digit out of range",
+         [](Simulated& r, InMemoryPort&) { r.override_reply("l", {"Axis 9 unprogrammed"}); }, CommunicationFailed,
+         DeviceError::parse("Invalid Axis Index")},
         {"no answer to the association query", [](Simulated& r, InMemoryPort&) { r.override_reply("a", {}); },
          CommunicationFailed, timeout},
         {"a write that fails",
@@ -74,8 +80,9 @@ inline std::vector<ConnectFailureRow<KestoV3Rig::Simulated>> KestoV3Rig::connect
     // With a transmitter in slot 0, so that the slot queries are asked too.
     for (Row& row : rows) {
         row.arrange = [arrange = row.arrange](Simulated& r, InMemoryPort& port) {
-            r.learn(0, KestoV3Transmitter::EncoderTransmitter,
-                    {KestoV3UnitsReported::MM, KestoV3ScaleDirectionMode::Default, KestoV3LongScaleUsageMode::Disabled});
+            r.learn(
+                0, KestoV3Transmitter::EncoderTransmitter,
+                {KestoV3UnitsReported::MM, KestoV3ScaleDirectionMode::Default, KestoV3LongScaleUsageMode::Disabled});
             arrange(r, port);
         };
     }
@@ -114,8 +121,8 @@ inline std::vector<ConnectFailureRow<KestoV4Rig::Simulated>> KestoV4Rig::connect
     using enum Row::Outcome;
     return {
         {"silent port", [](Simulated&, InMemoryPort& port) { port.set_responder({}); }, NotRecognized},
-        {"banner without a version", [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver "}); },
-         NotRecognized},
+        {"banner without a version",
+         [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver "}); }, NotRecognized},
         {"another device's banner", [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Dravik 3 2.1"}); },
          NotRecognized},
         {"version not UTF-8", [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
@@ -125,8 +132,8 @@ inline std::vector<ConnectFailureRow<KestoV4Rig::Simulated>> KestoV4Rig::connect
         {"echo query unanswered", [](Simulated& r, InMemoryPort&) { r.override_reply("e", {}); }, CommunicationFailed},
         {"echo reply malformed", [](Simulated& r, InMemoryPort&) { r.override_reply("e", {"Echo Mode = maybe."}); },
          CommunicationFailed, DeviceError::parse("Invalid Echo mode")},
-        {"a later query unanswered", [](Simulated& r, InMemoryPort&) { r.override_reply("o", {}); }, CommunicationFailed,
-         std::nullopt, true},
+        {"a later query unanswered", [](Simulated& r, InMemoryPort&) { r.override_reply("o", {}); },
+         CommunicationFailed, std::nullopt, true},
         {"last keyboard delimiter unanswered", [](Simulated& r, InMemoryPort&) { r.override_reply("kd", {}); },
          CommunicationFailed},
         {"multiplier out of range",
@@ -150,8 +157,12 @@ inline std::vector<IdleRow<KestoV4Rig::Simulated, KestoV4Rig::Device>> KestoV4Ri
     return {
         {"no status yet", [](Simulated& r) { r.set_axis_status(std::nullopt); }, {}, 220, requests, counted_out},
         {"status seen", {}, {}, 220, with_status, counted_out},
-        {"change after the reading requests", {},
-         [](Device& d) { d.set_units_reported(2, KestoV4UnitsReported::Inches); }, 220, with_change, counted_out},
+        {"change after the reading requests",
+         {},
+         [](Device& d) { d.set_units_reported(2, KestoV4UnitsReported::Inches); },
+         220,
+         with_change,
+         counted_out},
     };
 }
 
@@ -194,8 +205,8 @@ inline std::vector<ConnectFailureRow<DravikV3Rig::Simulated>> DravikV3Rig::conne
         {"silent port", [](Simulated&, InMemoryPort& port) { port.set_responder({}); }, NotRecognized},
         {"banner without a version", [](Simulated& m, InMemoryPort&) { m.override_reply("v", {"Dravik 3 "}); },
          NotRecognized},
-        {"a receiver's banner", [](Simulated& m, InMemoryPort&) { m.override_reply("v", {"Tarvexon RF Receiver 4.2"}); },
-         NotRecognized},
+        {"a receiver's banner",
+         [](Simulated& m, InMemoryPort&) { m.override_reply("v", {"Tarvexon RF Receiver 4.2"}); }, NotRecognized},
         {"version not UTF-8", [](Simulated& m, InMemoryPort&) { m.override_reply("v", {"Dravik 3 \xff"}); },
          CommunicationFailed, DeviceError::from_utf8("\xff", 0)},
         {"writes fail", [](Simulated&, InMemoryPort& port) { port.fail_all_writes(unplugged_error()); },
@@ -204,8 +215,9 @@ inline std::vector<ConnectFailureRow<DravikV3Rig::Simulated>> DravikV3Rig::conne
          CommunicationFailed, DeviceError::parse("Invalid echo mode")},
         {"terminator unanswered", [](Simulated& m, InMemoryPort&) { m.override_reply("t", {}); }, CommunicationFailed,
          std::nullopt, true},
-        {"sensitivity out of range", [](Simulated& m, InMemoryPort&) { m.override_reply("es", {"Axis 1 Sensitivity is 7."}); },
-         CommunicationFailed, DeviceError::parse("Invalid Encoder Sensitivity Mode")},
+        {"sensitivity out of range",
+         [](Simulated& m, InMemoryPort&) { m.override_reply("es", {"Axis 1 Sensitivity is 7."}); }, CommunicationFailed,
+         DeviceError::parse("Invalid Encoder Sensitivity Mode")},
         // Where the receiver would connect without a status, the multiplexer does not.
         {"status unanswered", [](Simulated& m, InMemoryPort&) { m.set_axis_status(std::nullopt); }, CommunicationFailed,
          std::nullopt, true},
@@ -216,14 +228,18 @@ inline std::vector<ConnectFailureRow<DravikV3Rig::Simulated>> DravikV3Rig::conne
 
 inline std::vector<IdleRow<DravikV3Rig::Simulated, DravikV3Rig::Device>> DravikV3Rig::idle_rows() {
     using namespace devices::dravik_v3;
-    const std::map<int, std::string> base{{10, "r 1\n"}, {20, "r 2\n"}, {30, "r 3\n"}, {110, "stat\n"}, {220, "stat\n"}};
+    const std::map<int, std::string> base{
+        {10, "r 1\n"}, {20, "r 2\n"}, {30, "r 3\n"}, {110, "stat\n"}, {220, "stat\n"}};
     auto with_change = base;
     with_change[40] = "ES 3 3\n";
     const auto counted_out = [](const Device& d) { EXPECT_EQ(d.idle_poll_count(), 0u); };
     return {
         {"status from the first cycle on", {}, {}, 220, base, counted_out},
-        {"a change goes out after the reading requests", {},
-         [](Device& d) { d.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3); }, 220, with_change,
+        {"a change goes out after the reading requests",
+         {},
+         [](Device& d) { d.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3); },
+         220,
+         with_change,
          counted_out},
     };
 }

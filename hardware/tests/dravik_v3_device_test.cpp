@@ -17,14 +17,14 @@
 #include <variant>
 #include <vector>
 
+#include "device_rig.hpp"
+#include "link/errors.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/dravik_v3/setters.hpp"
-#include "link/errors.hpp"
 #include "models/kesto_v4/setters.hpp"
+#include "poll_outcome.hpp"
 #include "protocol/factory_default_code.hpp"
 #include "testing/dravik_v3_simulator.hpp"
-#include "device_rig.hpp"
-#include "poll_outcome.hpp"
 #include "testing/in_memory_port.hpp"
 
 using namespace qorv_hardware::devices;
@@ -106,7 +106,7 @@ namespace {
 struct LineCase {
     std::string name;
     std::function<void(DravikV3Multiplexer::Settings&)> settings;  // the multiplexer's at connect
-    std::string bytes;                                               // what arrives
+    std::string bytes;                                             // what arrives
     std::variant<std::monostate, DravikV3Message, DeviceError> expected;
 };
 
@@ -268,9 +268,9 @@ TEST(DravikV3Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     EXPECT_EQ(device.settings(), before);
 
     rig.port.queue_passes({"Terminator now set to *.\n", "Axis 2 Sensitivity is 2.\n",
-                             "Long ABS scale operation for axis 3 is Enabled.\n", "Delimiter now set to <tab>.\n",
-                             "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
-                             "Axis 1 Resolution is 0.\n", "Axis Status: 6\n"});
+                           "Long ABS scale operation for axis 3 is Enabled.\n", "Delimiter now set to <tab>.\n",
+                           "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
+                           "Axis 1 Resolution is 0.\n", "Axis Status: 6\n"});
     for (int i = 0; i < 8; ++i) {
         auto result = device.poll();
         ASSERT_TRUE(result.has_value());
@@ -293,7 +293,8 @@ TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
     EXPECT_EQ(dravik_v3::device_default_command(), k4::device_default_command());
     EXPECT_EQ(dravik_v3::device_default_command().size(), 13u);
     for (const std::uint8_t i : std::vector<std::uint8_t>{0, 1}) {
-        EXPECT_EQ(serial_echo_command(DravikV3SerialEchoMode{i}), k4::serial_echo_command(k4::KestoV4SerialEchoMode{i}));
+        EXPECT_EQ(serial_echo_command(DravikV3SerialEchoMode{i}),
+                  k4::serial_echo_command(k4::KestoV4SerialEchoMode{i}));
         EXPECT_EQ(serial_record_marker_command(DravikV3SerialRecordMarkerMode{i}),
                   k4::serial_record_marker_command(k4::KestoV4SerialRecordMarkerMode{i}));
     }
@@ -478,8 +479,7 @@ TEST(DravikV3Pty, AFactoryDefaultQueuedBeforeClosingReachesTheMultiplexer) {
         connect_lines = sim.received_lines().size();
         device.device_default();
     }
-    const std::vector<std::string> expected{"r 1", "r 2", "r 3",
-                                            std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
+    const std::vector<std::string> expected{"r 1", "r 2", "r 3", std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
     const auto lines = received_at_least(sim, connect_lines + expected.size());
     ASSERT_EQ(lines.size(), connect_lines + expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(connect_lines), lines.end()),

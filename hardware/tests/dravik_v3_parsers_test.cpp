@@ -122,25 +122,24 @@ TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
 }
 
 TEST(DravikV3Parsers, LinearMultiplier) {
-    check<AxisReply<double>>(
-        parse_linear_multiplier_reply,
-        {
-            {"Axis 1 linear multiplier value now 0.50000.", on_axis(0, 0.5)},
-            {"Axis 3 linear multiplier value is 4.99999.", on_axis(2, 4.99999)},
-            // the closing byte is never examined
-            {"Axis 2 linear multiplier value is 1.25000!", on_axis(1, 1.25)},
-            {"Axis 1 Scaler value is 0.50000.", NotMine{}},
-            {"Axis 1 Scaler value now 0.50000.", NotMine{}},
-            // 38 bytes: too short to carry a value
-            {"Axis 1 linear multiplier value is 1.50", NotMine{}},
-            {"Axis 1 linear multiplier value is 0.05000.", Fails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is 0.10000.", Fails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is 5.00000.", Fails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is +nan.", Fails{"Invalid Linear Multiplier"}},
-            {"Axis 1 linear multiplier value is x.xxxx.", Fails{"Invalid floating point number"}},
-            {"Axis 4 linear multiplier value is 1.00000.", Fails{"Invalid axis index"}},
-            {"Axis 1 linear multiplier value is \xff\xfe\xfd\xfc.", NotUtf8{}},
-        });
+    check<AxisReply<double>>(parse_linear_multiplier_reply,
+                             {
+                                 {"Axis 1 linear multiplier value now 0.50000.", on_axis(0, 0.5)},
+                                 {"Axis 3 linear multiplier value is 4.99999.", on_axis(2, 4.99999)},
+                                 // the closing byte is never examined
+                                 {"Axis 2 linear multiplier value is 1.25000!", on_axis(1, 1.25)},
+                                 {"Axis 1 Scaler value is 0.50000.", NotMine{}},
+                                 {"Axis 1 Scaler value now 0.50000.", NotMine{}},
+                                 // 38 bytes: too short to carry a value
+                                 {"Axis 1 linear multiplier value is 1.50", NotMine{}},
+                                 {"Axis 1 linear multiplier value is 0.05000.", Fails{"Invalid Linear Multiplier"}},
+                                 {"Axis 1 linear multiplier value is 0.10000.", Fails{"Invalid Linear Multiplier"}},
+                                 {"Axis 1 linear multiplier value is 5.00000.", Fails{"Invalid Linear Multiplier"}},
+                                 {"Axis 1 linear multiplier value is +nan.", Fails{"Invalid Linear Multiplier"}},
+                                 {"Axis 1 linear multiplier value is x.xxxx.", Fails{"Invalid floating point number"}},
+                                 {"Axis 4 linear multiplier value is 1.00000.", Fails{"Invalid axis index"}},
+                                 {"Axis 1 linear multiplier value is \xff\xfe\xfd\xfc.", NotUtf8{}},
+                             });
 }
 
 TEST(DravikV3Parsers, ResolutionAndSensitivity) {
@@ -154,15 +153,14 @@ TEST(DravikV3Parsers, ResolutionAndSensitivity) {
                                  });
 
     using Sensitivity = DravikV3EncoderSensitivityMode;
-    check<AxisReply<Sensitivity>>(
-        parse_encoder_sensitivity_reply,
-        {
-            {"Axis 2 Sensitivity is 3.", on_axis(1, Sensitivity::Sense3)},
-            {"Axis 3 Sensitivity is 0.", on_axis(2, Sensitivity::Sense0)},
-            {"Axis 2 Sensitivity is 4.", Fails{"Invalid Encoder Sensitivity Mode"}},
-            {"Axis 9 Sensitivity is 1.", Fails{"Invalid axis index"}},
-            {"Axis 1 Resolution is 1.", NotMine{}},
-        });
+    check<AxisReply<Sensitivity>>(parse_encoder_sensitivity_reply,
+                                  {
+                                      {"Axis 2 Sensitivity is 3.", on_axis(1, Sensitivity::Sense3)},
+                                      {"Axis 3 Sensitivity is 0.", on_axis(2, Sensitivity::Sense0)},
+                                      {"Axis 2 Sensitivity is 4.", Fails{"Invalid Encoder Sensitivity Mode"}},
+                                      {"Axis 9 Sensitivity is 1.", Fails{"Invalid axis index"}},
+                                      {"Axis 1 Resolution is 1.", NotMine{}},
+                                  });
 }
 
 TEST(DravikV3Parsers, AxisStatusIsOneDecimalDigit) {

@@ -45,7 +45,7 @@ static_assert(!json::enum_from_index<Delimiter>(3).has_value());
 namespace {
 
 const json::EnumFamily* const all_families[] = {
-    &json::two_state_switch,    &json::scale_direction,     &json::serial_delimiter, &json::output_mode_of_four,
+    &json::two_state_switch,    &json::scale_direction,     &json::serial_delimiter,   &json::output_mode_of_four,
     &json::output_mode_of_five, &json::terminator,          &json::display_resolution, &json::units_of_two,
     &json::units_of_three,      &json::encoder_sensitivity, &json::keyboard_delimiter, &json::output_ports,
 };
@@ -157,9 +157,8 @@ TEST(EnumFamily, TypedEntriesWriteReadAndShowTheDebugForm) {
     w.key("serialTerminatorChar");
     json::write_terminator_mode_value(w, Terminator::Asterisk);
     w.end_object();
-    EXPECT_EQ(out,
-              R"({"serialEcho":"disabled","unitsReported":"mm","serialDelimiterChar":"comma",)"
-              R"("serialTerminatorChar":"asterisk"})");
+    EXPECT_EQ(out, R"({"serialEcho":"disabled","unitsReported":"mm","serialDelimiterChar":"comma",)"
+                   R"("serialTerminatorChar":"asterisk"})");
 
     EXPECT_EQ(json::deserialize_enabled_disabled_variant<EchoMode>("enabled"), EchoMode::Enabled);
     EXPECT_EQ(json::deserialize_dravik_v3_units_variant_from_map<Units>(Json::object({{"inches", nullptr}})),

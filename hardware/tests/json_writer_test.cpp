@@ -45,8 +45,15 @@ TEST(JsonWriterFloat, LayoutTable) {
 
 // Whatever layout is chosen, the text must read back to the very same double.
 TEST(JsonWriterFloat, ShortestFormReadsBackExactly) {
-    const double values[] = {0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0 * 1e20, 5e-324, std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::min(), 9007199254740993.0, 0.0254, 123456.789e-3};
+    const double values[] = {0.1 + 0.2,
+                             1.0 / 3.0,
+                             2.0 / 3.0 * 1e20,
+                             5e-324,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             9007199254740993.0,
+                             0.0254,
+                             123456.789e-3};
     for (double v : values) {
         const std::string text = float_text(v);
         double back = 0;
@@ -89,12 +96,14 @@ TEST(JsonWriterString, BytesThatAreNotUtf8AreReplacedOneByOne) {
         const char* text;
     } cases[] = {
         {"/dev/tty\xff", R"("/dev/tty\ufffd")"},
-        {"a\x80" "b", R"("a\ufffdb")"},                               // stray continuation byte
-        {"cut \xe2\x82", R"("cut \ufffd\ufffd")"},                    // sequence cut at the end
-        {"\xe2\x82x", R"("\ufffd\ufffdx")"},                         // cut by an ASCII byte
-        {"\xc0\xaf", R"("\ufffd\ufffd")"},                           // overlong "/"
-        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},                 // encoded surrogate
-        {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},       // above U+10FFFF
+        {"a\x80"
+         "b",
+         R"("a\ufffdb")"},                                                // stray continuation byte
+        {"cut \xe2\x82", R"("cut \ufffd\ufffd")"},                        // sequence cut at the end
+        {"\xe2\x82x", R"("\ufffd\ufffdx")"},                              // cut by an ASCII byte
+        {"\xc0\xaf", R"("\ufffd\ufffd")"},                                // overlong "/"
+        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},                      // encoded surrogate
+        {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},            // above U+10FFFF
         {"\xf8\x88\x80\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd\ufffd")"},  // five-byte form
         {"ok \xf0\x9f\x98\x80 \xef\xbf\xbf", "\"ok \xf0\x9f\x98\x80 \xef\xbf\xbf\""},
     };

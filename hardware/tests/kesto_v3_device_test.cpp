@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "device_rig.hpp"
 #include "link/errors.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"
-#include "device_rig.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 namespace {
@@ -66,13 +66,14 @@ TEST(KestoV3ConnectTest, ReadsEverySettingAndOnlyTheLearnedSlots) {
     EXPECT_EQ(device.transmitter_types(), rig.receiver.kinds());
     EXPECT_EQ(device.association_mode(), KestoV3TransmitterAssociationMode::Enabled);
     EXPECT_EQ(device.firmware_version(), "2.10");
-    EXPECT_EQ(device.device_port(), (messages::DevicePort{messages::DeviceModel::KestoV3, std::string(PORT), RATE, "2.10"}));
+    EXPECT_EQ(device.device_port(),
+              (messages::DevicePort{messages::DeviceModel::KestoV3, std::string(PORT), RATE, "2.10"}));
     EXPECT_EQ(device.command_queue().lines(), reading_requests());
     EXPECT_EQ(device.command_countdown(), KESTO_V3_COMMAND_INTERVAL);
 
     const std::vector<std::string> queries{
-        "\r",    "\r",    "v\r",   "o\r",   "d\r",   "e\r",   "m\r",   "t\r",   "f\r",   "l\r",   "u 1\r",
-        "s 1\r", "g 1\r", "u 4\r", "s 4\r", "g 4\r", "u 8\r", "s 8\r", "g 8\r", "a\r",
+        "\r",    "\r",    "v\r",   "o\r",   "d\r",   "e\r",   "m\r",   "t\r",   "f\r",   "l\r",
+        "u 1\r", "s 1\r", "g 1\r", "u 4\r", "s 4\r", "g 4\r", "u 8\r", "s 8\r", "g 8\r", "a\r",
     };
     EXPECT_EQ(rig.port.writes(), queries);
 }
@@ -95,28 +96,34 @@ TEST(KestoV3ConnectTest, ReadsThroughEchoesCrLfEndsAndSplitDeliveries) {
         std::function<void(Rig&)> set_up;
     };
     const std::vector<Variant> variants{
-        {"echo on: every query comes back first", [](Rig& rig) {
+        {"echo on: every query comes back first",
+         [](Rig& rig) {
              auto s = rig.receiver.settings();
              s.echo_mode = KestoV3EchoMode::Enabled;
              rig.receiver.set_settings(s);
          }},
         {"replies end in CR LF", [](Rig& rig) { rig.reply_end = "\r\n"; }},
-        {"transmitter list one line per read", [](Rig& rig) {
+        {"transmitter list one line per read",
+         [](Rig& rig) {
              rig.receiver.override_reply("l", {});
              rig.port.set_responder([&rig](std::string_view line, char) {
                  if (line == "l") {
                      std::vector<std::string> lines;
-                     for (std::size_t slot = 0; slot < 8; ++slot) lines.push_back(rig.receiver.learned_line(slot) + "\r");
+                     for (std::size_t slot = 0; slot < 8; ++slot)
+                         lines.push_back(rig.receiver.learned_line(slot) + "\r");
                      rig.port.queue_passes(lines);
                      return std::string();
                  }
                  return rig.receiver.respond(line, rig.reply_end);
              });
          }},
-        {"four unrelated lines before a reply", [](Rig& rig) {
-             rig.receiver.override_reply("o", {"noise", "more noise", "Delimiter = ,", "Echo Mode = on", "Output Mode = 2"});
+        {"four unrelated lines before a reply",
+         [](Rig& rig) {
+             rig.receiver.override_reply("o",
+                                         {"noise", "more noise", "Delimiter = ,", "Echo Mode = on", "Output Mode = 2"});
          }},
-        {"a reply split over several reads", [](Rig& rig) {
+        {"a reply split over several reads",
+         [](Rig& rig) {
              rig.receiver.override_reply("m", {});
              rig.port.set_responder([&rig](std::string_view line, char) {
                  if (line == "m") {
@@ -162,8 +169,8 @@ TEST(KestoV3ConnectTest, QueryGivesUpAfterTenPassesWithoutACompleteLine) {
         });
         auto connection = rig.connect();
         ASSERT_FALSE(connection.has_value());
-        EXPECT_EQ(connection.error(),
-                  ConnectError::communication_failed(std::string(PORT), parse_error("Timeout waiting for response"), RATE));
+        EXPECT_EQ(connection.error(), ConnectError::communication_failed(
+                                          std::string(PORT), parse_error("Timeout waiting for response"), RATE));
         // Ten quiet windows either way: silence is waited in one read, trickling bytes take two
         // reads a pass (the bytes, then the quiet window).
         EXPECT_EQ(rig.port.now() - asked, std::chrono::milliseconds(100));
@@ -213,8 +220,8 @@ TEST(KestoV3ConnectTest, TransmitterListBudgetCountsEveryLineButTheCompletingOne
         rig.receiver.override_reply("l", list_with_noise(25, true));  // would be the 33rd
         auto connection = rig.connect();
         ASSERT_FALSE(connection.has_value());
-        EXPECT_EQ(connection.error(),
-                  ConnectError::communication_failed(std::string(PORT), parse_error("Timeout waiting for response"), RATE));
+        EXPECT_EQ(connection.error(), ConnectError::communication_failed(
+                                          std::string(PORT), parse_error("Timeout waiting for response"), RATE));
     }
 }
 
@@ -437,7 +444,8 @@ TEST(KestoV3PollTest, EveryPrintableDelimiterIsConfirmedWhileInForce) {
         auto result = q.device.poll();
         ASSERT_TRUE(result.has_value()) << to_string(result.error());
         ASSERT_TRUE(result->has_value());
-        EXPECT_EQ(**result, KestoV3Message{KestoV3Message::DelimiterSet{KestoV3DelimiterChar{static_cast<std::uint8_t>(code)}}});
+        EXPECT_EQ(**result,
+                  KestoV3Message{KestoV3Message::DelimiterSet{KestoV3DelimiterChar{static_cast<std::uint8_t>(code)}}});
     }
 }
 

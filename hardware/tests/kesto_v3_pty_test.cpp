@@ -102,9 +102,8 @@ TEST(KestoV3PtyTest, ASettingGoesOutBehindTheReadingRequestsAndIsConfirmed) {
     const KestoV3Message confirmation{KestoV3Message::TransmitterMessage{
         4, KestoV3TransmitterMessage{KestoV3TransmitterMessage::UnitsReportedSet{KestoV3UnitsReported::DroDefined}}}};
     // Nine queued lines, six idle polls each, plus the polls that take the replies.
-    const auto messages = poll_messages(device, 200, [&](const auto& so_far) {
-        return !so_far.empty() && so_far.back() == confirmation;
-    });
+    const auto messages = poll_messages(
+        device, 200, [&](const auto& so_far) { return !so_far.empty() && so_far.back() == confirmation; });
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), confirmation);
     // The receiver answers the reading requests of the two learned slots with readings and

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "device_rig.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v3/setters.hpp"
-#include "device_rig.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 namespace {

@@ -15,11 +15,11 @@
 #include <variant>
 #include <vector>
 
+#include "device_rig.hpp"
 #include "link/errors.hpp"
 #include "models/kesto_v4/device.hpp"
-#include "protocol/factory_default_code.hpp"
-#include "device_rig.hpp"
 #include "poll_outcome.hpp"
+#include "protocol/factory_default_code.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 
@@ -139,7 +139,7 @@ namespace {
 struct LineCase {
     std::string name;
     std::function<void(KestoV4Receiver::Settings&)> settings;  // the receiver's settings at connect
-    std::string bytes;                                          // what arrives
+    std::string bytes;                                         // what arrives
     std::variant<std::monostate, KestoV4Message, DeviceError> expected;
 };
 
@@ -207,9 +207,9 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
              0, KestoV4AxisMessage{KestoV4AxisMessage::LinearMultiplierSet{KestoV4LinearMultiplier{2.5}}}}}},
         {"keyboard delimiter carries all three", none, "Keyboard Delimiter for axis 2, index: 3 is <ENTER>.\n",
          KestoV4Message{KestoV4Message::AxisMessage{
-             1, KestoV4AxisMessage{KestoV4AxisMessage::KeyboardDelimitersSet{
-                    {KestoV4KeyboardDelimiter::Tab, KestoV4KeyboardDelimiter::None,
-                     KestoV4KeyboardDelimiter::Enter}}}}}},
+             1,
+             KestoV4AxisMessage{KestoV4AxisMessage::KeyboardDelimitersSet{
+                 {KestoV4KeyboardDelimiter::Tab, KestoV4KeyboardDelimiter::None, KestoV4KeyboardDelimiter::Enter}}}}}},
         {"anything else", none, "Hello there\n", unrecognized("Hello there")},
         {"not text", none, "\xff\xfe\n", DeviceError::from_utf8("\xff\xfe", 0)},
     };
@@ -259,7 +259,8 @@ TEST(KestoV4Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
     const auto units_tx_space_marker = [](Settings& s) { tweak_output(s, O::PositionUnitsTx, D::Space, M::Enabled); };
     const auto unchanged = [](Settings&) {};
     const auto keyboard_delimiters = [](std::size_t axis, std::array<KD, 3> delimiters) {
-        return KestoV4Message{KestoV4Message::AxisMessage{axis, KestoV4AxisMessage{AxisMsg::KeyboardDelimitersSet{delimiters}}}};
+        return KestoV4Message{
+            KestoV4Message::AxisMessage{axis, KestoV4AxisMessage{AxisMsg::KeyboardDelimitersSet{delimiters}}}};
     };
     using Case = qorv_hardware::testing::LineInForce<Settings, KestoV4Message>;
     const std::vector<Case> cases{
@@ -322,10 +323,10 @@ TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     EXPECT_EQ(device.settings(), before);
 
     rig.port.queue_passes({"Terminator now set to *.\n", "Axis 5 Resolution is 1.\n",
-                             "Long ABS scale operation for axis 8 is Enabled.\n", "Output Mode now set to 2.\n",
-                             "Keyboard output mode is now 3.\n", "Delimiter now set to <tab>.\n",
-                             "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
-                             "Axis 3 output port is: Keyboard Only.\n"});
+                           "Long ABS scale operation for axis 8 is Enabled.\n", "Output Mode now set to 2.\n",
+                           "Keyboard output mode is now 3.\n", "Delimiter now set to <tab>.\n",
+                           "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
+                           "Axis 3 output port is: Keyboard Only.\n"});
     for (int i = 0; i < 9; ++i) {
         auto result = device.poll();
         ASSERT_TRUE(result.has_value());
@@ -343,4 +344,3 @@ TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     expected.per_axis_settings[2].output_ports = KestoV4OutputPorts::KeyboardOnly;
     EXPECT_EQ(device.settings(), expected);
 }
-

@@ -39,13 +39,14 @@ TEST(KestoV4Parsers, SerialEchoAndRecordMarker) {
                                           {"", NotMine{}},
                                       });
     using M = KestoV4SerialRecordMarkerMode;
-    check<M>(parse_serial_record_marker_reply, {
-                                                   {"Serial Record Marker is now on.", M::Enabled},
-                                                   {"Serial Record Marker is off.", M::Disabled},
-                                                   {"Serial Record Marker is now off.", M::Disabled},
-                                                   {"Serial Record Marker is nowhere.", Fails{"Invalid Serial record mode"}},
-                                                   {"Serial record marker is on.", NotMine{}},
-                                               });
+    check<M>(parse_serial_record_marker_reply,
+             {
+                 {"Serial Record Marker is now on.", M::Enabled},
+                 {"Serial Record Marker is off.", M::Disabled},
+                 {"Serial Record Marker is now off.", M::Disabled},
+                 {"Serial Record Marker is nowhere.", Fails{"Invalid Serial record mode"}},
+                 {"Serial record marker is on.", NotMine{}},
+             });
 }
 
 TEST(KestoV4Parsers, OutputModes) {
@@ -60,15 +61,16 @@ TEST(KestoV4Parsers, OutputModes) {
                                                  {"Keyboard output mode is 2.", NotMine{}},
                                              });
     using K = KestoV4KeyboardOutputMode;
-    check<K>(parse_keyboard_output_mode_reply, {
-                                                   {"Keyboard output mode is now 2.", K::PositionTx},
-                                                   {"Keyboard output mode is 2.", K::PositionTx},
-                                                   {"Keyboard output mode is 0.", K::Position},
-                                                   {"Keyboard output mode is now 3.", K::PositionUnitsTx},
-                                                   {"Keyboard output mode is now 4.", Fails{"Invalid Keyboard output mode"}},
-                                                   {"Keyboard output mode is x", Fails{"Invalid Keyboard output mode"}},
-                                                   {"Output Mode = 2.", NotMine{}},
-                                               });
+    check<K>(parse_keyboard_output_mode_reply,
+             {
+                 {"Keyboard output mode is now 2.", K::PositionTx},
+                 {"Keyboard output mode is 2.", K::PositionTx},
+                 {"Keyboard output mode is 0.", K::Position},
+                 {"Keyboard output mode is now 3.", K::PositionUnitsTx},
+                 {"Keyboard output mode is now 4.", Fails{"Invalid Keyboard output mode"}},
+                 {"Keyboard output mode is x", Fails{"Invalid Keyboard output mode"}},
+                 {"Output Mode = 2.", NotMine{}},
+             });
 }
 
 TEST(KestoV4Parsers, DelimiterAndTerminator) {
@@ -240,12 +242,13 @@ TEST(KestoV4Parsers, AxisStatusFields) {
 }
 
 TEST(KestoV4Parsers, FirmwareVersionFollowsTheBanner) {
-    check<std::string>(parse_firmware_version_reply, {
-                                                         {"Tarvexon RF Receiver 4.2", std::string("4.2")},
-                                                         {"Tarvexon RF Receiver v4.2 build 7", std::string("v4.2 build 7")},
-                                                         {"Tarvexon RF Receiver", NotMine{}},
-                                                         {"Dravik 3 2.1", NotMine{}},
-                                                     });
+    check<std::string>(parse_firmware_version_reply,
+                       {
+                           {"Tarvexon RF Receiver 4.2", std::string("4.2")},
+                           {"Tarvexon RF Receiver v4.2 build 7", std::string("v4.2 build 7")},
+                           {"Tarvexon RF Receiver", NotMine{}},
+                           {"Dravik 3 2.1", NotMine{}},
+                       });
     const auto not_text = parse_firmware_version_reply("Tarvexon RF Receiver \xff");
     ASSERT_TRUE(not_text.has_error());
     EXPECT_TRUE(is_from_utf8(not_text.error()));
@@ -268,7 +271,8 @@ TEST(KestoV4Parsers, NumberReader) {
     ASSERT_TRUE(nan.has_value());
     EXPECT_TRUE(std::isnan(*nan));
 
-    for (const std::string text : {"", ".", "e5", "1e", "1e+", "1.0 ", " 1", "1,5", "0x10", "--1", "1.2.3", "infinit"}) {
+    for (const std::string text :
+         {"", ".", "e5", "1e", "1e+", "1.0 ", " 1", "1,5", "0x10", "--1", "1.2.3", "infinit"}) {
         SCOPED_TRACE(text);
         const auto read = parse_f64(text);
         ASSERT_FALSE(read.has_value());

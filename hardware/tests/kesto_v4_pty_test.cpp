@@ -2,8 +2,8 @@
 // pseudo-terminal: connect, a setting's round trip, streaming readings, unplugging, and the
 // queue written out on close. Polls are bounded by count; no test measures time.
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <functional>
@@ -175,7 +175,8 @@ TEST(KestoV4Pty, StreamedReadingsComeThroughInOrder) {
         poll_messages(device, 200, [](const std::vector<KestoV4Message>& got) { return got.size() >= 20; });
     ASSERT_EQ(messages.size(), 20u);
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        EXPECT_EQ(messages[i], (KestoV4Message{KestoV4Message::AxisReading{3, (static_cast<double>(i) * 0.5) * 0.001}}));
+        EXPECT_EQ(messages[i],
+                  (KestoV4Message{KestoV4Message::AxisReading{3, (static_cast<double>(i) * 0.5) * 0.001}}));
     }
 }
 

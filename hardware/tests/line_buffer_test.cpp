@@ -116,13 +116,19 @@ TEST(LineBufferTest, AnOverLongLineIsDroppedWholeHoweverTheReadsCutIt) {
         std::string bytes;
         Taken expected;
     } cases[] = {
-        {"over-long between two replies", CR_OR_LF, "Echo Mode = on.\r\n" + over + "\r\nEcho Mode = off.\r\n",
+        {"over-long between two replies",
+         CR_OR_LF,
+         "Echo Mode = on.\r\n" + over + "\r\nEcho Mode = off.\r\n",
          {{"Echo Mode = on.\r", "\n", "\n", "Echo Mode = off.\r", "\n"}, ""}},
         {"exactly at the limit is kept", CR_OR_LF, at_limit + "\nnext", {{at_limit + "\n"}, "next"}},
         {"over-long and unterminated", CR_OR_LF, "ok\n" + over, {{"ok\n"}, ""}},
-        {"LF does not end a CR-only line", CR_ONLY, lf_lines + "Echo Mode = on\rMarker Mode = off\r",
+        {"LF does not end a CR-only line",
+         CR_ONLY,
+         lf_lines + "Echo Mode = on\rMarker Mode = off\r",
          {{"Marker Mode = off\r"}, ""}},
-        {"the same bytes where LF ends lines", CR_OR_LF, "1.000,MM,1\n1.000,MM,1\nEcho Mode = on\r",
+        {"the same bytes where LF ends lines",
+         CR_OR_LF,
+         "1.000,MM,1\n1.000,MM,1\nEcho Mode = on\r",
          {{"1.000,MM,1\n", "1.000,MM,1\n", "Echo Mode = on\r"}, ""}},
     };
     CapturedLog log;

@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
+#include "device_rig.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
-#include "device_rig.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"
@@ -153,13 +153,20 @@ struct Model {
 
 const std::vector<Model>& models() {
     static const std::vector<Model> all{
-        {"Kesto V4", []() -> std::unique_ptr<ModelRig> { return std::make_unique<Rig<KestoV4Traits>>(); },
-         {"r 1\n", "r 2\n", "r 3\n", "r 4\n", "r 5\n", "r 6\n", "r 7\n", "r 8\n"}, "E 0\n",
+        {"Kesto V4",
+         []() -> std::unique_ptr<ModelRig> { return std::make_unique<Rig<KestoV4Traits>>(); },
+         {"r 1\n", "r 2\n", "r 3\n", "r 4\n", "r 5\n", "r 6\n", "r 7\n", "r 8\n"},
+         "E 0\n",
          "Echo Mode now set to off.\r\n"},
-        {"Dravik V3", []() -> std::unique_ptr<ModelRig> { return std::make_unique<Rig<DravikV3Traits>>(); },
-         {"r 1\n", "r 2\n", "r 3\n"}, "E 0\n", "Echo Mode now set to off.\r\n"},
-        {"Kesto V3", []() -> std::unique_ptr<ModelRig> { return std::make_unique<Rig<KestoV3Traits>>(); },
-         {"r 1\n", "r 2\n", "r 3\n", "r 4\n", "r 5\n", "r 6\n", "r 7\n", "r 8\n"}, "E 0\r",
+        {"Dravik V3",
+         []() -> std::unique_ptr<ModelRig> { return std::make_unique<Rig<DravikV3Traits>>(); },
+         {"r 1\n", "r 2\n", "r 3\n"},
+         "E 0\n",
+         "Echo Mode now set to off.\r\n"},
+        {"Kesto V3",
+         []() -> std::unique_ptr<ModelRig> { return std::make_unique<Rig<KestoV3Traits>>(); },
+         {"r 1\n", "r 2\n", "r 3\n", "r 4\n", "r 5\n", "r 6\n", "r 7\n", "r 8\n"},
+         "E 0\r",
          "Echo Mode now set to off.\r"},
     };
     return all;

@@ -29,7 +29,9 @@ struct KestoV4Case {
     static constexpr std::size_t REQUESTS = 8;  // queued at connect
     static constexpr std::string_view CHANGE = "E 0\n";
     static constexpr int IDLE_POLLS_TO_FIRST_WRITE = 10;
-    static void queue_change(Model::Device& device) { device.set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Disabled); }
+    static void queue_change(Model::Device& device) {
+        device.set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Disabled);
+    }
 };
 
 struct DravikV3Case {
@@ -66,9 +68,10 @@ std::vector<std::string> cut_into_pieces(std::string_view bytes, Cut cut, std::m
     std::uniform_int_distribution<std::size_t> length(1, 700);
     std::vector<std::string> pieces;
     while (!bytes.empty()) {
-        const std::size_t n =
-            std::min(cut == Cut::Whole ? bytes.size() : cut == Cut::EveryByte ? std::size_t{1} : length(random),
-                     bytes.size());
+        const std::size_t n = std::min(cut == Cut::Whole       ? bytes.size()
+                                       : cut == Cut::EveryByte ? std::size_t{1}
+                                                               : length(random),
+                                       bytes.size());
         pieces.emplace_back(bytes.substr(0, n));
         bytes.remove_prefix(n);
     }

@@ -36,12 +36,8 @@ TEST(Trim, BlanksAreTabLfFfCrAndSpaceButNotVt) {
         std::string_view in;
         std::string_view out;
     } cases[] = {
-        {" \t\f\r\nabc \r\n", "abc"},
-        {"\t \t ", ""},
-        {"", ""},
-        {"\va b\v", "\va b\v"},
-        {" \v ", "\v"},
-        {"a\tb", "a\tb"},
+        {" \t\f\r\nabc \r\n", "abc"}, {"\t \t ", ""}, {"", ""},
+        {"\va b\v", "\va b\v"},       {" \v ", "\v"}, {"a\tb", "a\tb"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(trim_blanks(c.in), c.out) << testing::PrintToString(std::string(c.in));
@@ -51,16 +47,17 @@ TEST(Trim, BlanksAreTabLfFfCrAndSpaceButNotVt) {
 }
 
 TEST(Utf8Text, RefusesInvalidBytesAndReportsWhereTheyStart) {
-    EXPECT_EQ(utf8_text("1.23 \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80").value(), "1.23 \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    EXPECT_EQ(utf8_text("1.23 \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80").value(),
+              "1.23 \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
     const struct {
         std::string_view bytes;
         std::size_t valid_up_to;
     } bad[] = {
         {"\xff", 0},
         {"ab\x80", 2},
-        {"ab\xc3", 2},          // truncated
-        {"\xc0\xaf", 0},        // overlong
-        {"x\xed\xa0\x80", 1},   // surrogate
+        {"ab\xc3", 2},            // truncated
+        {"\xc0\xaf", 0},          // overlong
+        {"x\xed\xa0\x80", 1},     // surrogate
         {"\xf4\x90\x80\x80", 0},  // past U+10FFFF
     };
     for (const auto& c : bad) {

@@ -50,8 +50,8 @@ TEST_P(RandomInput, HoldsUpUnderSeededRandomInput) {
         std::mt19937_64 random(seed);
         const std::string input = qorv_hardware::testing::random_device_input(random);
         const auto failure = target->check(input, seed);
-        ASSERT_FALSE(failure.has_value()) << "seed " << seed << ": " << *failure << "\ninput: "
-                                          << qorv_hardware::testing::escaped(input.substr(0, 2000));
+        ASSERT_FALSE(failure.has_value()) << "seed " << seed << ": " << *failure
+                                          << "\ninput: " << qorv_hardware::testing::escaped(input.substr(0, 2000));
     }
 }
 

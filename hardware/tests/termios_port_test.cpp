@@ -151,11 +151,9 @@ TEST(TermiosPort, FirmwareQueryOverEachReplyLineEnd) {
         bool answered;
         std::string_view left_over;
     } cases[] = {
-        {DeviceModel::KestoV4, LineEnd::Lf, true, ""},
-        {DeviceModel::KestoV4, LineEnd::CrLf, true, ""},
+        {DeviceModel::KestoV4, LineEnd::Lf, true, ""},    {DeviceModel::KestoV4, LineEnd::CrLf, true, ""},
         {DeviceModel::KestoV4, LineEnd::Cr, false, ""},  // an LF exchange never sees its line end
-        {DeviceModel::KestoV3, LineEnd::Cr, true, ""},
-        {DeviceModel::KestoV3, LineEnd::CrLf, true, "\n"},
+        {DeviceModel::KestoV3, LineEnd::Cr, true, ""},    {DeviceModel::KestoV3, LineEnd::CrLf, true, "\n"},
         {DeviceModel::DravikV3, LineEnd::CrLf, true, ""},
     };
     for (const auto& c : cases) {

@@ -10,26 +10,13 @@ namespace {
 
 // Module scripts are refused by the web view unless they carry a JavaScript type.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{
-    {"html", "text/html"},
-    {"htm", "text/html"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"css", "text/css"},
-    {"svg", "image/svg+xml"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"ico", "image/vnd.microsoft.icon"},
-    {"woff2", "font/woff2"},
-    {"woff", "font/woff"},
-    {"ttf", "font/ttf"},
-    {"otf", "font/otf"},
-    {"json", "application/json"},
-    {"map", "application/json"},
-    {"wasm", "application/wasm"},
-    {"txt", "text/plain"},
+    {"html", "text/html"},        {"htm", "text/html"},         {"js", "text/javascript"},
+    {"mjs", "text/javascript"},   {"css", "text/css"},          {"svg", "image/svg+xml"},
+    {"png", "image/png"},         {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},         {"webp", "image/webp"},       {"ico", "image/vnd.microsoft.icon"},
+    {"woff2", "font/woff2"},      {"woff", "font/woff"},        {"ttf", "font/ttf"},
+    {"otf", "font/otf"},          {"json", "application/json"}, {"map", "application/json"},
+    {"wasm", "application/wasm"}, {"txt", "text/plain"},
 }};
 
 }  // namespace

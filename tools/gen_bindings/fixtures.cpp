@@ -17,12 +17,12 @@ namespace {
 namespace v4 = qorv_hardware::devices::kesto_v4;
 namespace d3 = qorv_hardware::devices::dravik_v3;
 namespace v3 = qorv_hardware::devices::kesto_v3;
-using qorv_hardware::devices::SerialBaudRate;
-using qorv_hardware::messages::DeviceModel;
-using qorv_hardware::messages::DevicePort;
 using app_lib::commands::connection::DeviceSettings;
 using app_lib::state::DeviceMessage;
 using app_lib::state::DeviceMessageReceived;
+using qorv_hardware::devices::SerialBaudRate;
+using qorv_hardware::messages::DeviceModel;
+using qorv_hardware::messages::DevicePort;
 
 // The file is named after the tags the writer put in: model, message type and, for a per-axis or
 // per-transmitter message, the inner message's type, so that a renamed tag renames the file.
@@ -30,7 +30,8 @@ FixtureFile message_fixture(DeviceMessage message) {
     const std::string text = DeviceMessageReceived{std::move(message)}.to_json();
     const auto parsed = nlohmann::json::parse(text);
     const auto& body = parsed.at("message");
-    std::string name = fmt::format("{}.{}", body.at("deviceType").get<std::string>(), body.at("type").get<std::string>());
+    std::string name =
+        fmt::format("{}.{}", body.at("deviceType").get<std::string>(), body.at("type").get<std::string>());
     if (const auto inner = body.find("message"); inner != body.end() && inner->is_object()) {
         name += "." + inner->at("type").get<std::string>();
     }
@@ -56,24 +57,22 @@ void kesto_v4(std::vector<FixtureFile>& out) {
     using M = v4::KestoV4Message;
     using A = v4::KestoV4AxisMessage;
     auto axis = [](std::size_t index, A::Value value) { return M::AxisMessage{index, A{std::move(value)}}; };
-    add_messages<M>(out,
-                    M::AxisReading{2, 0.0123456},
-                    M::SerialEchoModeSet{v4::KestoV4SerialEchoMode::Disabled},
-                    M::SerialOutputModeSet{v4::KestoV4SerialOutputMode::PositionUnitsTx},
-                    M::KeyboardOutputModeSet{v4::KestoV4KeyboardOutputMode::PositionUnits},
-                    M::SerialDelimiterModeSet{v4::KestoV4SerialDelimiterMode::Comma},
-                    M::SerialRecordMarkerModeSet{v4::KestoV4SerialRecordMarkerMode::Enabled},
-                    M::SerialTerminatorModeSet{v4::KestoV4SerialTerminatorMode::Semicolon},
-                    axis(1, A::UnitsReportedSet{v4::KestoV4UnitsReported::Inches}),
-                    axis(3, A::ScaleDirectionModeSet{v4::KestoV4ScaleDirectionMode::Reversed}),
-                    axis(0, A::LongScaleUsageSet{v4::KestoV4LongScaleUsage::Enabled}),
-                    axis(5, A::OutputPortsSet{v4::KestoV4OutputPorts::KeyboardOnly}),
-                    axis(2, A::LinearMultiplierSet{v4::KestoV4LinearMultiplier{1.25}}),
-                    axis(7, A::DisplayResolutionSet{v4::KestoV4DisplayResolution::Dp4}),
-                    axis(4, A::KeyboardDelimitersSet{{v4::KestoV4KeyboardDelimiter::Tab, v4::KestoV4KeyboardDelimiter::Enter,
-                                                      v4::KestoV4KeyboardDelimiter::None}}),
-                    M::AxisStatusUpdated{v4::KestoV4AxisStatus{0x05, 0x04, 0x07}},
-                    M::Unrecognized{"ERR 7"});
+    add_messages<M>(
+        out, M::AxisReading{2, 0.0123456}, M::SerialEchoModeSet{v4::KestoV4SerialEchoMode::Disabled},
+        M::SerialOutputModeSet{v4::KestoV4SerialOutputMode::PositionUnitsTx},
+        M::KeyboardOutputModeSet{v4::KestoV4KeyboardOutputMode::PositionUnits},
+        M::SerialDelimiterModeSet{v4::KestoV4SerialDelimiterMode::Comma},
+        M::SerialRecordMarkerModeSet{v4::KestoV4SerialRecordMarkerMode::Enabled},
+        M::SerialTerminatorModeSet{v4::KestoV4SerialTerminatorMode::Semicolon},
+        axis(1, A::UnitsReportedSet{v4::KestoV4UnitsReported::Inches}),
+        axis(3, A::ScaleDirectionModeSet{v4::KestoV4ScaleDirectionMode::Reversed}),
+        axis(0, A::LongScaleUsageSet{v4::KestoV4LongScaleUsage::Enabled}),
+        axis(5, A::OutputPortsSet{v4::KestoV4OutputPorts::KeyboardOnly}),
+        axis(2, A::LinearMultiplierSet{v4::KestoV4LinearMultiplier{1.25}}),
+        axis(7, A::DisplayResolutionSet{v4::KestoV4DisplayResolution::Dp4}),
+        axis(4, A::KeyboardDelimitersSet{{v4::KestoV4KeyboardDelimiter::Tab, v4::KestoV4KeyboardDelimiter::Enter,
+                                          v4::KestoV4KeyboardDelimiter::None}}),
+        M::AxisStatusUpdated{v4::KestoV4AxisStatus{0x05, 0x04, 0x07}}, M::Unrecognized{"ERR 7"});
 
     v4::KestoV4Settings settings{};
     settings.serial_echo = v4::KestoV4SerialEchoMode::Enabled;
@@ -101,9 +100,7 @@ void dravik_v3(std::vector<FixtureFile>& out) {
     using M = d3::DravikV3Message;
     using A = d3::DravikV3AxisMessage;
     auto axis = [](std::size_t index, A::Value value) { return M::AxisMessage{index, A{std::move(value)}}; };
-    add_messages<M>(out,
-                    M::AxisReading{1, -0.2540},
-                    M::SerialEchoModeSet{d3::DravikV3SerialEchoMode::Enabled},
+    add_messages<M>(out, M::AxisReading{1, -0.2540}, M::SerialEchoModeSet{d3::DravikV3SerialEchoMode::Enabled},
                     M::SerialOutputModeSet{d3::DravikV3SerialOutputMode::PositionTx},
                     M::SerialDelimiterModeSet{d3::DravikV3SerialDelimiterMode::Space},
                     M::SerialRecordMarkerModeSet{d3::DravikV3SerialRecordMarkerMode::Disabled},
@@ -114,8 +111,7 @@ void dravik_v3(std::vector<FixtureFile>& out) {
                     axis(1, A::LinearMultiplierSet{d3::DravikV3LinearMultiplier{0.5}}),
                     axis(0, A::DisplayResolutionSet{d3::DravikV3DisplayResolution::Dp2}),
                     axis(2, A::EncoderSensitivityModeSet{d3::DravikV3EncoderSensitivityMode::Sense3}),
-                    M::AxisStatusUpdate{d3::DravikV3AxisStatus{0x05}},
-                    M::Unrecognized{"?"});
+                    M::AxisStatusUpdate{d3::DravikV3AxisStatus{0x05}}, M::Unrecognized{"?"});
 
     d3::DravikV3Settings settings{};
     settings.serial_echo = d3::DravikV3SerialEchoMode::Disabled;
@@ -140,14 +136,10 @@ void kesto_v3(std::vector<FixtureFile>& out) {
     using M = v3::KestoV3Message;
     using T = v3::KestoV3TransmitterMessage;
     auto slot = [](std::size_t index, T::Value value) { return M::TransmitterMessage{index, T{std::move(value)}}; };
-    add_messages<M>(out,
-                    M::AxisReading{0, 0.1},
-                    M::OutputModeSet{v3::KestoV3OutputMode::PositionUnitsTxSignal},
-                    M::DelimiterSet{v3::KestoV3DelimiterChar{44}},
-                    M::EchoSet{v3::KestoV3EchoMode::Disabled},
+    add_messages<M>(out, M::AxisReading{0, 0.1}, M::OutputModeSet{v3::KestoV3OutputMode::PositionUnitsTxSignal},
+                    M::DelimiterSet{v3::KestoV3DelimiterChar{44}}, M::EchoSet{v3::KestoV3EchoMode::Disabled},
                     M::RecordMarkerSet{v3::KestoV3RecordMarkerMode::Enabled},
-                    M::TerminatorCharSet{v3::KestoV3TerminatorChar::Asterisk},
-                    M::BaudSet{SerialBaudRate::B19200},
+                    M::TerminatorCharSet{v3::KestoV3TerminatorChar::Asterisk}, M::BaudSet{SerialBaudRate::B19200},
                     M::TransmitterAssociationSet{v3::KestoV3TransmitterAssociationMode::Enabled},
                     M::RfChannelSet{v3::KestoV3RfChannelSelection{12}},
                     slot(3, T::TransmitterAssociated{v3::KestoV3Transmitter::EncoderTransmitter}),
@@ -165,15 +157,14 @@ void kesto_v3(std::vector<FixtureFile>& out) {
     settings.terminator_char = v3::KestoV3TerminatorChar::CrLf;
     settings.rf_channel_selection = v3::KestoV3RfChannelSelection{3};
     // Slots 0, 1 and 5 learned; the others empty.
-    settings.transmitters[0] = v3::KestoV3TransmitterSettings{v3::KestoV3UnitsReported::MM,
-                                                              v3::KestoV3ScaleDirectionMode::Default,
-                                                              v3::KestoV3LongScaleUsageMode::Enabled};
-    settings.transmitters[1] = v3::KestoV3TransmitterSettings{v3::KestoV3UnitsReported::Inches,
-                                                              v3::KestoV3ScaleDirectionMode::Reversed,
-                                                              v3::KestoV3LongScaleUsageMode::Disabled};
-    settings.transmitters[5] = v3::KestoV3TransmitterSettings{v3::KestoV3UnitsReported::DroDefined,
-                                                              v3::KestoV3ScaleDirectionMode::Default,
-                                                              v3::KestoV3LongScaleUsageMode::Disabled};
+    settings.transmitters[0] = v3::KestoV3TransmitterSettings{
+        v3::KestoV3UnitsReported::MM, v3::KestoV3ScaleDirectionMode::Default, v3::KestoV3LongScaleUsageMode::Enabled};
+    settings.transmitters[1] =
+        v3::KestoV3TransmitterSettings{v3::KestoV3UnitsReported::Inches, v3::KestoV3ScaleDirectionMode::Reversed,
+                                       v3::KestoV3LongScaleUsageMode::Disabled};
+    settings.transmitters[5] =
+        v3::KestoV3TransmitterSettings{v3::KestoV3UnitsReported::DroDefined, v3::KestoV3ScaleDirectionMode::Default,
+                                       v3::KestoV3LongScaleUsageMode::Disabled};
     out.push_back(settings_fixture(DeviceSettings{settings}));
     out.push_back(port_fixture(DevicePort{DeviceModel::KestoV3, "COM7", SerialBaudRate::B9600, "1.6"}));
 }

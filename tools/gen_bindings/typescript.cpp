@@ -84,9 +84,8 @@ bool is_identifier(std::string_view name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) {
         return false;
     }
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; });
 }
 
 std::string string_literal(std::string_view text) {
@@ -318,7 +317,8 @@ Rendered render_types(const Renderer& renderer, const json::TypeCollection& type
 
 Rendered render_commands(const Renderer& renderer, const commands::CommandRegistry& registry,
                          const std::vector<commands::CommandDescription>& descriptions) {
-    std::string out = "\n// ---- Commands, in the order the program registers them\n\nexport const commandBindings = {\n";
+    std::string out =
+        "\n// ---- Commands, in the order the program registers them\n\nexport const commandBindings = {\n";
     const auto entries = registry.entries();
     for (std::size_t i = 0; i < descriptions.size(); ++i) {
         const commands::CommandDescription& command = descriptions[i];
@@ -328,7 +328,8 @@ Rendered render_commands(const Renderer& renderer, const commands::CommandRegist
         for (std::size_t a = 0; a < command.arguments.size(); ++a) {
             Rendered t = renderer.inline_type(command.arguments[a].type);
             if (!t) {
-                return std::unexpected(fmt::format("{}: argument {}: {}", command.name, command.arguments[a].name, t.error()));
+                return std::unexpected(
+                    fmt::format("{}: argument {}: {}", command.name, command.arguments[a].name, t.error()));
             }
             const std::string param = camel_case(command.arguments[a].name);
             params.push_back(fmt::format("{}: {}", param, *t));

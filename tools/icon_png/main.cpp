@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> raw;
     for (std::uint32_t y = 0; y < height; ++y) {
         raw.push_back(0);  // filter: none
-        const auto row = icon.rgba.subspan(static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
+        const auto row =
+            icon.rgba.subspan(static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
         raw.insert(raw.end(), row.begin(), row.end());
     }
     std::vector<std::uint8_t> header;

@@ -9,8 +9,8 @@
 
 #include "commands/frame.hpp"
 #include "core/device_settings.hpp"
-#include "models/messages.hpp"
 #include "core/state.hpp"
+#include "models/messages.hpp"
 
 namespace app_lib::commands {
 

@@ -76,8 +76,8 @@ std::vector<CommandEntry> commands() {
     entries.push_back(
         make_command({"dravik_v3_device_default", MODULE, FACTORY_DEFAULT_DOC}, &dravik_v3_device_default));
     entries.push_back(make_command({"dravik_v3_set_serial_echo", MODULE}, {Param("mode")}, &dravik_v3_set_serial_echo));
-    entries.push_back(make_command({"dravik_v3_set_serial_output_mode", MODULE}, {Param("mode")},
-                                   &dravik_v3_set_serial_output_mode));
+    entries.push_back(
+        make_command({"dravik_v3_set_serial_output_mode", MODULE}, {Param("mode")}, &dravik_v3_set_serial_output_mode));
     entries.push_back(make_command({"dravik_v3_set_serial_delimiter_char", MODULE}, {Param("mode")},
                                    &dravik_v3_set_serial_delimiter_char));
     entries.push_back(make_command({"dravik_v3_set_serial_record_marker", MODULE}, {Param("mode")},
@@ -92,8 +92,8 @@ std::vector<CommandEntry> commands() {
                                    &dravik_v3_set_long_scale_mode));
     entries.push_back(make_command({"dravik_v3_set_linear_multiplier", MODULE}, {Param("axis"), Param("multiplier")},
                                    &dravik_v3_set_linear_multiplier));
-    entries.push_back(make_command({"dravik_v3_set_display_resolution", MODULE},
-                                   {Param("axis"), Param("resolution")}, &dravik_v3_set_display_resolution));
+    entries.push_back(make_command({"dravik_v3_set_display_resolution", MODULE}, {Param("axis"), Param("resolution")},
+                                   &dravik_v3_set_display_resolution));
     entries.push_back(make_command({"dravik_v3_set_encoder_sensitivity_mode", MODULE}, {Param("axis"), Param("mode")},
                                    &dravik_v3_set_encoder_sensitivity_mode));
     return entries;

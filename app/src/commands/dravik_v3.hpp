@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "models/dravik_v3/types.hpp"
 #include "core/state.hpp"
+#include "models/dravik_v3/types.hpp"
 
 namespace app_lib::commands::dravik_v3 {
 
@@ -36,8 +36,7 @@ CommandResult<void> dravik_v3_set_serial_output_mode(state::AppState& state, Dra
 CommandResult<void> dravik_v3_set_serial_delimiter_char(state::AppState& state, DravikV3SerialDelimiterMode mode);
 CommandResult<void> dravik_v3_set_serial_record_marker(state::AppState& state, DravikV3SerialRecordMarkerMode mode);
 CommandResult<void> dravik_v3_set_serial_terminator_char(state::AppState& state, DravikV3SerialTerminatorMode mode);
-CommandResult<void> dravik_v3_set_units_reported(state::AppState& state, std::size_t axis,
-                                                 DravikV3UnitsReported units);
+CommandResult<void> dravik_v3_set_units_reported(state::AppState& state, std::size_t axis, DravikV3UnitsReported units);
 CommandResult<void> dravik_v3_set_scale_direction(state::AppState& state, std::size_t axis,
                                                   DravikV3ScaleDirectionMode direction);
 CommandResult<void> dravik_v3_set_long_scale_mode(state::AppState& state, std::size_t axis,

@@ -46,11 +46,11 @@
 
 #include "commands/arguments.hpp"
 #include "core/ipc.hpp"
+#include "core/state.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
 #include "logging/logging.hpp"
 #include "models/messages.hpp"
-#include "core/state.hpp"
 
 namespace app_lib::commands {
 

@@ -70,8 +70,8 @@ std::vector<CommandEntry> commands() {
         make_command({"kesto_v3_set_terminator_char", MODULE}, {Param("terminator")}, &kesto_v3_set_terminator_char));
     entries.push_back(make_command({"kesto_v3_set_rf_channel_selection", MODULE}, {Param("channel")},
                                    &kesto_v3_set_rf_channel_selection));
-    entries.push_back(make_command({"kesto_v3_set_transmitter_units_reported", MODULE},
-                                   {Param("axis"), Param("units")}, &kesto_v3_set_transmitter_units_reported));
+    entries.push_back(make_command({"kesto_v3_set_transmitter_units_reported", MODULE}, {Param("axis"), Param("units")},
+                                   &kesto_v3_set_transmitter_units_reported));
     entries.push_back(make_command({"kesto_v3_set_transmitter_scale_direction", MODULE},
                                    {Param("axis"), Param("direction")}, &kesto_v3_set_transmitter_scale_direction));
     entries.push_back(make_command({"kesto_v3_set_transmitter_long_scale_usage", MODULE},

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "models/kesto_v3/types.hpp"
 #include "core/state.hpp"
+#include "models/kesto_v3/types.hpp"
 
 namespace app_lib::commands::kesto_v3 {
 

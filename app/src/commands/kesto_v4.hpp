@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "commands/frame.hpp"
-#include "models/kesto_v4/types.hpp"
 #include "core/state.hpp"
+#include "models/kesto_v4/types.hpp"
 
 namespace app_lib::commands::kesto_v4 {
 

@@ -46,16 +46,15 @@ const CommandEntry* CommandRegistry::find(std::string_view name) const {
 std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state) {
-    return [registry = std::move(registry), &state](std::string_view name, nlohmann::json args,
-                                                    ipc::ReplyFn reply) {
+    return [registry = std::move(registry), &state](std::string_view name, nlohmann::json args, ipc::ReplyFn reply) {
         const CommandEntry* entry = registry->find(name);
         if (entry == nullptr) {
             ipc::deliver(reply, ipc::CommandReply::failure(command_not_found_text(name)));
             return;
         }
         // Commands without arguments never look at them.
-        const CallArgs call_args = entry->arguments.empty() ? CallArgs{nlohmann::json::object()}
-                                                            : CallArgs{std::move(args)};
+        const CallArgs call_args =
+            entry->arguments.empty() ? CallArgs{nlohmann::json::object()} : CallArgs{std::move(args)};
         entry->run(state, call_args, std::move(reply));
     };
 }

@@ -22,8 +22,8 @@
 
 #include "commands/frame.hpp"
 #include "core/ipc.hpp"
-#include "json/type_description.hpp"
 #include "core/state.hpp"
+#include "json/type_description.hpp"
 
 namespace app_lib::commands {
 

@@ -10,8 +10,8 @@
 #include <asio/post.hpp>
 
 #include "core/device_connection.hpp"
-#include "models/detection.hpp"
 #include "logging/logging.hpp"
+#include "models/detection.hpp"
 
 namespace app_lib::state {
 
@@ -136,10 +136,9 @@ AppState::AppState(Options options)
       scan_ports_(std::move(options.scan_ports)) {
     lane_thread_ = std::thread([this] { lane_.run(); });
     if (!scan_ports_) {
-        scan_ports_ = scanner_logging_skipped_ports(
-            [](const qorv_hardware::devices::SkippedPortFn& skipped) {
-                return qorv_hardware::devices::detect_device_ports(skipped);
-            });
+        scan_ports_ = scanner_logging_skipped_ports([](const qorv_hardware::devices::SkippedPortFn& skipped) {
+            return qorv_hardware::devices::detect_device_ports(skipped);
+        });
     }
     // One scan at a time: a scan holds each port while it probes it, so a second scan beside it
     // (a reload's, say) would find those ports taken and leave their devices out.
@@ -201,8 +200,7 @@ void emit(const DeviceMessageReceived& payload, const ipc::EventEmitter& emitter
 }
 
 void device_poll_task(AppState& state, ipc::EventEmitter emitter, std::chrono::nanoseconds pause) {
-    state.start_poll_loop([&state, emitter = std::move(emitter)] { return poll_pass(state.device(), emitter); },
-                          pause);
+    state.start_poll_loop([&state, emitter = std::move(emitter)] { return poll_pass(state.device(), emitter); }, pause);
 }
 
 }  // namespace app_lib::state

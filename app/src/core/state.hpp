@@ -28,10 +28,10 @@
 #include <asio/thread_pool.hpp>
 
 #include "core/device_message.hpp"
-#include "models/detection.hpp"
+#include "core/ipc.hpp"
 #include "link/errors.hpp"
 #include "link/serial_port.hpp"
-#include "core/ipc.hpp"
+#include "models/detection.hpp"
 #include "models/messages.hpp"
 
 namespace app_lib::state {
@@ -48,9 +48,9 @@ using PortScanner = std::function<
 void log_skipped_port(const qorv_hardware::devices::PortInfo& port, std::string_view reason);
 
 // One scan that tells `skipped` of the ports it leaves out (detect_device_ports and its lister).
-using SkippingScan = std::function<std::expected<std::vector<qorv_hardware::messages::DevicePort>,
-                                                 qorv_hardware::devices::SerialError>(
-    const qorv_hardware::devices::SkippedPortFn& skipped)>;
+using SkippingScan =
+    std::function<std::expected<std::vector<qorv_hardware::messages::DevicePort>, qorv_hardware::devices::SerialError>(
+        const qorv_hardware::devices::SkippedPortFn& skipped)>;
 
 // A scanner over `scan` that hands each left-out port to `log` once, not on every scan: again
 // only when its reason changes, or when it is left out anew after a scan that did not leave it

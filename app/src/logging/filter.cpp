@@ -34,8 +34,8 @@ std::optional<Level> parse_level(std::string_view text) {
         lower.push_back(ascii_lower(c));
     }
     static constexpr std::pair<std::string_view, Level> names[] = {
-        {"trace", Level::Trace}, {"debug", Level::Debug}, {"info", Level::Info},   {"warn", Level::Warn},
-        {"warning", Level::Warn}, {"error", Level::Error}, {"err", Level::Error},  {"off", Level::Off},
+        {"trace", Level::Trace},  {"debug", Level::Debug}, {"info", Level::Info}, {"warn", Level::Warn},
+        {"warning", Level::Warn}, {"error", Level::Error}, {"err", Level::Error}, {"off", Level::Off},
     };
     for (const auto& [name, level] : names) {
         if (lower == name) {

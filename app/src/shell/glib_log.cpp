@@ -21,8 +21,8 @@ GLogWriterOutput glib_writer(GLogLevelFlags flags, const GLogField* fields, gsiz
             continue;
         }
         const auto* text = static_cast<const char*>(field.value);
-        std::string_view value = field.length < 0 ? std::string_view(text)
-                                                  : std::string_view(text, static_cast<std::size_t>(field.length));
+        std::string_view value =
+            field.length < 0 ? std::string_view(text) : std::string_view(text, static_cast<std::size_t>(field.length));
         std::string_view key = field.key;
         if (key == "GLIB_DOMAIN") {
             domain = value;

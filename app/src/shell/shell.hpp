@@ -25,7 +25,7 @@ class MainWindow {
 public:
     // Opens the context's main window, loading its page from the embedded assets.
     static std::expected<std::unique_ptr<MainWindow>, std::string> open(const app_config::AppContext& context,
-                                                                         ipc::CommandHandler handler);
+                                                                        ipc::CommandHandler handler);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -296,8 +296,8 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
 
     impl->content_manager = webkit_user_content_manager_new();
     const std::string signal = "script-message-received::" + std::string(kMessageHandlerName);
-    impl->message_signal = g_signal_connect(impl->content_manager, signal.c_str(),
-                                            G_CALLBACK(Signals::message_received), impl.get());
+    impl->message_signal =
+        g_signal_connect(impl->content_manager, signal.c_str(), G_CALLBACK(Signals::message_received), impl.get());
     webkit_user_content_manager_register_script_message_handler(impl->content_manager,
                                                                 std::string(kMessageHandlerName).c_str(), nullptr);
     const std::string own_pages = std::string(app_config::kAppOrigin) + "/*";
@@ -311,9 +311,9 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
 
     // Nothing of the page is kept between runs.
     WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
-    GtkWidget* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                                     "network-session", session, "user-content-manager",
-                                                     impl->content_manager, nullptr));
+    GtkWidget* view_widget =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "network-session", session,
+                                "user-content-manager", impl->content_manager, nullptr));
     g_object_unref(session);
     g_object_unref(web_context);
     impl->view = WEBKIT_WEB_VIEW(g_object_ref_sink(view_widget));  // released when the window goes

@@ -89,8 +89,8 @@ void WindowProbe::run_script(std::string_view body, std::function<void(ScriptRes
         return;
     }
     const std::string text(body);
-    webkit_web_view_call_async_javascript_function(impl().view, text.c_str(), static_cast<gssize>(text.size()),
-                                                   nullptr, nullptr, nullptr, nullptr, script_finished,
+    webkit_web_view_call_async_javascript_function(impl().view, text.c_str(), static_cast<gssize>(text.size()), nullptr,
+                                                   nullptr, nullptr, nullptr, script_finished,
                                                    new ScriptCall{std::move(done)});
 }
 
@@ -107,8 +107,8 @@ bool WindowProbe::save_screenshot(const std::filesystem::path& png) const {
     bool saved = false;
     if (node != nullptr) {
         GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(impl().window));
-        const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0.0f, 0.0f, static_cast<float>(width),
-                                                          static_cast<float>(height));
+        const graphene_rect_t bounds =
+            GRAPHENE_RECT_INIT(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
         GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
         saved = gdk_texture_save_to_png(texture, png.c_str()) != FALSE;
         g_object_unref(texture);
@@ -125,7 +125,8 @@ std::vector<unsigned long> WindowProbe::published_icon() const {
 bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     // A ticking source so a blocking iteration wakes up to look at the clock.
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(
+        10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool met = done();
     while (!met && std::chrono::steady_clock::now() < deadline) {
         g_main_context_iteration(nullptr, TRUE);

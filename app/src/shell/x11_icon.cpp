@@ -1,8 +1,8 @@
 #include "shell/x11_icon.hpp"
 
 // Last: Xlib defines macros (None, Status, Bool) that clash with everything else.
-#include <gdk/x11/gdkx.h>
 #include <X11/Xatom.h>
+#include <gdk/x11/gdkx.h>
 
 namespace app_lib::shell {
 

@@ -30,14 +30,14 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/sinks/stdout_sinks.h>
+#include <nlohmann/json.hpp>
 
+#include "core/state.hpp"
 #include "host/simulated_device.hpp"
 #include "json/writer.hpp"
 #include "logging/logging.hpp"
 #include "shell/bridge_protocol.hpp"
-#include "core/state.hpp"
 #include "support/command_host.hpp"
 
 namespace {

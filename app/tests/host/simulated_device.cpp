@@ -131,7 +131,8 @@ Result<void> set_axis_status(Sim& sim, const json& status) {
         auto ok = whole(status, "ok", 255);
         auto low = whole(status, "lowBattery", 255);
         auto connected = whole(status, "connected", 255);
-        if (!ok || !low || !connected) return std::unexpected(std::string("a Kesto V4 status has ok, lowBattery, connected"));
+        if (!ok || !low || !connected)
+            return std::unexpected(std::string("a Kesto V4 status has ok, lowBattery, connected"));
         sim.receiver().set_axis_status(qorv_hardware::devices::kesto_v4::KestoV4AxisStatus{
             static_cast<std::uint8_t>(*ok), static_cast<std::uint8_t>(*low), static_cast<std::uint8_t>(*connected)});
         return {};
@@ -163,7 +164,7 @@ std::unique_ptr<Sim> make_simulator(SerialBaudRate rate, std::optional<LineEnd> 
 }  // namespace
 
 std::expected<std::unique_ptr<SimulatedDevice>, std::string> SimulatedDevice::start(std::string name,
-                                                                                     const json& spec) {
+                                                                                    const json& spec) {
     SerialBaudRate rate = SerialBaudRate::B9600;
     if (spec.contains("baud")) {
         auto parsed = baud_rate_of(spec["baud"]);
@@ -200,7 +201,8 @@ std::expected<std::unique_ptr<SimulatedDevice>, std::string> SimulatedDevice::st
         auto vendor = whole(*usb, "vendor", 0xFFFF);
         auto product = whole(*usb, "product", 0xFFFF);
         if (!vendor || !product) return std::unexpected(std::string("\"usb\" has vendor and product ids"));
-        listing = PortInfo{"", PortKind::Usb, static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product)};
+        listing =
+            PortInfo{"", PortKind::Usb, static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product)};
     }
 
     std::unique_ptr<SimulatedDevice> device(new SimulatedDevice(std::move(name), std::move(simulator), listing));
@@ -352,7 +354,8 @@ std::expected<json, std::string> SimulatedDevice::apply_model_knob(std::string_v
                 if (!entries.is_object()) return std::unexpected(std::string("\"readings\" maps axes to values"));
                 for (const auto& [axis, value] : entries.items()) {
                     auto parsed = whole(json{{"axis", json::parse(axis, nullptr, false)}}, "axis", 7);
-                    if (!parsed || !value.is_number()) return std::unexpected(std::string("\"readings\" maps axes to values"));
+                    if (!parsed || !value.is_number())
+                        return std::unexpected(std::string("\"readings\" maps axes to values"));
                     device.set_reading(*parsed, value.template get<double>());
                 }
                 return json(nullptr);

@@ -35,7 +35,7 @@ public:
     // "axisStatus", "readings" ({"axis": value} answered to reading requests), "transmitters"
     // ([{"slot", "kind": "encoder"|"spc"}], Kesto V3), "silent", "usb" ({"vendor", "product"}).
     static std::expected<std::unique_ptr<SimulatedDevice>, std::string> start(std::string name,
-                                                                               const nlohmann::json& spec);
+                                                                              const nlohmann::json& spec);
 
     ~SimulatedDevice();
     SimulatedDevice(const SimulatedDevice&) = delete;

@@ -2,29 +2,29 @@
 // reach the command handler and come back, events reach the page's listeners, and nothing
 // outside the program's own top-level page can call.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <optional>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/virtual_display.hpp"
 #include "config/app_config.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_probe.hpp"
-#include "../support/virtual_display.hpp"
 
 namespace app_config {
 EmbeddedAssetSet fixture_assets();
@@ -327,11 +327,8 @@ TEST_F(MainWindowTest, NavigationToAnotherOriginIsRefused) {
         bool from_page;  // else the view is told to go there, as it is when a file is dropped on it
     };
     const std::vector<Case> cases{
-        {"https://example.invalid/", true},
-        {"qorv://elsewhere/index.html", true},
-        {"https://example.invalid/", false},
-        {"file:///etc/hostname", false},
-        {"data:text/html,<p>x</p>", false},
+        {"https://example.invalid/", true}, {"qorv://elsewhere/index.html", true}, {"https://example.invalid/", false},
+        {"file:///etc/hostname", false},    {"data:text/html,<p>x</p>", false},
     };
     for (const auto& c : cases) {
         const int refused = probe_->refused_navigations();

@@ -17,7 +17,8 @@ nlohmann::json arguments_from_text(std::string_view text) {
 CommandHost::CommandHost() : CommandHost(Options{}) {}
 
 CommandHost::CommandHost(Options options) {
-    auto lister = options.port_lister ? options.port_lister : std::make_shared<qorv_hardware::testing::FakePortLister>();
+    auto lister =
+        options.port_lister ? options.port_lister : std::make_shared<qorv_hardware::testing::FakePortLister>();
     auto opener = options.port_opener ? options.port_opener : qorv_hardware::devices::system_port_opener();
     app_lib::state::AppState::Options state_options;
     state_options.scan_ports = app_lib::state::scanner_logging_skipped_ports(
@@ -75,9 +76,7 @@ bool CommandHost::wait_for(const std::function<bool(const std::vector<Event>&)>&
     return events_changed_.wait_for(lock, timeout, [&] { return done(events_); });
 }
 
-void CommandHost::run_on_device_strand(std::function<void()> f) {
-    asio::post(state_->device_strand(), std::move(f));
-}
+void CommandHost::run_on_device_strand(std::function<void()> f) { asio::post(state_->device_strand(), std::move(f)); }
 
 void CommandHost::forward_events(app_lib::ipc::EventEmitter sink) {
     std::scoped_lock lock(events_mutex_);

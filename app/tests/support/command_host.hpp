@@ -18,9 +18,9 @@
 
 #include "commands/registry.hpp"
 #include "core/device_connection.hpp"
-#include "link/serial_port.hpp"
 #include "core/ipc.hpp"
 #include "core/state.hpp"
+#include "link/serial_port.hpp"
 
 namespace app_test {
 
@@ -53,8 +53,8 @@ public:
     CommandHost(const CommandHost&) = delete;
     CommandHost& operator=(const CommandHost&) = delete;
 
-    // Calls the command with the arguments written as JSON text and waits for its answer. A call left unanswered within ANSWER_TIMEOUT
-    // gives {false, "no answer"}.
+    // Calls the command with the arguments written as JSON text and waits for its answer. A call left unanswered within
+    // ANSWER_TIMEOUT gives {false, "no answer"}.
     app_lib::ipc::CommandReply call(std::string_view command, std::string args_json = "{}");
     std::future<app_lib::ipc::CommandReply> call_async(std::string_view command, std::string args_json = "{}");
 

@@ -94,9 +94,10 @@ protected:
 
     // Connects the listed device of this model label from the selection card.
     void connect(const std::string& model) {
-        const std::string item = "[...document.querySelectorAll('[data-slot=item]')].find((item) => "
-                                 "item.querySelector('[data-slot=item-title]')?.textContent === " +
-                                 json(model).dump() + ")";
+        const std::string item =
+            "[...document.querySelectorAll('[data-slot=item]')].find((item) => "
+            "item.querySelector('[data-slot=item-title]')?.textContent === " +
+            json(model).dump() + ")";
         ASSERT_TRUE(page.wait_for(item)) << model << " is not listed";
         page.eval("(" + item + ").querySelector('button').click(); return null;");
         ASSERT_TRUE(page.wait_for("document.body.innerText.includes('Connected to: " + model + "')"));
@@ -115,10 +116,11 @@ protected:
 
     // Waits until a panel's select shows `option` and takes changes again.
     void expect_confirmed(const std::string& label, const std::string& option) {
-        const std::string shown = "(() => { const el = [...document.querySelectorAll('[role=combobox]')].find("
-                                  "(e) => document.querySelector(`label[for=\"${e.id}\"]`)?.textContent === " +
-                                  json(label).dump() + "); return el && !el.disabled && el.innerText.trim() === " +
-                                  json(option).dump() + "; })()";
+        const std::string shown =
+            "(() => { const el = [...document.querySelectorAll('[role=combobox]')].find("
+            "(e) => document.querySelector(`label[for=\"${e.id}\"]`)?.textContent === " +
+            json(label).dump() + "); return el && !el.disabled && el.innerText.trim() === " + json(option).dump() +
+            "; })()";
         EXPECT_TRUE(page.wait_for(shown)) << label << " never showed the confirmed " << option;
     }
 
@@ -161,9 +163,10 @@ Lines with_axes(Lines lines, const std::vector<std::string>& per_axis_words) {
 // after it, and a connect shows its panel from them. The web view keeps no resource entries for
 // the asset scheme, so the page's own marks tell the order (the Chromium tier checks the fetches).
 TEST_F(PanelWindow, TheCardPaintsBeforeTheScriptRunsAndAConnectShowsThePrefetchedPanel) {
-    ASSERT_TRUE(page.wait_for("performance.getEntriesByName('panel-prefetched:kestoV4').length > 0 && "
-                              "performance.getEntriesByName('panel-prefetched:dravikV3').length > 0 && "
-                              "performance.getEntriesByName('panel-prefetched:kestoV3').length > 0"));
+    ASSERT_TRUE(
+        page.wait_for("performance.getEntriesByName('panel-prefetched:kestoV4').length > 0 && "
+                      "performance.getEntriesByName('panel-prefetched:dravikV3').length > 0 && "
+                      "performance.getEntriesByName('panel-prefetched:kestoV3').length > 0"));
     const json order = page.eval(R"js(
         const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
         const paint = at("first-contentful-paint");

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
         if (load > 0) {
             const int before = probe.finished_loads();
             probe.navigate(probe.uri());
-            if (!app_lib::shell::iterate_until([&] { return probe.finished_loads() > before; }, WindowDriver::PATIENCE)) {
+            if (!app_lib::shell::iterate_until([&] { return probe.finished_loads() > before; },
+                                               WindowDriver::PATIENCE)) {
                 fail("a reload never finished");
             }
         }

@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_config.hpp"
+#include "core/state.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_probe.hpp"
-#include "core/state.hpp"
 #include "support/command_host.hpp"
 #include "support/virtual_display.hpp"
 #include "testing/fake_port_lister.hpp"
@@ -77,7 +77,8 @@ TEST_F(RealWindow, TheDeviceIsFoundConnectedChangedAndConfirmedThroughThePagesBr
         return null;)js");
 
     const json ports = page.eval(R"js(return await window.__qorvIpc.invoke("get_available_ports");)js");
-    const json found = {{"type", "kestoV4"}, {"comPort", device().slave_path()}, {"baudRate", "b9600"}, {"fwVersion", "4.2"}};
+    const json found = {
+        {"type", "kestoV4"}, {"comPort", device().slave_path()}, {"baudRate", "b9600"}, {"fwVersion", "4.2"}};
     ASSERT_EQ(ports, json::array({found}));
 
     const json settings = page.eval(
@@ -87,12 +88,14 @@ TEST_F(RealWindow, TheDeviceIsFoundConnectedChangedAndConfirmedThroughThePagesBr
     EXPECT_EQ(settings["settings"]["serialEcho"], "disabled");
     EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("get_connected_port");)js"), found);
 
-    EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("kesto_v4_set_serial_echo", { mode: "enabled" });)js"),
-              nullptr);
+    EXPECT_EQ(
+        page.eval(R"js(return await window.__qorvIpc.invoke("kesto_v4_set_serial_echo", { mode: "enabled" });)js"),
+        nullptr);
     EXPECT_TRUE(page.wait_until([&] { return device_received("E 1"); })) << "the setting line never reached the device";
     ASSERT_TRUE(page.wait_for("window.__seen.some((p) => p.message.type === 'serialEchoModeSet')"));
     const json seen = page.eval("return window.__seen.filter((p) => p.message.type !== 'axisStatusUpdated');");
-    EXPECT_EQ(seen, json::parse(R"([{"message":{"deviceType":"kestoV4","type":"serialEchoModeSet","echo_mode":"enabled"}}])"));
+    EXPECT_EQ(seen, json::parse(
+                        R"([{"message":{"deviceType":"kestoV4","type":"serialEchoModeSet","echo_mode":"enabled"}}])"));
 
     EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("disconnect_device");)js"), nullptr);
     EXPECT_EQ(page.eval(R"js(return await window.__qorvIpc.invoke("get_connected_port");)js"), nullptr);
@@ -162,9 +165,7 @@ TEST_F(RealWindow, AConnectionThatFailsSixTimesShowsOneConnectionError) {
     ASSERT_TRUE(page.wait_for(toasts + ".some((t) => t.textContent.includes('Connection Error'))"))
         << "no Connection Error notification";
     EXPECT_EQ(page.eval("return " + toasts + ".filter((t) => t.textContent.includes('Connection Error')).length;"), 1);
-    EXPECT_EQ(page.eval("return " + toasts +
-                        ".some((t) => t.textContent.includes('Connection failed: '));"),
-              true);
+    EXPECT_EQ(page.eval("return " + toasts + ".some((t) => t.textContent.includes('Connection failed: '));"), true);
     // Six attempts, each refused at its echo query.
     EXPECT_EQ(std::ranges::count(device().received_lines(), std::string("e")) - queries_before, 6);
     EXPECT_TRUE(page.wait_for(std::string(PAGE_TEXT) + ".includes('Select Device')"));
@@ -189,7 +190,8 @@ TEST_F(RealWindow, TheDefaultPresetResetsTheDeviceBeforeThePortClosesAndThePageR
     EXPECT_EQ(device().receiver().factory_default_count(), resets_before + 1);
     const auto lines = device().received_lines();
     const std::vector<std::string> since(lines.begin() + static_cast<std::ptrdiff_t>(lines_before), lines.end());
-    const auto reset = std::ranges::find_if(since, [](const std::string& line) { return line.starts_with("DEFAULT "); });
+    const auto reset =
+        std::ranges::find_if(since, [](const std::string& line) { return line.starts_with("DEFAULT "); });
     ASSERT_NE(reset, since.end());
     EXPECT_NE(std::ranges::find(reset, since.end(), std::string("v")), since.end());
     EXPECT_EQ(std::ranges::find(since.begin(), reset, std::string("v")), reset);

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "config/app_config.hpp"
+#include "core/state.hpp"
 #include "link/serial_port.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_probe.hpp"
-#include "core/state.hpp"
 #include "support/command_host.hpp"
 #include "window_rig/window_driver.hpp"
 

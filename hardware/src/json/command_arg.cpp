@@ -14,8 +14,7 @@ std::string missing_key_text(std::string_view command, std::string_view key) {
 }
 
 std::string bytes_payload_text(std::string_view command, std::string_view key) {
-    return fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command,
-                       key);
+    return fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, key);
 }
 
 const nlohmann::json* find_arg(const nlohmann::json& args, std::string_view key) {

@@ -70,7 +70,7 @@ inline constexpr EnumMember output_mode_of_five[] = {
     {"positionUnitsTxSignal", "PositionUnitsTxSignal"},
 };
 inline constexpr EnumMember terminator[] = {
-    {"crLf", "CrLf"}, {"cr", "Cr"}, {"lfCr", "LfCr"}, {"crCr", "CrCr"}, {"semicolon", "Semicolon"},
+    {"crLf", "CrLf"},         {"cr", "Cr"}, {"lfCr", "LfCr"}, {"crCr", "CrCr"}, {"semicolon", "Semicolon"},
     {"asterisk", "Asterisk"},
 };
 inline constexpr EnumMember display_resolution[] = {
@@ -79,12 +79,21 @@ inline constexpr EnumMember display_resolution[] = {
 inline constexpr EnumMember units_of_two[] = {{"mm", "MM"}, {"inches", "Inches"}};
 inline constexpr EnumMember units_of_three[] = {{"mm", "MM"}, {"inches", "Inches"}, {"droDefined", "DroDefined"}};
 inline constexpr EnumMember encoder_sensitivity[] = {
-    {"sense0", "Sense0"}, {"sense1", "Sense1"}, {"sense2", "Sense2"}, {"sense3", "Sense3"},
+    {"sense0", "Sense0"},
+    {"sense1", "Sense1"},
+    {"sense2", "Sense2"},
+    {"sense3", "Sense3"},
 };
 inline constexpr EnumMember keyboard_delimiter[] = {
-    {"none", "None"},           {"tab", "Tab"},           {"space", "Space"},
-    {"comma", "Comma"},         {"arrowRight", "ArrowRight"}, {"arrowLeft", "ArrowLeft"},
-    {"arrowUp", "ArrowUp"},     {"arrowDown", "ArrowDown"},   {"enter", "Enter"},
+    {"none", "None"},
+    {"tab", "Tab"},
+    {"space", "Space"},
+    {"comma", "Comma"},
+    {"arrowRight", "ArrowRight"},
+    {"arrowLeft", "ArrowLeft"},
+    {"arrowUp", "ArrowUp"},
+    {"arrowDown", "ArrowDown"},
+    {"enter", "Enter"},
 };
 inline constexpr EnumMember output_ports[] = {
     {"serialAndKeyboard", "SerialAndKeyboard"},
@@ -154,7 +163,7 @@ concept FamilyEnum = std::is_enum_v<E> && sizeof(E) == 1 && requires {
 
 // E is an enumeration of the family F (families are told apart by their labels, which are unique).
 template <class E, const EnumFamily& F>
-concept MemberOf = FamilyEnum<E> && (enum_family_of<E>::family.label == F.label);
+concept MemberOf = FamilyEnum<E> &&(enum_family_of<E>::family.label == F.label);
 
 template <FamilyEnum E>
 constexpr const EnumFamily& family_of() {
@@ -247,20 +256,20 @@ std::expected<E, std::string> from_command_arg(const nlohmann::json& args, std::
 // ---- The families' named entries -----------------------------------------------------------
 // Field writers take (writer, key, value); string readers take the text; map readers the object.
 
-#define QORV_FAMILY_READERS(family, string_reader, map_reader)                                     \
-    template <MemberOf<family> E>                                                                  \
-    std::expected<E, std::string> string_reader(std::string_view text) {                           \
-        return read_enum_name<E>(text);                                                            \
-    }                                                                                              \
-    template <MemberOf<family> E>                                                                  \
-    std::expected<E, std::string> map_reader(const nlohmann::json& object) {                       \
-        return read_enum_map<E>(object);                                                           \
+#define QORV_FAMILY_READERS(family, string_reader, map_reader)               \
+    template <MemberOf<family> E>                                            \
+    std::expected<E, std::string> string_reader(std::string_view text) {     \
+        return read_enum_name<E>(text);                                      \
+    }                                                                        \
+    template <MemberOf<family> E>                                            \
+    std::expected<E, std::string> map_reader(const nlohmann::json& object) { \
+        return read_enum_map<E>(object);                                     \
     }
 
-#define QORV_FAMILY_FIELD_WRITER(family, writer)                  \
-    template <MemberOf<family> E>                                 \
-    void writer(Writer& w, std::string_view key, E value) {       \
-        write_enum_field(w, key, value);                          \
+#define QORV_FAMILY_FIELD_WRITER(family, writer)            \
+    template <MemberOf<family> E>                           \
+    void writer(Writer& w, std::string_view key, E value) { \
+        write_enum_field(w, key, value);                    \
     }
 
 #define QORV_FAMILY_VALUE_WRITER(family, writer) \
@@ -269,9 +278,9 @@ std::expected<E, std::string> from_command_arg(const nlohmann::json& args, std::
         write_enum_value(w, value);              \
     }
 
-#define QORV_FAMILY_INDEX(family, lookup)                                              \
-    inline std::expected<std::size_t, std::string> lookup(std::string_view name) {    \
-        return family_index_of(family, name);                                          \
+#define QORV_FAMILY_INDEX(family, lookup)                                          \
+    inline std::expected<std::size_t, std::string> lookup(std::string_view name) { \
+        return family_index_of(family, name);                                      \
     }
 
 QORV_FAMILY_FIELD_WRITER(two_state_switch, write_enabled_disabled_field)

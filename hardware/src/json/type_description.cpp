@@ -271,17 +271,26 @@ void write_inline_type(Writer& w, const InlineType& type) {
                 w.key("length");
                 w.unsigned_integer(kind.length);
                 w.key("element");
-                if (kind.element) write_inline_type(w, *kind.element); else w.null();
+                if (kind.element)
+                    write_inline_type(w, *kind.element);
+                else
+                    w.null();
             } else if constexpr (std::is_same_v<K, Nullable>) {
                 w.key("kind");
                 w.string("nullable");
                 w.key("inner");
-                if (kind.inner) write_inline_type(w, *kind.inner); else w.null();
+                if (kind.inner)
+                    write_inline_type(w, *kind.inner);
+                else
+                    w.null();
             } else {
                 w.key("kind");
                 w.string("sequence");
                 w.key("element");
-                if (kind.element) write_inline_type(w, *kind.element); else w.null();
+                if (kind.element)
+                    write_inline_type(w, *kind.element);
+                else
+                    w.null();
             }
         },
         type.kind);

@@ -51,8 +51,7 @@ void write_baud_rate_value(json::Writer& w, SerialBaudRate rate);
 
 // The member's name as a string, or a one-key object {name: null}; inside a DevicePort an empty
 // object in place of the null is accepted too (`empty_object_is_unit`).
-std::expected<SerialBaudRate, std::string> read_baud_rate(const nlohmann::json& value,
-                                                          json::ReadOptions options = {});
+std::expected<SerialBaudRate, std::string> read_baud_rate(const nlohmann::json& value, json::ReadOptions options = {});
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<SerialBaudRate>) {
     return {"SerialBaudRate", "qorv_hardware::devices"};

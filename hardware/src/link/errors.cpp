@@ -47,16 +47,15 @@ ConnectError ConnectError::from_firmware_query(std::string port_name, DeviceErro
 }
 
 std::string to_string(const DeviceError& error) {
-    return std::visit(Overloaded{
-                          [](const DeviceError::Parse& parse) {
-                              return fmt::format("error parsing message from the device: {}", parse.message);
-                          },
-                          [](const DeviceError::FromUtf8&) {
-                              return std::string("error formatting message from the device");
-                          },
-                          [](const DeviceError::Io&) { return std::string("error communicating with the device"); },
-                      },
-                      error.cause);
+    return std::visit(
+        Overloaded{
+            [](const DeviceError::Parse& parse) {
+                return fmt::format("error parsing message from the device: {}", parse.message);
+            },
+            [](const DeviceError::FromUtf8&) { return std::string("error formatting message from the device"); },
+            [](const DeviceError::Io&) { return std::string("error communicating with the device"); },
+        },
+        error.cause);
 }
 
 std::string to_string(const ConnectError& error) {
@@ -70,8 +69,8 @@ std::string to_string(const ConnectError& error) {
                                                  baud_rate_value(failed.baud_rate));
                           },
                           [](const ConnectError::NotRecognized& failed) {
-                              return fmt::format("Serial device at {}:{} is not a Tarvexon device.",
-                                                 failed.port_name, baud_rate_value(failed.baud_rate));
+                              return fmt::format("Serial device at {}:{} is not a Tarvexon device.", failed.port_name,
+                                                 baud_rate_value(failed.baud_rate));
                           },
                       },
                       error.cause);

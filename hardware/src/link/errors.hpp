@@ -47,7 +47,7 @@ struct DeviceError {
     };
     // Device bytes that had to become text and are not UTF-8.
     struct FromUtf8 {
-        std::string bytes;         // the rejected bytes, as received
+        std::string bytes;          // the rejected bytes, as received
         std::size_t valid_up_to{};  // position of the first invalid byte
         friend bool operator==(const FromUtf8&, const FromUtf8&) = default;
     };

@@ -21,8 +21,7 @@ struct is_expected<std::expected<T, E>> : std::true_type {};
 // `f(value)` (or `f()` for a void value), which itself answers an expected with the same error
 // type; a failure is passed on without calling it.
 template <class X, class F>
-    requires detail::is_expected<std::remove_cvref_t<X>>::value
-[[nodiscard]] auto and_then(X&& x, F&& f) {
+requires detail::is_expected<std::remove_cvref_t<X>>::value [[nodiscard]] auto and_then(X&& x, F&& f) {
     using Value = typename std::remove_cvref_t<X>::value_type;
     if constexpr (std::is_void_v<Value>) {
         using Result = std::remove_cvref_t<std::invoke_result_t<F>>;
@@ -37,8 +36,7 @@ template <class X, class F>
 
 // `f(value)` (or `f()`) as the new value; a failure is passed on without calling it.
 template <class X, class F>
-    requires detail::is_expected<std::remove_cvref_t<X>>::value
-[[nodiscard]] auto transform(X&& x, F&& f) {
+requires detail::is_expected<std::remove_cvref_t<X>>::value [[nodiscard]] auto transform(X&& x, F&& f) {
     using Value = typename std::remove_cvref_t<X>::value_type;
     using Error = typename std::remove_cvref_t<X>::error_type;
     if constexpr (std::is_void_v<Value>) {
@@ -65,8 +63,9 @@ template <class X, class F>
 
 // `x`'s failure as an expected of another value type, for a step that ends early on it.
 template <class T, class X>
-    requires detail::is_expected<std::remove_cvref_t<X>>::value
-[[nodiscard]] std::expected<T, typename std::remove_cvref_t<X>::error_type> failure_of(X&& x) {
+requires detail::is_expected<std::remove_cvref_t<X>>::value
+    [[nodiscard]] std::expected<T, typename std::remove_cvref_t<X>::error_type>
+    failure_of(X&& x) {
     return std::expected<T, typename std::remove_cvref_t<X>::error_type>(std::unexpect, std::forward<X>(x).error());
 }
 

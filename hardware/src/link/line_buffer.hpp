@@ -91,10 +91,10 @@ private:
 
     std::string_view line_ends_ = CR_OR_LF;
     std::string bytes_;
-    std::size_t head_{};          // bytes before it are gone
-    std::size_t unterminated_{};  // bytes behind the last line end
+    std::size_t head_{};              // bytes before it are gone
+    std::size_t unterminated_{};      // bytes behind the last line end
     std::size_t consumed_of_line_{};  // bytes of that unfinished line already consumed
-    std::size_t non_blanks_{};    // bytes held that are not blanks
+    std::size_t non_blanks_{};        // bytes held that are not blanks
     std::uint64_t appended_total_{};
     bool dropping_long_line_ = false;  // the rest of an over-long line is being dropped
     bool overflowing_ = false;

@@ -27,26 +27,15 @@ SerialError os_error(int error_number, std::string_view what) {
     switch (error_number) {
         case ENOENT:
         case ENODEV:
-        case ENXIO:
-            kind = SerialErrorKind::NotFound;
-            break;
+        case ENXIO: kind = SerialErrorKind::NotFound; break;
         case EACCES:
-        case EPERM:
-            kind = SerialErrorKind::PermissionDenied;
-            break;
+        case EPERM: kind = SerialErrorKind::PermissionDenied; break;
         case EBUSY:
-        case EWOULDBLOCK:
-            kind = SerialErrorKind::Busy;
-            break;
+        case EWOULDBLOCK: kind = SerialErrorKind::Busy; break;
         case EIO:
-        case EPIPE:
-            kind = SerialErrorKind::Disconnected;
-            break;
-        case EINVAL:
-            kind = SerialErrorKind::InvalidInput;
-            break;
-        default:
-            break;
+        case EPIPE: kind = SerialErrorKind::Disconnected; break;
+        case EINVAL: kind = SerialErrorKind::InvalidInput; break;
+        default: break;
     }
     return SerialError{kind, fmt::format("{}: {}", what, std::strerror(error_number))};
 }
@@ -73,22 +62,14 @@ std::expected<short, SerialError> poll_for(int fd, short events, std::chrono::mi
 // termios.h defines B1200 and friends as macros, so map by the number of baud, not by member.
 std::expected<Speed, SerialError> termios_speed(SerialBaudRate rate) {
     switch (baud_rate_value(rate)) {
-        case 1200:
-            return B1200;
-        case 2400:
-            return B2400;
-        case 9600:
-            return B9600;
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 57600:
-            return B57600;
-        case 115200:
-            return B115200;
-        default:
-            return std::unexpected(SerialError{SerialErrorKind::InvalidInput, "unsupported baud rate"});
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        default: return std::unexpected(SerialError{SerialErrorKind::InvalidInput, "unsupported baud rate"});
     }
 }
 

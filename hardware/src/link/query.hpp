@@ -109,8 +109,7 @@ DeviceError reply_rounds_spent();
 // the line. An empty optional means "not this reply, wait on".
 template <class Parser>
 auto take_reply_line(LineBuffer& buffer, std::string_view line, Parser& parser)
-    -> std::expected<std::optional<typename std::invoke_result_t<Parser&, std::string_view>::value_type>,
-                     DeviceError> {
+    -> std::expected<std::optional<typename std::invoke_result_t<Parser&, std::string_view>::value_type>, DeviceError> {
     const std::size_t line_size = line.size();
     auto outcome = std::invoke(parser, trim_blanks(line));
     if (outcome.has_error()) {
@@ -211,8 +210,7 @@ auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view
 // is dropped, the buffer emptied, the terminator written twice without a flush, then "v" plus the
 // terminator through send_and_await_reply with the banner check.
 [[nodiscard]] std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port, LineBuffer& buffer,
-                                                                           char terminator,
-                                                                           std::string_view banner);
+                                                                             char terminator, std::string_view banner);
 
 // Cuts `line` at every `delimiter`: N delimiters give N + 1 views into the line, empty ones
 // included (an empty line gives one empty field). Fields are not trimmed.
@@ -221,18 +219,15 @@ auto send_and_await_reply(SerialPort& port, LineBuffer& buffer, std::string_view
 // The delimiter byte of a serial delimiter mode by its index: 0 TAB, 1 space, anything else comma.
 [[nodiscard]] constexpr char serial_delimiter_byte(std::uint8_t mode_index) {
     switch (mode_index) {
-        case 0:
-            return '\t';
-        case 1:
-            return ' ';
-        default:
-            return ',';
+        case 0: return '\t';
+        case 1: return ' ';
+        default: return ',';
     }
 }
 
 // Splits at the delimiter of a model's serial delimiter mode enumeration (tab, space, comma).
 template <class Mode>
-    requires std::is_enum_v<Mode>
+requires std::is_enum_v<Mode>
 [[nodiscard]] std::vector<std::string_view> split_by_serial_delimiter(std::string_view line, Mode mode) {
     return split_by_delimiter_char(line, serial_delimiter_byte(static_cast<std::uint8_t>(mode)));
 }

@@ -39,7 +39,9 @@ public:
                                                                               std::chrono::milliseconds wait) = 0;
 
     // The read every pass makes: waits at most SERIAL_TIMEOUT for the first byte.
-    [[nodiscard]] std::expected<std::size_t, SerialError> read(std::span<char> out) { return read_within(out, SERIAL_TIMEOUT); }
+    [[nodiscard]] std::expected<std::size_t, SerialError> read(std::span<char> out) {
+        return read_within(out, SERIAL_TIMEOUT);
+    }
 
     // Writes every byte, in as many writes as needed.
     [[nodiscard]] virtual std::expected<void, SerialError> write_all(std::string_view bytes) = 0;

@@ -17,7 +17,7 @@ namespace qorv_hardware::devices {
 class TermiosPort final : public SerialPort {
 public:
     [[nodiscard]] static std::expected<std::unique_ptr<TermiosPort>, SerialError> open(const std::string& path,
-                                                                                      SerialBaudRate baud_rate);
+                                                                                       SerialBaudRate baud_rate);
 
     ~TermiosPort() override;
     TermiosPort(const TermiosPort&) = delete;
@@ -25,7 +25,7 @@ public:
 
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
     [[nodiscard]] std::expected<std::size_t, SerialError> read_within(std::span<char> out,
-                                                                    std::chrono::milliseconds wait) override;
+                                                                      std::chrono::milliseconds wait) override;
     [[nodiscard]] std::expected<void, SerialError> write_all(std::string_view bytes) override;
     [[nodiscard]] std::expected<void, SerialError> flush() override;
     [[nodiscard]] std::expected<void, SerialError> discard_input() override;

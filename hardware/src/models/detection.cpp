@@ -50,12 +50,9 @@ std::optional<std::string_view> unnameable_port_reason(std::string_view name) {
 
 std::optional<std::string_view> unopenable_port_reason(const SerialError& error) {
     switch (error.kind) {
-        case SerialErrorKind::PermissionDenied:
-            return PERMISSION_DENIED_REASON;
-        case SerialErrorKind::Busy:
-            return BUSY_REASON;
-        default:
-            return std::nullopt;
+        case SerialErrorKind::PermissionDenied: return PERMISSION_DENIED_REASON;
+        case SerialErrorKind::Busy: return BUSY_REASON;
+        default: return std::nullopt;
     }
 }
 
@@ -92,8 +89,8 @@ std::expected<std::vector<messages::DevicePort>, SerialError> detect_device_port
             auto identified = identify(**port);
             port->reset();  // close before anything else opens it again
             if (identified) {
-                found.push_back(messages::DevicePort{identified->model, info.name, rate,
-                                                     std::move(identified->fw_version)});
+                found.push_back(
+                    messages::DevicePort{identified->model, info.name, rate, std::move(identified->fw_version)});
                 break;
             }
         }

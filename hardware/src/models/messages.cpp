@@ -21,7 +21,6 @@ std::expected<DeviceModel, std::string> read_tag(const nlohmann::json& value) {
     return json::read_enum_name<DeviceModel>(value.get_ref<const std::string&>());
 }
 
-
 std::expected<devices::SerialBaudRate, std::string> read_port_baud_rate(const nlohmann::json& value) {
     return devices::read_baud_rate(value, json::ReadOptions{.empty_object_is_unit = true});
 }
@@ -29,8 +28,7 @@ std::expected<devices::SerialBaudRate, std::string> read_port_baud_rate(const nl
 // The three fields, given in declaration order (null where absent). A value of the wrong form
 // is reported before a missing field.
 std::expected<DevicePort, std::string> read_fields(DeviceModel model, const nlohmann::json* com_port,
-                                                   const nlohmann::json* baud_rate,
-                                                   const nlohmann::json* fw_version) {
+                                                   const nlohmann::json* baud_rate, const nlohmann::json* fw_version) {
     DevicePort port;
     port.type = model;
     if (com_port != nullptr) {

@@ -80,8 +80,8 @@ void set_serial_delimiter_char(CommandQueue& queue, std::uint8_t mode_index) {
 std::string linear_multiplier_text(double multiplier) {
     // Room for the largest double in fixed notation with five decimals.
     std::array<char, 330> text{};
-    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), multiplier,
-                                         std::chars_format::fixed, 5);
+    const auto [end, ec] =
+        std::to_chars(text.data(), text.data() + text.size(), multiplier, std::chars_format::fixed, 5);
     if (ec != std::errc{}) return "nan";
     return std::string(text.data(), end);
 }

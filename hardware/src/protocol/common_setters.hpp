@@ -44,16 +44,12 @@ void set_serial_delimiter_char(CommandQueue& queue, std::uint8_t mode_index);
 
 // The digit an enumeration member is sent as: its index.
 template <class Mode>
-    requires std::is_enum_v<Mode>
-[[nodiscard]] constexpr char index_digit(Mode mode) {
-    return static_cast<char>('0' + static_cast<std::uint8_t>(mode));
-}
+requires std::is_enum_v<Mode>
+[[nodiscard]] constexpr char index_digit(Mode mode) { return static_cast<char>('0' + static_cast<std::uint8_t>(mode)); }
 
 template <class Mode>
-    requires std::is_enum_v<Mode>
-[[nodiscard]] constexpr std::uint8_t member_index(Mode mode) {
-    return static_cast<std::uint8_t>(mode);
-}
+requires std::is_enum_v<Mode>
+[[nodiscard]] constexpr std::uint8_t member_index(Mode mode) { return static_cast<std::uint8_t>(mode); }
 
 // How a setting's member becomes the digit it goes out as.
 enum class DigitForm : std::uint8_t {
@@ -84,21 +80,21 @@ inline constexpr SettingRow ENCODER_SENSITIVITY_SETTING{"ES"};
 inline constexpr SettingRow LINEAR_MULTIPLIER_SETTING{"LM"};
 
 template <class Mode>
-    requires std::is_enum_v<Mode>
+requires std::is_enum_v<Mode>
 [[nodiscard]] constexpr char setting_digit(SettingRow row, Mode mode) {
     return row.form == DigitForm::Enabled ? enabled_digit(member_index(mode)) : index_digit(mode);
 }
 
 // The one setter-line builder: a device-wide row with its member's digit.
 template <class Mode>
-    requires std::is_enum_v<Mode>
+requires std::is_enum_v<Mode>
 [[nodiscard]] std::string setting_line(SettingRow row, Mode mode, char terminator = '\n') {
     return device_line(row.letters, setting_digit(row, mode), terminator);
 }
 
 // The same for a per-axis (per-slot) row.
 template <class Mode>
-    requires std::is_enum_v<Mode>
+requires std::is_enum_v<Mode>
 [[nodiscard]] std::string setting_line(SettingRow row, std::size_t axis, Mode mode, char terminator = '\n') {
     return axis_line(row.letters, axis, setting_digit(row, mode), terminator);
 }

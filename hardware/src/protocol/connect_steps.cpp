@@ -3,8 +3,8 @@
 namespace qorv_hardware::devices::shared {
 
 std::expected<IdentifiedPort, ConnectError> open_and_identify(const std::string& port_name, SerialBaudRate baud_rate,
-                                                             const PortOpener& opener, char terminator,
-                                                             std::string_view banner, std::string_view line_ends) {
+                                                              const PortOpener& opener, char terminator,
+                                                              std::string_view banner, std::string_view line_ends) {
     auto opened = opener(port_name, baud_rate);
     if (!opened) {
         return std::unexpected(ConnectError::connection_failed(port_name, std::move(opened).error(), baud_rate));

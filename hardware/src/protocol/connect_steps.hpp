@@ -126,8 +126,7 @@ public:
                                char terminator = LF) {
         std::apply(
             [&](const auto&... row) {
-                (read_axis_value(lf_axis_query(row.letters, axis, terminator), row.parser, settings.*(row.field)),
-                 ...);
+                (read_axis_value(lf_axis_query(row.letters, axis, terminator), row.parser, settings.*(row.field)), ...);
             },
             rows);
         return *this;

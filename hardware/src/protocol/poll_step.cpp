@@ -13,8 +13,8 @@ PollPacing::Turn PollPacing::next_idle_poll() {
         idle_poll_count_ = 0;
         return Turn::StatusQuery;
     }
-    const bool due = rule_.restart_after_turn ? idle_poll_count_ >= rule_.queued_every
-                                              : idle_poll_count_ % rule_.queued_every == 0;
+    const bool due =
+        rule_.restart_after_turn ? idle_poll_count_ >= rule_.queued_every : idle_poll_count_ % rule_.queued_every == 0;
     return due ? Turn::QueuedLine : Turn::Nothing;
 }
 
@@ -51,8 +51,7 @@ std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQue
             }
             return transform(detail::write_and_flush(port, *line), [&pacing] { pacing.turn_taken(); });
         }
-        case PollPacing::Turn::Nothing:
-            return {};
+        case PollPacing::Turn::Nothing: return {};
     }
     return {};
 }
@@ -81,7 +80,7 @@ std::string_view without_reading_terminator(std::string_view line, std::uint8_t 
 }
 
 std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, ReadErrors read_errors,
-                                                                    const IdleWrite& idle_write) {
+                                                                      const IdleWrite& idle_write) {
     if (!link.is_open()) {
         return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
     }
@@ -111,7 +110,8 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
 }
 
 std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
-                                                                    bool status_query_allowed, ReadErrors read_errors) {
+                                                                      bool status_query_allowed,
+                                                                      ReadErrors read_errors) {
     return next_poll_line(link, read_errors, [&] {
         return write_on_idle_poll(link.port(), link.command_queue(), pacing, status_query_allowed);
     });

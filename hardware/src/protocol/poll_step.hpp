@@ -145,7 +145,7 @@ using ClaimedReply = std::optional<PollResult<Message>>;
 // (DeviceError::FromUtf8 when the line is not UTF-8).
 template <class Message, class Reading, class Reply>
 [[nodiscard]] PollResult<Message> reading_or_reply(std::string_view trimmed, std::uint8_t terminator_index,
-                                                 Reading&& reading, Reply&& reply) {
+                                                   Reading&& reading, Reply&& reply) {
     std::optional<std::expected<Message, DeviceError>> found =
         reading(without_reading_terminator(trimmed, terminator_index));
     if (found && *found) return std::move(**found);

@@ -98,8 +98,7 @@ inline constexpr std::array<std::string_view, 10> DIGIT_TEXTS{"0.", "1.", "2.", 
 
 // "0." to "N-1." for the first N members of an enumeration, in index order.
 template <class V, std::size_t N>
-    requires(N <= DIGIT_TEXTS.size())
-[[nodiscard]] constexpr std::array<Word<V>, N> digit_words() {
+requires(N <= DIGIT_TEXTS.size()) [[nodiscard]] constexpr std::array<Word<V>, N> digit_words() {
     std::array<Word<V>, N> words{};
     for (std::size_t i = 0; i < N; ++i) {
         words[i] = Word<V>{DIGIT_TEXTS[i], static_cast<V>(i)};
@@ -109,8 +108,7 @@ template <class V, std::size_t N>
 
 // The rest of `line` behind whichever of the two prefixes it begins with, the first tried first
 // (so the longer one goes first where one begins the other).
-[[nodiscard]] constexpr std::optional<std::string_view> rest_after(std::string_view line,
-                                                                   std::string_view first_prefix,
+[[nodiscard]] constexpr std::optional<std::string_view> rest_after(std::string_view line, std::string_view first_prefix,
                                                                    std::string_view second_prefix) {
     if (line.starts_with(first_prefix)) return line.substr(first_prefix.size());
     if (line.starts_with(second_prefix)) return line.substr(second_prefix.size());
@@ -151,7 +149,7 @@ template <class V, std::size_t N>
 // The axis an axis character names: '1' up to the model's axis count, 0-based; any other byte
 // is a Parse error with `error_text`.
 [[nodiscard]] inline std::expected<std::size_t, DeviceError> axis_index(char digit, std::size_t axis_count,
-                                                                       std::string_view error_text) {
+                                                                        std::string_view error_text) {
     if (digit >= '1' && digit < static_cast<char>('1' + axis_count)) return static_cast<std::size_t>(digit - '1');
     return std::unexpected(DeviceError::parse(std::string(error_text)));
 }
@@ -184,9 +182,9 @@ template <template <class> class Reply = AxisReply, class V, std::size_t N>
 // The axis field of a reading line: exactly one character (else a Parse error with
 // `not_one_byte_text`), '1' up to the axis count (else one with `out_of_range_text`).
 [[nodiscard]] inline std::expected<std::size_t, DeviceError> reading_axis(std::string_view field,
-                                                                         std::size_t axis_count,
-                                                                         std::string_view not_one_byte_text,
-                                                                         std::string_view out_of_range_text) {
+                                                                          std::size_t axis_count,
+                                                                          std::string_view not_one_byte_text,
+                                                                          std::string_view out_of_range_text) {
     if (field.size() != 1) return std::unexpected(DeviceError::parse(std::string(not_one_byte_text)));
     return axis_index(field.front(), axis_count, out_of_range_text);
 }

@@ -109,7 +109,8 @@ private:
                 inline_type(v, std::get<json::UnnamedField>(s->fields).type, path);
             }
         } else if (const auto* e = std::get_if<json::StringEnumShape>(&type.shape)) {
-            if (!v.is_string() || std::find(e->members.begin(), e->members.end(), v.get<std::string>()) == e->members.end()) {
+            if (!v.is_string() ||
+                std::find(e->members.begin(), e->members.end(), v.get<std::string>()) == e->members.end()) {
                 fault(path, fmt::format("not a member of {}", type.name), v);
             }
         } else {
@@ -160,9 +161,9 @@ TEST(GenBindingsFixtures, EveryFixtureHasTheShapeOfItsDescribedType) {
     }
     // The one place where the writer and the description differ on purpose: the description
     // names the third transmitter kind "spctransmitter", the JSON says "sPCTransmitter".
-    EXPECT_EQ(check.faults, (std::vector<std::string>{
-                                "kestoV3.transmitterLearned.json.message.transmitter: not a member of "
-                                "KestoV3Transmitter (got \"sPCTransmitter\")"}));
+    EXPECT_EQ(check.faults,
+              (std::vector<std::string>{"kestoV3.transmitterLearned.json.message.transmitter: not a member of "
+                                        "KestoV3Transmitter (got \"sPCTransmitter\")"}));
 }
 
 // Every variant the descriptions hold has its fixture: a message variant added on the C++ side

@@ -41,7 +41,9 @@ std::expected<model::Connected<DravikV3Protocol>, DeviceError> DravikV3Protocol:
     }
     return and_then(std::move(steps).result(), [&] {
         return transform(send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply),
-                         [&](DravikV3AxisStatus status) { return model::Connected<DravikV3Protocol>{settings, status}; });
+                         [&](DravikV3AxisStatus status) {
+                             return model::Connected<DravikV3Protocol>{settings, status};
+                         });
     });
 }
 
@@ -89,8 +91,7 @@ std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::str
     return connect(std::move(port_name), baud_rate, system_port_opener());
 }
 
-std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name,
-                                                                        SerialBaudRate baud_rate,
+std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
                                                                         const PortOpener& opener) {
     return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
         DravikV3Device device(std::move(opened));

@@ -16,15 +16,15 @@
 
 #include "link/baud_rate.hpp"
 #include "link/device_link.hpp"
-#include "models/dravik_v3/protocol.hpp"
-#include "models/dravik_v3/types.hpp"
 #include "link/errors.hpp"
 #include "link/line_buffer.hpp"
 #include "link/serial_port.hpp"
+#include "models/dravik_v3/protocol.hpp"
+#include "models/dravik_v3/types.hpp"
+#include "models/messages.hpp"
 #include "models/model/device.hpp"
 #include "protocol/poll_step.hpp"
 #include "protocol/reply_chain.hpp"
-#include "models/messages.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {
 
@@ -53,7 +53,7 @@ struct DravikV3Protocol {
         return static_cast<std::uint8_t>(settings.serial_terminator_char);
     }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
-                                                                                   const Settings& settings);
+                                                                                    const Settings& settings);
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
                                                                      State& status);
 };

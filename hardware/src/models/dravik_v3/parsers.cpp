@@ -12,10 +12,10 @@ namespace qorv_hardware::devices::dravik_v3 {
 
 namespace {
 
+using shared::digit_words;
 using shared::find_word;
 using shared::matches_form;
 using shared::parse_device_reply;
-using shared::digit_words;
 using shared::Word;
 
 DeviceError parse_error(std::string_view text) { return DeviceError::parse(std::string(text)); }

@@ -37,8 +37,7 @@ using AxisReply = shared::AxisReply<V>;
 [[nodiscard]] ReplyOutcome<AxisReply<DravikV3LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line);
 // "Axis N linear multiplier value is|now V." with 0.1 < V < 5.0; no "Scaler" forms.
 [[nodiscard]] ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view line);
-[[nodiscard]] ReplyOutcome<AxisReply<DravikV3DisplayResolution>> parse_display_resolution_reply(
-    std::string_view line);
+[[nodiscard]] ReplyOutcome<AxisReply<DravikV3DisplayResolution>> parse_display_resolution_reply(std::string_view line);
 [[nodiscard]] ReplyOutcome<AxisReply<DravikV3EncoderSensitivityMode>> parse_encoder_sensitivity_reply(
     std::string_view line);
 

@@ -24,12 +24,13 @@ using shared::linear_multiplier_as_sent;
 [[nodiscard]] std::string serial_record_marker_command(DravikV3SerialRecordMarkerMode mode);  // "M 1"
 [[nodiscard]] std::string serial_terminator_command(DravikV3SerialTerminatorMode mode);       // "T d"
 
-[[nodiscard]] std::string units_reported_command(std::size_t axis, DravikV3UnitsReported units);           // "U n d"
+[[nodiscard]] std::string units_reported_command(std::size_t axis, DravikV3UnitsReported units);            // "U n d"
 [[nodiscard]] std::string scale_direction_command(std::size_t axis, DravikV3ScaleDirectionMode direction);  // "S n d"
-[[nodiscard]] std::string long_scale_mode_command(std::size_t axis, DravikV3LongScaleUsage mode);          // "G n 1"
+[[nodiscard]] std::string long_scale_mode_command(std::size_t axis, DravikV3LongScaleUsage mode);           // "G n 1"
 // "LM n m", m with exactly five decimals, rounded: 4.999999 goes out as 5.00000.
 [[nodiscard]] std::string linear_multiplier_command(std::size_t axis, double multiplier);
-[[nodiscard]] std::string display_resolution_command(std::size_t axis, DravikV3DisplayResolution resolution);  // "DR n d"
+[[nodiscard]] std::string display_resolution_command(std::size_t axis,
+                                                     DravikV3DisplayResolution resolution);  // "DR n d"
 [[nodiscard]] std::string encoder_sensitivity_command(std::size_t axis,
                                                       DravikV3EncoderSensitivityMode mode);  // "ES n d"
 

@@ -29,12 +29,12 @@ inline constexpr auto SERIAL_RECORD_MARKER = device_setting<M::SerialRecordMarke
 inline constexpr auto SERIAL_TERMINATOR = device_setting<M::SerialTerminatorModeSet>(
     "t\n", parse_serial_terminator_reply, &S::serial_terminator_char, shared::TERMINATOR_SETTING);
 
-inline constexpr auto UNITS_REPORTED =
-    axis_setting<A::UnitsReportedSet>("u", parse_units_reported_reply, &X::units_reported, shared::UNITS_REPORTED_SETTING);
+inline constexpr auto UNITS_REPORTED = axis_setting<A::UnitsReportedSet>(
+    "u", parse_units_reported_reply, &X::units_reported, shared::UNITS_REPORTED_SETTING);
 inline constexpr auto SCALE_DIRECTION = axis_setting<A::ScaleDirectionModeSet>(
     "s", parse_scale_direction_reply, &X::scale_direction, shared::SCALE_DIRECTION_SETTING);
-inline constexpr auto LONG_SCALE =
-    axis_setting<A::LongScaleUsageSet>("g", parse_long_scale_usage_reply, &X::long_scale_mode, shared::LONG_SCALE_SETTING);
+inline constexpr auto LONG_SCALE = axis_setting<A::LongScaleUsageSet>("g", parse_long_scale_usage_reply,
+                                                                      &X::long_scale_mode, shared::LONG_SCALE_SETTING);
 inline constexpr auto LINEAR_MULTIPLIER = axis_setting<A::LinearMultiplierSet>(
     "lm", parse_linear_multiplier_reply, &X::linear_multiplier, shared::LINEAR_MULTIPLIER_SETTING);
 inline constexpr auto DISPLAY_RESOLUTION = axis_setting<A::DisplayResolutionSet>(
@@ -44,7 +44,7 @@ inline constexpr auto ENCODER_SENSITIVITY = axis_setting<A::EncoderSensitivityMo
 
 inline constexpr auto DEVICE_SETTINGS =
     std::tuple{SERIAL_ECHO, SERIAL_OUTPUT_MODE, SERIAL_DELIMITER, SERIAL_RECORD_MARKER, SERIAL_TERMINATOR};
-inline constexpr auto AXIS_SETTINGS = std::tuple{UNITS_REPORTED,    SCALE_DIRECTION,    LONG_SCALE,
-                                                 LINEAR_MULTIPLIER, DISPLAY_RESOLUTION, ENCODER_SENSITIVITY};
+inline constexpr auto AXIS_SETTINGS =
+    std::tuple{UNITS_REPORTED, SCALE_DIRECTION, LONG_SCALE, LINEAR_MULTIPLIER, DISPLAY_RESOLUTION, ENCODER_SENSITIVITY};
 
 }  // namespace qorv_hardware::devices::dravik_v3::rows

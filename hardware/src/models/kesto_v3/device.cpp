@@ -80,9 +80,8 @@ std::expected<model::Connected<KestoV3Protocol>, DeviceError> KestoV3Protocol::r
     });
 }
 
-
 std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transmitters(SerialPort& port,
-                                                                                   LineBuffer& buffer) {
+                                                                                       LineBuffer& buffer) {
     // A slot is reported once it has a kind; the list is complete when all eight have one.
     std::array<std::optional<KestoV3Transmitter>, KESTO_V3_TRANSMITTER_COUNT> reported{};
     const auto all_reported = [&reported](SlotReply<KestoV3Transmitter> reply) {
@@ -110,8 +109,7 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transm
     return transform(std::move(steps).result(), [&list] { return list; });
 }
 
-std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name,
-                                                                      SerialBaudRate baud_rate) {
+std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate) {
     return connect(std::move(port_name), baud_rate, system_port_opener());
 }
 

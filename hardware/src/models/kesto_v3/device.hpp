@@ -25,15 +25,15 @@
 #include "link/baud_rate.hpp"
 #include "link/device_link.hpp"
 #include "link/errors.hpp"
-#include "models/kesto_v3/types.hpp"
 #include "link/line_buffer.hpp"
 #include "link/query.hpp"
 #include "link/serial_port.hpp"
+#include "models/kesto_v3/types.hpp"
+#include "models/messages.hpp"
 #include "models/model/device.hpp"
 #include "protocol/echo_rules.hpp"
 #include "protocol/poll_step.hpp"
 #include "protocol/reply_chain.hpp"
-#include "models/messages.hpp"
 
 namespace qorv_hardware::devices::kesto_v3 {
 
@@ -95,7 +95,7 @@ struct KestoV3Protocol {
     // Sends "l" and collects the eight transmitter-type lines, then reads the units, scale
     // direction and long-scale usage of every learned slot.
     [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
-                                                                                             LineBuffer& buffer);
+                                                                                               LineBuffer& buffer);
     [[nodiscard]] static bool status_query_allowed(const State&) { return false; }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
@@ -105,7 +105,7 @@ struct KestoV3Protocol {
     // A reading is tested first, split at the delimiter in force (the output mode is not
     // consulted).
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
-                                                                                   const Settings& settings);
+                                                                                    const Settings& settings);
     // Replies never change the cache: the setters store what they queue.
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
                                                                      State& state);
@@ -124,7 +124,7 @@ public:
                                                                                 const PortOpener& opener);
 
     [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
-                                                                                             LineBuffer& buffer) {
+                                                                                               LineBuffer& buffer) {
         return KestoV3Protocol::query_transmitters(port, buffer);
     }
 

@@ -109,17 +109,17 @@ ReplyOutcome<KestoV3DelimiterChar> parse_delimiter_reply(std::string_view line) 
 
 ReplyOutcome<KestoV3EchoMode> parse_echo_mode_reply(std::string_view line) {
     return parse_device_reply(line, "Echo Mode now set to ", "Echo Mode = ", ON_OFF_WORDS<KestoV3EchoMode>,
-                             "Invalid Echo mode");
+                              "Invalid Echo mode");
 }
 
 ReplyOutcome<KestoV3RecordMarkerMode> parse_record_marker_reply(std::string_view line) {
     return parse_device_reply(line, "Marker Mode now set to ", "Marker Mode = ", ON_OFF_WORDS<KestoV3RecordMarkerMode>,
-                             "Invalid Record marker mode");
+                              "Invalid Record marker mode");
 }
 
 ReplyOutcome<KestoV3TerminatorChar> parse_terminator_reply(std::string_view line) {
     return parse_device_reply(line, "Terminator now set to ", "Terminator = ", TERMINATOR_WORDS,
-                             "Invalid Terminator mode");
+                              "Invalid Terminator mode");
 }
 
 ReplyOutcome<KestoV3RfChannelSelection> parse_rf_channel_reply(std::string_view line) {

@@ -38,8 +38,7 @@ using SlotReply = shared::AxisReply<V>;
 
 [[nodiscard]] ReplyOutcome<SlotReply<KestoV3UnitsReported>> parse_units_reported_reply(std::string_view line);
 [[nodiscard]] ReplyOutcome<SlotReply<KestoV3ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line);
-[[nodiscard]] ReplyOutcome<SlotReply<KestoV3LongScaleUsageMode>> parse_long_scale_usage_reply(
-    std::string_view line);
+[[nodiscard]] ReplyOutcome<SlotReply<KestoV3LongScaleUsageMode>> parse_long_scale_usage_reply(std::string_view line);
 // "Axis N <kind>": the kind of transmitter learned in slot N (also "unprogrammed": none).
 [[nodiscard]] ReplyOutcome<SlotReply<KestoV3Transmitter>> parse_transmitter_type_reply(std::string_view line);
 

@@ -31,15 +31,15 @@ inline constexpr auto RECORD_MARKER = device_setting<M::RecordMarkerSet>(
 inline constexpr auto TERMINATOR = device_setting<M::TerminatorCharSet>(
     "t\r", parse_terminator_reply, &S::terminator_char, shared::TERMINATOR_SETTING);
 // Goes out as the channel number (see rf_channel_command).
-inline constexpr auto RF_CHANNEL = device_setting<M::RfChannelSet>(
-    "f\r", parse_rf_channel_reply, &S::rf_channel_selection, shared::SettingRow{"F"});
+inline constexpr auto RF_CHANNEL =
+    device_setting<M::RfChannelSet>("f\r", parse_rf_channel_reply, &S::rf_channel_selection, shared::SettingRow{"F"});
 
 inline constexpr auto UNITS_REPORTED = axis_setting<T::UnitsReportedSet>(
     "u", parse_units_reported_reply, &X::units_reported, shared::UNITS_REPORTED_SETTING);
 inline constexpr auto SCALE_DIRECTION = axis_setting<T::ScaleDirectionSet>(
     "s", parse_scale_direction_reply, &X::scale_direction, shared::SCALE_DIRECTION_SETTING);
-inline constexpr auto LONG_SCALE = axis_setting<T::LongScaleUsageSet>(
-    "g", parse_long_scale_usage_reply, &X::long_scale_usage, shared::LONG_SCALE_SETTING);
+inline constexpr auto LONG_SCALE = axis_setting<T::LongScaleUsageSet>("g", parse_long_scale_usage_reply,
+                                                                      &X::long_scale_usage, shared::LONG_SCALE_SETTING);
 
 inline constexpr auto DEVICE_SETTINGS = std::tuple{OUTPUT_MODE, DELIMITER, ECHO, RECORD_MARKER, TERMINATOR, RF_CHANNEL};
 inline constexpr auto SLOT_SETTINGS = std::tuple{UNITS_REPORTED, SCALE_DIRECTION, LONG_SCALE};

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "link/query.hpp"
 #include "models/kesto_v4/parsers.hpp"
 #include "models/kesto_v4/setters.hpp"
-#include "link/query.hpp"
-#include "protocol/connect_steps.hpp"
 #include "models/kesto_v4/settings_table.hpp"
+#include "protocol/connect_steps.hpp"
 #include "protocol/reading_lines.hpp"
 #include "protocol/reply_chain.hpp"
 
@@ -81,7 +81,8 @@ std::expected<model::Connected<KestoV4Protocol>, DeviceError> KestoV4Protocol::r
     return and_then(std::move(steps).result(), [&]() -> std::expected<model::Connected<KestoV4Protocol>, DeviceError> {
         // A receiver that does not answer the status query still connects, without a status.
         auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
-        if (!status && !status.error().is_timeout()) return failure_of<model::Connected<KestoV4Protocol>>(std::move(status));
+        if (!status && !status.error().is_timeout())
+            return failure_of<model::Connected<KestoV4Protocol>>(std::move(status));
         return model::Connected<KestoV4Protocol>{settings, status ? State{*status} : State{}};
     });
 }
@@ -90,7 +91,8 @@ std::span<const shared::EchoForm> KestoV4Protocol::dropped_lines() {
     static const model::EchoList list = [] {
         model::EchoList echoes;
         echoes.add("stat\n").add("r ").device_rows(rows::DEVICE_SETTINGS).axis_rows(rows::AXIS_SETTINGS);
-        echoes.add(std::string(rows::KEYBOARD_DELIMITER_QUERY) + ' ').add(std::string(rows::KEYBOARD_DELIMITER.letters) + ' ');
+        echoes.add(std::string(rows::KEYBOARD_DELIMITER_QUERY) + ' ')
+            .add(std::string(rows::KEYBOARD_DELIMITER.letters) + ' ');
         // notices ("Axis N has not reported" for any N from 0)
         echoes.add("Cannot complete command.  RF Axis has not yet reported.")
             .add("Axis # is an SPC transmitter.  This command not allowed.")
@@ -128,13 +130,11 @@ shared::ClaimedReply<KestoV4Message> KestoV4Protocol::claimed_reply(std::string_
     return std::move(chain).claimed();
 }
 
-std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name,
-                                                                      SerialBaudRate baud_rate) {
+std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name, SerialBaudRate baud_rate) {
     return connect(std::move(port_name), baud_rate, system_port_opener());
 }
 
-std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name,
-                                                                      SerialBaudRate baud_rate,
+std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name, SerialBaudRate baud_rate,
                                                                       const PortOpener& opener) {
     return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
         KestoV4Device device(std::move(opened));

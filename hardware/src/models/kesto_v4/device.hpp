@@ -18,13 +18,13 @@
 #include "link/baud_rate.hpp"
 #include "link/device_link.hpp"
 #include "link/errors.hpp"
-#include "models/kesto_v4/types.hpp"
 #include "link/line_buffer.hpp"
 #include "link/serial_port.hpp"
+#include "models/kesto_v4/types.hpp"
+#include "models/messages.hpp"
 #include "models/model/device.hpp"
 #include "protocol/poll_step.hpp"
 #include "protocol/reply_chain.hpp"
-#include "models/messages.hpp"
 
 namespace qorv_hardware::devices::kesto_v4 {
 
@@ -57,7 +57,7 @@ struct KestoV4Protocol {
         return static_cast<std::uint8_t>(settings.serial_terminator_char);
     }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
-                                                                                   const Settings& settings);
+                                                                                    const Settings& settings);
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
                                                                      State& status);
 };

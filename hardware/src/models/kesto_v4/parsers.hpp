@@ -44,8 +44,7 @@ struct KeyboardDelimiterReply {
 [[nodiscard]] ReplyOutcome<AxisReply<KestoV4LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line);
 [[nodiscard]] ReplyOutcome<AxisReply<KestoV4OutputPorts>> parse_output_ports_reply(std::string_view line);
 [[nodiscard]] ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view line);
-[[nodiscard]] ReplyOutcome<AxisReply<KestoV4DisplayResolution>> parse_display_resolution_reply(
-    std::string_view line);
+[[nodiscard]] ReplyOutcome<AxisReply<KestoV4DisplayResolution>> parse_display_resolution_reply(std::string_view line);
 [[nodiscard]] ReplyOutcome<KeyboardDelimiterReply> parse_keyboard_delimiter_reply(std::string_view line);
 
 [[nodiscard]] ReplyOutcome<KestoV4AxisStatus> parse_axis_status_reply(std::string_view line);

@@ -61,12 +61,9 @@ std::string display_resolution_command(std::size_t axis, KestoV4DisplayResolutio
 
 char keyboard_delimiter_number(std::uint64_t delimiter_index) {
     switch (delimiter_index) {
-        case 1:
-            return '2';
-        case 2:
-            return '3';
-        default:
-            return '1';
+        case 1: return '2';
+        case 2: return '3';
+        default: return '1';
     }
 }
 
@@ -83,7 +80,9 @@ void KestoV4Device::set_serial_output_mode(KestoV4SerialOutputMode mode) { queue
 void KestoV4Device::set_keyboard_output_mode(KestoV4KeyboardOutputMode mode) {
     queue(keyboard_output_mode_command(mode));
 }
-void KestoV4Device::set_serial_delimiter_char(KestoV4SerialDelimiterMode mode) { queue(serial_delimiter_command(mode)); }
+void KestoV4Device::set_serial_delimiter_char(KestoV4SerialDelimiterMode mode) {
+    queue(serial_delimiter_command(mode));
+}
 void KestoV4Device::set_serial_record_marker(KestoV4SerialRecordMarkerMode mode) {
     queue(serial_record_marker_command(mode));
 }

@@ -25,13 +25,14 @@ using shared::linear_multiplier_as_sent;
 [[nodiscard]] std::string serial_record_marker_command(KestoV4SerialRecordMarkerMode mode);  // "M 1"
 [[nodiscard]] std::string serial_terminator_command(KestoV4SerialTerminatorMode mode);       // "T d"
 
-[[nodiscard]] std::string units_reported_command(std::size_t axis, KestoV4UnitsReported units);           // "U n d"
+[[nodiscard]] std::string units_reported_command(std::size_t axis, KestoV4UnitsReported units);            // "U n d"
 [[nodiscard]] std::string scale_direction_command(std::size_t axis, KestoV4ScaleDirectionMode direction);  // "S n d"
-[[nodiscard]] std::string long_scale_mode_command(std::size_t axis, KestoV4LongScaleUsage mode);          // "G n 1"
-[[nodiscard]] std::string output_ports_command(std::size_t axis, KestoV4OutputPorts ports);              // "OP n d"
+[[nodiscard]] std::string long_scale_mode_command(std::size_t axis, KestoV4LongScaleUsage mode);           // "G n 1"
+[[nodiscard]] std::string output_ports_command(std::size_t axis, KestoV4OutputPorts ports);                // "OP n d"
 // "LM n m", m with exactly five decimals, rounded: 4.999999 goes out as 5.00000.
 [[nodiscard]] std::string linear_multiplier_command(std::size_t axis, double multiplier);
-[[nodiscard]] std::string display_resolution_command(std::size_t axis, KestoV4DisplayResolution resolution);  // "DR n d"
+[[nodiscard]] std::string display_resolution_command(std::size_t axis,
+                                                     KestoV4DisplayResolution resolution);  // "DR n d"
 // "KD n i d": i is 2 for delimiter index 1, 3 for index 2, and 1 for index 0 and any other index.
 [[nodiscard]] std::string keyboard_delimiter_command(std::size_t axis, std::uint64_t delimiter_index,
                                                      KestoV4KeyboardDelimiter delimiter);

@@ -32,12 +32,12 @@ inline constexpr auto SERIAL_RECORD_MARKER = device_setting<M::SerialRecordMarke
 inline constexpr auto SERIAL_TERMINATOR = device_setting<M::SerialTerminatorModeSet>(
     "t\n", parse_serial_terminator_reply, &S::serial_terminator_char, shared::TERMINATOR_SETTING);
 
-inline constexpr auto UNITS_REPORTED =
-    axis_setting<A::UnitsReportedSet>("u", parse_units_reported_reply, &X::units_reported, shared::UNITS_REPORTED_SETTING);
+inline constexpr auto UNITS_REPORTED = axis_setting<A::UnitsReportedSet>(
+    "u", parse_units_reported_reply, &X::units_reported, shared::UNITS_REPORTED_SETTING);
 inline constexpr auto SCALE_DIRECTION = axis_setting<A::ScaleDirectionModeSet>(
     "s", parse_scale_direction_reply, &X::scale_direction, shared::SCALE_DIRECTION_SETTING);
-inline constexpr auto LONG_SCALE =
-    axis_setting<A::LongScaleUsageSet>("g", parse_long_scale_usage_reply, &X::long_scale_mode, shared::LONG_SCALE_SETTING);
+inline constexpr auto LONG_SCALE = axis_setting<A::LongScaleUsageSet>("g", parse_long_scale_usage_reply,
+                                                                      &X::long_scale_mode, shared::LONG_SCALE_SETTING);
 inline constexpr auto OUTPUT_PORTS =
     axis_setting<A::OutputPortsSet>("op", parse_output_ports_reply, &X::output_ports, shared::OUTPUT_PORTS_SETTING);
 inline constexpr auto LINEAR_MULTIPLIER = axis_setting<A::LinearMultiplierSet>(

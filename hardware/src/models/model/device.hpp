@@ -61,8 +61,7 @@ public:
     // failure is ConnectError::connection_failed, a failed firmware query is mapped by
     // ConnectError::from_firmware_query, any later failure is communication_failed.
     [[nodiscard]] static std::expected<Device, ConnectError> open(const std::string& port_name,
-                                                                  SerialBaudRate baud_rate,
-                                                                  const PortOpener& opener) {
+                                                                  SerialBaudRate baud_rate, const PortOpener& opener) {
         auto identified =
             shared::open_and_identify(port_name, baud_rate, opener, P::WAIT.terminator, P::BANNER, P::LINE_ENDS);
         if (!identified) return failure_of<Device>(std::move(identified));
