@@ -45,7 +45,7 @@ struct ModelName {
     }
 };
 
-using Models = ::testing::Types<KestoV4Rig, KestoV3Rig, DravikV3Rig>;
+using Models = ::testing::Types<KestoV4Rig, KestoV3Rig, DravikV3Rig, DemoRig>;
 TYPED_TEST_SUITE(DeviceContract, Models, ModelName);
 
 TYPED_TEST(DeviceContract, ConnectAsksEveryQueryInOrderAndQueuesTheReadingRequests) {
@@ -58,8 +58,11 @@ TYPED_TEST(DeviceContract, ConnectAsksEveryQueryInOrderAndQueuesTheReadingReques
     const auto& device = connection->device;
     EXPECT_EQ(device.settings(), connection->settings);
     EXPECT_EQ(device.firmware_version(), TypeParam::FIRMWARE);
-    EXPECT_EQ(device.device_port(), (messages::DevicePort{TypeParam::MODEL, std::string(TypeParam::PORT),
-                                                          TypeParam::RATE, std::string(TypeParam::FIRMWARE)}));
+    // A found-port record names one of the product's models; a model made up for the tests has none.
+    if constexpr (requires { TypeParam::MODEL; }) {
+        EXPECT_EQ(device.device_port(), (messages::DevicePort{TypeParam::MODEL, std::string(TypeParam::PORT),
+                                                              TypeParam::RATE, std::string(TypeParam::FIRMWARE)}));
+    }
     EXPECT_EQ(device.command_queue().lines(), TypeParam::reading_requests());
 }
 

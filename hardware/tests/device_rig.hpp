@@ -23,6 +23,8 @@
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
+#include "testing/demo_model/protocol.hpp"
+#include "testing/demo_model/simulator.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 #include "testing/kesto_v3_simulator.hpp"
@@ -292,6 +294,57 @@ struct DravikV3Rig {
         s.per_axis_settings[1].encoder_sensitivity_mode = devices::dravik_v3::DravikV3EncoderSensitivityMode::Sense2;
     }
     static constexpr std::string_view READ_ERROR_PRINTED = "Read error: device went away\n";
+};
+
+// The made-up Demo gauge (testing/demo_model): a model that is only its record, its settings
+// table and its simulator table. It names no product model, so it has no MODEL and the suite
+// does not ask its device for a found-port record.
+struct DemoRig {
+    using Device = demo::DemoDevice;
+    using Connection = demo::DemoConnection;
+    using Message = demo::DemoMessage;
+    using Settings = demo::DemoSettings;
+    using Simulated = demo::DemoGauge;
+    struct Peer {
+        demo::DemoGauge gauge;
+        demo::DemoGauge& simulated() { return gauge; }
+    };
+    static constexpr std::string_view PORT = "/dev/ttyDEMO";
+    static constexpr devices::SerialBaudRate RATE = devices::SerialBaudRate::B9600;
+    static constexpr std::string_view REPLY_END = "\n";
+
+    static constexpr std::string_view FIRMWARE = "0.9";
+    static constexpr std::string_view NOT_RECOGNIZED = "Serial device at /dev/ttyDEMO:9600 is not a Tarvexon device.";
+    static constexpr std::string_view COMMUNICATION_FAILED =
+        "Communication with the device at /dev/ttyDEMO:9600 failed";
+
+    static std::vector<std::string> connect_queries() { return {"\n", "\n", "v\n", "x\n", "p\n", "w 1\n", "w 2\n"}; }
+    static std::vector<std::string> reading_requests() { return {"r 1\n", "r 2\n"}; }
+    static std::vector<ConnectFailureRow<Simulated>> connect_failures();
+
+    // Every fourth idle poll writes the next queued line; there is no status query, so the
+    // count of idle polls never starts over.
+    static constexpr int FIRST_WRITE_POLL = 4;
+    static std::uint64_t pacing(const Device& device) { return device.idle_poll_count(); }
+    static constexpr std::uint64_t PACING_AT_REST = 0;
+    static constexpr std::uint64_t PACING_AT_FIRST_WRITE = 4;
+    static std::vector<IdleRow<Simulated, Device>> idle_rows();
+
+    static void before_setters(Simulated&) {}
+    static std::vector<SetterRow<Device, Settings>> setter_rows();
+    static std::vector<SetterRow<Device, Settings>> closing_rows();
+
+    static constexpr std::string_view CONFIRMATION = "Echo now on.\n";
+    static Message confirmed() { return Message{Message::EchoSet{demo::DemoEcho::Enabled}}; }
+    static std::string reading_line(int i) { return std::to_string(i) + ".5,2\n"; }
+    static constexpr std::string_view PARTIAL_HEAD = "Axis 2 uni";
+    static constexpr std::string_view PARTIAL_TAIL = "ts IN\n";
+    static Message partial_completed() {
+        return Message{
+            Message::AxisMessage{1, demo::DemoAxisMessage{demo::DemoAxisMessage::UnitsSet{demo::DemoUnits::Inches}}}};
+    }
+    static void partial_cached(Settings& s) { s.per_axis_settings[1].units = demo::DemoUnits::Inches; }
+    static constexpr std::string_view READ_ERROR_PRINTED = "";
 };
 
 // An in-memory port answered by the model's simulator: every written line is answered at once.

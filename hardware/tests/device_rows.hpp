@@ -272,4 +272,67 @@ inline std::vector<SetterRow<DravikV3Rig::Device, DravikV3Rig::Settings>> Dravik
     };
 }
 
+// ---- Demo (made up, test-only) --------------------------------------------------------------
+
+inline std::vector<ConnectFailureRow<DemoRig::Simulated>> DemoRig::connect_failures() {
+    using namespace devices;
+    using Row = ConnectFailureRow<Simulated>;
+    using enum Row::Outcome;
+    return {
+        {"silent port", [](Simulated&, InMemoryPort& port) { port.set_responder({}); }, NotRecognized},
+        {"banner without a version", [](Simulated& g, InMemoryPort&) { g.override_reply("v", {"Demo Gauge "}); },
+         NotRecognized},
+        {"another device's banner", [](Simulated& g, InMemoryPort&) { g.override_reply("v", {"Dravik 3 2.1"}); },
+         NotRecognized},
+        {"writes fail", [](Simulated&, InMemoryPort& port) { port.fail_all_writes(unplugged_error()); },
+         CommunicationFailed, DeviceError::io(unplugged_error())},
+        {"echo reply malformed", [](Simulated& g, InMemoryPort&) { g.override_reply("x", {"Echo is maybe."}); },
+         CommunicationFailed, DeviceError::parse("Bad echo")},
+        {"separator unanswered", [](Simulated& g, InMemoryPort&) { g.override_reply("p", {}); }, CommunicationFailed,
+         std::nullopt, true},
+        {"units of an axis it does not have",
+         [](Simulated& g, InMemoryPort&) { g.override_reply("w", {"Axis 3 units MM"}); }, CommunicationFailed,
+         DeviceError::parse("Bad axis")},
+        {"units word unknown", [](Simulated& g, InMemoryPort&) { g.override_reply("w", {"Axis 1 units FT"}); },
+         CommunicationFailed, DeviceError::parse("Bad units")},
+    };
+}
+
+inline std::vector<IdleRow<DemoRig::Simulated, DemoRig::Device>> DemoRig::idle_rows() {
+    using namespace demo;
+    const std::map<int, std::string> requests{{4, "r 1\n"}, {8, "r 2\n"}};
+    auto with_change = requests;
+    with_change[12] = "W 2 1\n";
+    const auto counted_on = [](const Device& d) { EXPECT_EQ(d.idle_poll_count(), 20u); };
+    return {
+        {"reading requests, then nothing", {}, {}, 20, requests, counted_on},
+        {"a change goes out after the reading requests",
+         {},
+         [](Device& d) { d.set_units(1, DemoUnits::Inches); },
+         20,
+         with_change,
+         counted_on},
+    };
+}
+
+inline std::vector<SetterRow<DemoRig::Device, DemoRig::Settings>> DemoRig::setter_rows() {
+    using namespace demo;
+    return {
+        {[](Device& d) { d.set_echo(DemoEcho::Enabled); }, "X 1\n"},
+        {[](Device& d) { d.set_echo(DemoEcho::Disabled); }, "X 0\n"},
+        {[](Device& d) { d.set_separator(DemoSeparator::Space); }, "P 1\n"},
+        {[](Device& d) { d.set_separator(DemoSeparator::Tab); }, "P 0\n"},
+        {[](Device& d) { d.set_units(1, DemoUnits::Inches); }, "W 2 1\n"},
+        {[](Device& d) { d.set_units(0, DemoUnits::MM); }, "W 1 0\n"},
+    };
+}
+
+inline std::vector<SetterRow<DemoRig::Device, DemoRig::Settings>> DemoRig::closing_rows() {
+    using namespace demo;
+    return {
+        {[](Device& d) { d.set_units(0, DemoUnits::Inches); }, "W 1 1\n"},
+        {[](Device& d) { d.set_separator(DemoSeparator::Comma); }, "P 2\n"},
+    };
+}
+
 }  // namespace qorv_hardware::testing
