@@ -54,16 +54,19 @@ bool raise_priority(std::thread& thread) {
     return ::pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param) == 0;
 }
 
-// The rigs' own timing. QORV_RIG_REPLY_ROUNDS stretches the program's reply budget for the whole
-// process; without it the budget is stretched only where the simulators could not be raised
-// ahead of the program's threads. QORV_RIG_REPLY_DELAY_MS delays every answer of every
-// simulator, on top of a test's own delay: with it far past the real budget (e.g. 250 ms) and
-// the budget stretched, the tiers show that no test depends on how fast a simulator is served.
-constexpr long STARVED_RIG_REPLY_ROUNDS = 40;
+// The rigs' own timing. A simulator thread raised ahead of the program answers at once, but a
+// process stopped as a whole (a loaded machine's scheduler, a debugger, a job-control stop) stops
+// the simulator with it while the program's reply budget, wall time, runs on: a stop that falls
+// between a query and its answer would end the query. So the pty rigs always stretch the budget
+// to STRETCHED_RIG_REPLY_ROUNDS passes; the budget's own tests run on the in-memory port's clock.
+// QORV_RIG_REPLY_ROUNDS sets the budget for the whole process instead; QORV_RIG_REPLY_DELAY_MS
+// delays every answer of every simulator, on top of a test's own delay: with it far past the real
+// budget (e.g. 250 ms) and the budget stretched, the tiers show that no test depends on how fast a
+// simulator is served.
+constexpr long STRETCHED_RIG_REPLY_ROUNDS = 40;
 
-void apply_rig_reply_budget(bool raised) {
-    const long rounds =
-        environment_number("QORV_RIG_REPLY_ROUNDS", raised ? devices::REPLY_READ_ROUNDS : STARVED_RIG_REPLY_ROUNDS);
+void apply_rig_reply_budget() {
+    const long rounds = environment_number("QORV_RIG_REPLY_ROUNDS", STRETCHED_RIG_REPLY_ROUNDS);
     devices::stretch_reply_budget(static_cast<int>(std::min(rounds, 100'000L)));
 }
 
@@ -121,7 +124,8 @@ void PtyHarness::start() {
     }
     stopping_ = false;
     thread_ = std::thread([this] { run(); });
-    apply_rig_reply_budget(raise_priority(thread_));
+    (void)raise_priority(thread_);  // where the machine does not allow it, the stretched budget still holds
+    apply_rig_reply_budget();
 }
 
 void PtyHarness::stop() {

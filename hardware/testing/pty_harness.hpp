@@ -36,9 +36,10 @@ enum class LineEnd { Lf, Cr, CrLf };
 // calls into a half-built or half-destroyed object. All knobs and send() are thread-safe.
 //
 // The harness's thread runs at a raised priority where the machine allows it, so that a busy
-// machine does not starve the simulator past the program's reply budget; where it cannot be
-// raised, starting a harness stretches the budget instead. Two environment variables steer the
-// rig: QORV_RIG_REPLY_DELAY_MS delays every answer, QORV_RIG_REPLY_ROUNDS sets the budget.
+// machine does not starve the simulator; and starting a harness stretches the program's reply
+// budget, since a process stopped as a whole stops its simulators too while the budget's wall
+// time runs on. Two environment variables steer the rig: QORV_RIG_REPLY_DELAY_MS delays every
+// answer, QORV_RIG_REPLY_ROUNDS sets the budget.
 class PtyHarness {
 public:
     using LineHandler = std::function<std::vector<std::string>(std::string_view line)>;
