@@ -20,7 +20,10 @@ CommandResult<std::vector<DevicePort>> get_available_ports(const state::PortScan
 
 CommandResult<DeviceSettings> connect_device(state::AppState& state, DevicePort port) {
     // The earlier device keeps its slot, and its port, until the new one has connected.
-    auto connected = state::connect_model(port);
+    auto connected = [&] {
+        const auto ports = state.hold_ports();
+        return state::connect_model(port);
+    }();
     if (!connected) {
         return std::unexpected(std::string(CONNECTION_FAILED_PREFIX) + connected.error());
     }

@@ -140,9 +140,10 @@ AppState::AppState(Options options)
             return qorv_hardware::devices::detect_device_ports(skipped);
         });
     }
-    // One scan at a time: a scan holds each port while it probes it, so a second scan beside it
-    // (a reload's, say) would find those ports taken and leave their devices out.
-    scan_ports_ = [scan = std::move(scan_ports_), one_at_a_time = std::make_shared<std::mutex>()] {
+    // One scan at a time, and no connect beside a scan (hold_ports()): a scan holds each port while
+    // it probes it, so a second scan beside it (a reload's, say) would find those ports taken and
+    // leave their devices out, and a connect would fail to open its port.
+    scan_ports_ = [scan = std::move(scan_ports_), one_at_a_time = port_lock_] {
         const std::scoped_lock lock(*one_at_a_time);
         return scan();
     };

@@ -15,6 +15,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     std::optional<DeviceConnection>& device();
 
     const PortScanner& scan_ports() const { return scan_ports_; }
+    // Held while a scan probes the ports; a connect takes it too, so that it never opens a port
+    // that a scan beside it holds (from any caller, not only the page that waits for its scan).
+    [[nodiscard]] std::unique_lock<std::mutex> hold_ports() { return std::unique_lock(*port_lock_); }
 
     // Runs `pass` on the device strand at once and then again `pause` after each pass that
     // answers true, for as long as this state lives. A pass that answers false (nothing to poll)
@@ -108,6 +112,7 @@ private:
     Strand strand_;
     std::thread lane_thread_;
     std::unique_ptr<std::optional<DeviceConnection>> device_;
+    std::shared_ptr<std::mutex> port_lock_ = std::make_shared<std::mutex>();
     PortScanner scan_ports_;
     std::vector<std::unique_ptr<PollLoop>> poll_loops_;
 };
