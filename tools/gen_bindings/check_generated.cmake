@@ -1,13 +1,14 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Regenerates the bindings and fixtures into OUT_DIR and fails on any difference with the
+# Regenerates the bindings, the model schema and the fixtures into OUT_DIR and fails on any difference with the
 # committed files. Run by CTest; see CMakeLists.txt for the variables.
 
 set(refresh "cmake --build --preset default --target update_bindings")
 file(REMOVE_RECURSE "${OUT_DIR}")
 file(MAKE_DIRECTORY "${OUT_DIR}/fixtures")
 
-foreach(mode_and_target "bindings;${OUT_DIR}/bindings.ts" "fixtures;${OUT_DIR}/fixtures")
+foreach(mode_and_target "bindings;${OUT_DIR}/bindings.ts" "schema;${OUT_DIR}/deviceSchema.ts"
+                        "fixtures;${OUT_DIR}/fixtures")
   list(GET mode_and_target 0 mode)
   list(GET mode_and_target 1 target)
   execute_process(COMMAND "${TOOL}" "${mode}" "${target}" RESULT_VARIABLE rc)
@@ -28,12 +29,16 @@ function(show_difference committed regenerated)
   endif()
 endfunction()
 
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${COMMITTED_TS}" "${OUT_DIR}/bindings.ts"
-                RESULT_VARIABLE differs)
-if(NOT differs EQUAL 0)
-  list(APPEND stale "${COMMITTED_TS}")
-  show_difference("${COMMITTED_TS}" "${OUT_DIR}/bindings.ts")
-endif()
+foreach(committed_and_made "${COMMITTED_TS};${OUT_DIR}/bindings.ts" "${COMMITTED_SCHEMA};${OUT_DIR}/deviceSchema.ts")
+  list(GET committed_and_made 0 committed_file)
+  list(GET committed_and_made 1 made_file)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${committed_file}" "${made_file}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    list(APPEND stale "${committed_file}")
+    show_difference("${committed_file}" "${made_file}")
+  endif()
+endforeach()
 
 file(GLOB made RELATIVE "${OUT_DIR}/fixtures" "${OUT_DIR}/fixtures/*.json")
 file(GLOB committed RELATIVE "${COMMITTED_FIXTURES}" "${COMMITTED_FIXTURES}/*.json")
@@ -62,4 +67,4 @@ if(stale)
     "Regenerated copies are in ${OUT_DIR}. Refresh the committed files with:\n  ${refresh}")
 endif()
 list(LENGTH made count)
-message(STATUS "bindings.ts and ${count} fixtures match the C++ side")
+message(STATUS "bindings.ts, deviceSchema.ts and ${count} fixtures match the C++ side")

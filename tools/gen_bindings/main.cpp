@@ -1,6 +1,8 @@
 // gen_bindings: writes what the page takes from the program's C++ side.
 //
 //   gen_bindings bindings <file.ts>   the typed command and event bindings (app/ui/src/bindings.ts)
+//   gen_bindings schema <file.ts>     the page's model schema (app/ui/src/deviceSchema.ts), from
+//                                     the models' settings rows
 //   gen_bindings fixtures <dir>       one JSON payload per device message variant, plus each
 //                                     model's DeviceSettings and DevicePort, from the real writers
 //
@@ -20,6 +22,7 @@
 
 #include "commands/registry.hpp"
 #include "fixtures.hpp"
+#include "schema.hpp"
 #include "typescript.hpp"
 
 namespace fs = std::filesystem;
@@ -60,6 +63,15 @@ int write_bindings(const fs::path& out) {
     return write_if_changed(out, *text) ? 0 : 1;
 }
 
+int write_schema(const fs::path& out) {
+    const auto models = gen_bindings::device_schema();
+    if (!models) {
+        fmt::print(stderr, "gen_bindings: {}\n", models.error());
+        return 1;
+    }
+    return write_if_changed(out, gen_bindings::render_schema(*models)) ? 0 : 1;
+}
+
 int write_fixtures(const fs::path& dir) {
     const auto files = gen_bindings::fixture_files();
     std::set<std::string> names;
@@ -89,9 +101,12 @@ int main(int argc, char** argv) {
     if (mode == "bindings") {
         return write_bindings(argv[2]);
     }
+    if (mode == "schema") {
+        return write_schema(argv[2]);
+    }
     if (mode == "fixtures") {
         return write_fixtures(argv[2]);
     }
-    fmt::print(stderr, "usage: gen_bindings bindings <file.ts> | gen_bindings fixtures <dir>\n");
+    fmt::print(stderr, "usage: gen_bindings bindings|schema <file.ts> | gen_bindings fixtures <dir>\n");
     return 2;
 }

@@ -15,6 +15,7 @@ import type {
   KestoV4Message,
   KestoV4Settings,
 } from "@/bindings";
+import { deviceSchema } from "@/deviceSchema";
 import {
   useDeviceStore,
   type ConnectedDeviceView,
@@ -40,75 +41,34 @@ export interface Reduced<S, P> {
 }
 export type ReducedWithAxes<S, P, A> = Reduced<S, P> & { axisStatuses: A[] };
 
-// A confirmation row: the message field that carries the device's value, and the setting (and
-// pending flag of the same name) that takes it. null: a known message that changes nothing.
-type Row = readonly [field: string, setting: string] | null;
-type RowsFor<M extends { type: string }, S> = {
-  [T in M["type"]]?: readonly [field: keyof Extract<M, { type: T }> & string, setting: keyof S & string] | null;
+// The schema's rows of one level must name, for every message tag of the level, a field of that
+// message and a key of the level's settings: a change on the C++ side that the page's types do
+// not follow fails to compile here.
+type LevelRows<M extends { type: string }, S> = {
+  readonly [T in M["type"]]: {
+    readonly field: keyof Extract<M, { type: T }> & string;
+    readonly setting: keyof S & string;
+  } | null;
+};
+type ModelRows<M extends { type: string }, S, EM extends { type: string }, E> = {
+  readonly device: { readonly messages: LevelRows<M, S> };
+  readonly entry: { readonly messages: LevelRows<EM, E> };
+};
+const SCHEMA = deviceSchema satisfies {
+  dravikV3: ModelRows<DravikV3Message, DravikV3Settings, DravikV3AxisMessage, DravikV3AxisSettings>;
+  kestoV3: ModelRows<KestoV3Message, KestoV3Settings, KestoV3TransmitterMessage, KestoV3TransmitterSettings>;
+  kestoV4: ModelRows<KestoV4Message, KestoV4Settings, KestoV4AxisMessage, KestoV4AxisSettings>;
 };
 
-const DRAVIK_V3_ROWS = {
-  serialEchoModeSet: ["echo_mode", "serialEcho"],
-  serialOutputModeSet: ["serial_output_mode", "serialOutputMode"],
-  serialDelimiterModeSet: ["serial_delimiter_mode", "serialDelimiterChar"],
-  serialRecordMarkerModeSet: ["serial_record_marker_mode", "serialRecordMarker"],
-  serialTerminatorModeSet: ["serial_terminator_mode", "serialTerminatorChar"],
-} as const satisfies RowsFor<DravikV3Message, DravikV3Settings>;
+type Confirmation = { readonly field: string; readonly setting: string } | null;
 
-const DRAVIK_V3_AXIS_ROWS = {
-  unitsReportedSet: ["units_reported", "unitsReported"],
-  scaleDirectionModeSet: ["scale_direction_mode", "scaleDirection"],
-  longScaleUsageSet: ["long_scale_usage", "longScaleMode"],
-  linearMultiplierSet: ["linear_multiplier", "linearMultiplier"],
-  displayResolutionSet: ["display_resolution", "displayResolution"],
-  encoderSensitivityModeSet: ["encoder_sensitivity_mode", "encoderSensitivityMode"],
-} as const satisfies RowsFor<DravikV3AxisMessage, DravikV3AxisSettings>;
-
-const KESTO_V3_ROWS = {
-  echoSet: ["echo_mode", "echoMode"],
-  outputModeSet: ["output_mode", "outputMode"],
-  delimiterSet: ["delimiter_char", "delimiterChar"],
-  recordMarkerSet: ["record_marker_mode", "recordMarkerMode"],
-  terminatorCharSet: ["terminator_char", "terminatorChar"],
-  rfChannelSet: ["rf_channel", "rfChannelSelection"],
-  transmitterLearned: null,
-  transmitterAssociationSet: null,
-  baudSet: null,
-  axisReading: null,
-} as const satisfies RowsFor<KestoV3Message, KestoV3Settings>;
-
-const KESTO_V3_TRANSMITTER_ROWS = {
-  unitsReportedSet: ["units_reported", "unitsReported"],
-  scaleDirectionSet: ["scale_direction", "scaleDirection"],
-  longScaleUsageSet: ["long_scale_usage", "longScaleUsage"],
-  transmitterAssociated: null,
-} as const satisfies RowsFor<KestoV3TransmitterMessage, KestoV3TransmitterSettings>;
-
-const KESTO_V4_ROWS = {
-  serialEchoModeSet: ["echo_mode", "serialEcho"],
-  serialOutputModeSet: ["output_mode", "serialOutputMode"],
-  serialDelimiterModeSet: ["serial_delimiter_mode", "serialDelimiterChar"],
-  serialRecordMarkerModeSet: ["serial_record_marker_mode", "serialRecordMarker"],
-  serialTerminatorModeSet: ["serial_terminator_mode", "serialTerminatorChar"],
-  keyboardOutputModeSet: ["keyboard_output_mode", "keyboardOutputMode"],
-} as const satisfies RowsFor<KestoV4Message, KestoV4Settings>;
-
-const KESTO_V4_AXIS_ROWS = {
-  unitsReportedSet: ["units_reported", "unitsReported"],
-  scaleDirectionModeSet: ["scale_direction_mode", "scaleDirection"],
-  longScaleUsageSet: ["long_scale_usage", "longScaleMode"],
-  outputPortsSet: ["output_ports", "outputPorts"],
-  linearMultiplierSet: ["linear_multiplier", "linearMultiplier"],
-  displayResolutionSet: ["display_resolution", "displayResolution"],
-  keyboardDelimitersSet: ["keyboard_delimiters", "keyboardDelimiters"],
-} as const satisfies RowsFor<KestoV4AxisMessage, KestoV4AxisSettings>;
-
-// Stores the confirmed value as it came and lowers the flag of the same setting. A type without
-// a row means the page and the system disagree: that is an error, not a message to drop.
-function confirmByRow<S, P>(
-  rows: Readonly<Record<string, Row>>,
+// Stores the confirmed value as it came and lowers the flag of the same setting; a message that
+// confirms nothing changes nothing. A type the schema does not list means the page and the system
+// disagree: that is an error, not a message to drop.
+function confirm<S, P>(
+  rows: Readonly<Record<string, Confirmation>>,
   unknownTypeText: string,
-  message: { type: string },
+  message: Readonly<Record<string, unknown>> & { type: string },
   settings: S,
   settingsPending: P,
 ): Reduced<S, P> {
@@ -117,11 +77,9 @@ function confirmByRow<S, P>(
   }
   const row = rows[message.type];
   if (!row) return { settings, settingsPending };
-  const [field, setting] = row;
-  const value = (message as unknown as Record<string, unknown>)[field];
   return {
-    settings: { ...settings, [setting]: value },
-    settingsPending: { ...settingsPending, [setting]: false },
+    settings: { ...settings, [row.setting]: message[row.field] },
+    settingsPending: { ...settingsPending, [row.setting]: false },
   };
 }
 
@@ -172,7 +130,7 @@ export function reduceDravikV3AxisMessage(
   settings: DravikV3AxisSettings,
   settingsPending: DravikV3AxisPending,
 ): Reduced<DravikV3AxisSettings, DravikV3AxisPending> {
-  return confirmByRow(DRAVIK_V3_AXIS_ROWS, "Unsupported message type: ", message, settings, settingsPending);
+  return confirm(SCHEMA.dravikV3.entry.messages, "Unsupported message type: ", message, settings, settingsPending);
 }
 
 export function reduceDravikV3Message(
@@ -184,7 +142,7 @@ export function reduceDravikV3Message(
   switch (message.type) {
     case "dravikV3AxisMessage":
       return {
-        ...reduceListEntry(settings, settingsPending, "perAxisSettings", message.axis, (entry, entryPending) =>
+        ...reduceListEntry(settings, settingsPending, SCHEMA.dravikV3.list, message.axis, (entry, entryPending) =>
           reduceDravikV3AxisMessage(message.message, entry, entryPending),
         ),
         axisStatuses,
@@ -202,7 +160,7 @@ export function reduceDravikV3Message(
     }
     default:
       return {
-        ...confirmByRow(DRAVIK_V3_ROWS, "Unsupported message type: ", message, settings, settingsPending),
+        ...confirm(SCHEMA.dravikV3.device.messages, "Unsupported message type: ", message, settings, settingsPending),
         axisStatuses,
       };
   }
@@ -215,7 +173,7 @@ export function reduceKestoV3TransmitterMessage(
 ): Reduced<KestoV3TransmitterSettings | null, KestoV3TransmitterPending> {
   // A slot without a learned transmitter takes nothing, not even its pending flags.
   if (settings === null) return { settings, settingsPending };
-  return confirmByRow(KESTO_V3_TRANSMITTER_ROWS, "Unhandled message ", message, settings, settingsPending);
+  return confirm(SCHEMA.kestoV3.entry.messages, "Unhandled message ", message, settings, settingsPending);
 }
 
 export function reduceKestoV3Message(
@@ -224,11 +182,11 @@ export function reduceKestoV3Message(
   settingsPending: KestoV3SettingsPending,
 ): Reduced<KestoV3Settings, KestoV3SettingsPending> {
   if (message.type === "transmitterMessage") {
-    return reduceListEntry(settings, settingsPending, "transmitters", message.axis, (entry, entryPending) =>
+    return reduceListEntry(settings, settingsPending, SCHEMA.kestoV3.list, message.axis, (entry, entryPending) =>
       reduceKestoV3TransmitterMessage(message.message, entry, entryPending),
     );
   }
-  return confirmByRow(KESTO_V3_ROWS, "Unhandled message: ", message, settings, settingsPending);
+  return confirm(SCHEMA.kestoV3.device.messages, "Unhandled message: ", message, settings, settingsPending);
 }
 
 export function reduceKestoV4AxisMessage(
@@ -236,7 +194,7 @@ export function reduceKestoV4AxisMessage(
   settings: KestoV4AxisSettings,
   settingsPending: KestoV4AxisPending,
 ): Reduced<KestoV4AxisSettings, KestoV4AxisPending> {
-  return confirmByRow(KESTO_V4_AXIS_ROWS, "Unhandled message ", message, settings, settingsPending);
+  return confirm(SCHEMA.kestoV4.entry.messages, "Unhandled message ", message, settings, settingsPending);
 }
 
 export function reduceKestoV4Message(
@@ -248,7 +206,7 @@ export function reduceKestoV4Message(
   switch (message.type) {
     case "kestoV4AxisMessage":
       return {
-        ...reduceListEntry(settings, settingsPending, "perAxisSettings", message.axis, (entry, entryPending) =>
+        ...reduceListEntry(settings, settingsPending, SCHEMA.kestoV4.list, message.axis, (entry, entryPending) =>
           reduceKestoV4AxisMessage(message.message, entry, entryPending),
         ),
         axisStatuses,
@@ -271,7 +229,7 @@ export function reduceKestoV4Message(
     }
     default:
       return {
-        ...confirmByRow(KESTO_V4_ROWS, "Unhandled message ", message, settings, settingsPending),
+        ...confirm(SCHEMA.kestoV4.device.messages, "Unhandled message ", message, settings, settingsPending),
         axisStatuses,
       };
   }

@@ -8,6 +8,7 @@ import {
   type KestoV3Settings,
   type KestoV4Settings,
 } from "@/bindings";
+import { deviceSchema } from "@/deviceSchema";
 import { notify } from "@/lib/notify";
 
 // Further attempts after a failed connect; they follow at once, with no pause.
@@ -80,71 +81,54 @@ function times<T>(count: number, make: () => T): T[] {
   return Array.from({ length: count }, make);
 }
 
-// What differs between the models: their label and the shape of their fresh flags.
+function allFalse<K extends string>(keys: readonly K[]): Record<K, boolean> {
+  return Object.fromEntries(keys.map((key) => [key, false])) as Record<K, boolean>;
+}
+
+interface PendingSchema<L extends string, D extends string, E extends string> {
+  readonly list: L;
+  readonly entries: number;
+  readonly device: { readonly pending: readonly D[] };
+  readonly entry: { readonly pending: readonly E[] };
+}
+
+// A model's all-false flags: one per device-wide setting, and a record of one per setting for
+// each entry of its per-axis (per-slot) list.
+function freshPending<L extends string, D extends string, E extends string>(
+  schema: PendingSchema<L, D, E>,
+): Record<D, boolean> & Record<L, Record<E, boolean>[]> {
+  const list = { [schema.list]: times(schema.entries, () => allFalse(schema.entry.pending)) } as Record<
+    L,
+    Record<E, boolean>[]
+  >;
+  return { ...allFalse(schema.device.pending), ...list };
+}
+
+// What differs between the models: their label and the shape of their fresh axis flags.
 const MODELS: { [T in DeviceType]: { label: string; defaults: () => PendingDefaults<T> } } = {
   dravikV3: {
     label: "Dravik v3",
     defaults: () => ({
       type: "dravikV3",
-      settingsPending: {
-        serialEcho: false,
-        serialOutputMode: false,
-        serialDelimiterChar: false,
-        serialRecordMarker: false,
-        serialTerminatorChar: false,
-        perAxisSettings: times(3, () => ({
-          unitsReported: false,
-          scaleDirection: false,
-          longScaleMode: false,
-          linearMultiplier: false,
-          displayResolution: false,
-          encoderSensitivityMode: false,
-        })),
-      },
-      axisStatuses: times(3, () => ({ reported: false, connected: false })),
+      settingsPending: freshPending(deviceSchema.dravikV3),
+      axisStatuses: times(deviceSchema.dravikV3.entries, () => ({ reported: false, connected: false })),
     }),
   },
   kestoV3: {
     label: "Kesto v3",
-    defaults: () => ({
-      type: "kestoV3",
-      settingsPending: {
-        outputMode: false,
-        delimiterChar: false,
-        echoMode: false,
-        recordMarkerMode: false,
-        terminatorChar: false,
-        rfChannelSelection: false,
-        transmitters: times(8, () => ({
-          unitsReported: false,
-          scaleDirection: false,
-          longScaleUsage: false,
-        })),
-      },
-    }),
+    defaults: () => ({ type: "kestoV3", settingsPending: freshPending(deviceSchema.kestoV3) }),
   },
   kestoV4: {
     label: "Kesto v4",
     defaults: () => ({
       type: "kestoV4",
-      settingsPending: {
-        serialEcho: false,
-        serialOutputMode: false,
-        serialDelimiterChar: false,
-        serialRecordMarker: false,
-        serialTerminatorChar: false,
-        keyboardOutputMode: false,
-        perAxisSettings: times(8, () => ({
-          unitsReported: false,
-          scaleDirection: false,
-          longScaleMode: false,
-          outputPorts: false,
-          linearMultiplier: false,
-          displayResolution: false,
-          keyboardDelimiters: false,
-        })),
-      },
-      axisStatuses: times(8, () => ({ reported: false, connected: false, ok: false, lowBattery: false })),
+      settingsPending: freshPending(deviceSchema.kestoV4),
+      axisStatuses: times(deviceSchema.kestoV4.entries, () => ({
+        reported: false,
+        connected: false,
+        ok: false,
+        lowBattery: false,
+      })),
     }),
   },
 };

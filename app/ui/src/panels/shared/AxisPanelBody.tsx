@@ -31,7 +31,7 @@ export interface AxisPanelModel<Status> {
 interface AxisPanelBodyProps<Status> {
   model: AxisPanelModel<Status>;
   settings: { perAxisSettings: readonly { linearMultiplier: number }[] };
-  settingsPending: { perAxisSettings: readonly object[] };
+  settingsPending: { perAxisSettings: readonly Readonly<Record<string, boolean>>[] };
   axisStatuses: readonly Status[];
 }
 

@@ -49,8 +49,8 @@ export function targetSettingRows<T>() {
 
 interface DeviceSelectsProps {
   rows: readonly DeviceSettingRow[];
-  settings: object;
-  pending: object;
+  settings: Readonly<Record<string, unknown>>;
+  pending: Readonly<Record<string, unknown>>;
   // Raises the device-wide flag of the key before its command is sent.
   raise: (key: string) => void;
 }
@@ -58,16 +58,14 @@ interface DeviceSelectsProps {
 // The device-wide selects of a panel: each shows its stored value, is pending on its own flag,
 // and raises that flag before it sends.
 export function DeviceSelects({ rows, settings, pending, raise }: DeviceSelectsProps) {
-  const values = settings as Record<string, unknown>;
-  const flags = pending as Record<string, unknown>;
   return rows.map((row) => (
     <SettingSelect
       key={row.id}
       id={row.id}
       label={row.label}
       items={row.items}
-      value={String(values[row.id])}
-      pending={flags[row.id] === true}
+      value={String(settings[row.id])}
+      pending={pending[row.id] === true}
       setter={async (value: string) => {
         raise(row.id);
         await row.send(value);
@@ -82,8 +80,8 @@ interface TargetSelectProps {
   // The indices a change on "all" reaches; "all" shows the value that they share.
   targets: number[];
   // Every axis's or slot's settings (null for an empty slot) and flags, by index.
-  entries: readonly (object | null)[];
-  flags: readonly object[];
+  entries: readonly (Readonly<Record<string, unknown>> | null)[];
+  flags: readonly Readonly<Record<string, unknown>>[];
   // The reported gate; only passed to selects that wait for a reading.
   reported: boolean;
   // Raises entry `target`'s flag of the key before its command is sent.
@@ -91,7 +89,7 @@ interface TargetSelectProps {
 }
 
 export function TargetSelect({ row, tab, targets, entries, flags, reported, raise }: TargetSelectProps) {
-  const key = row.id as never;
+  const key = row.id;
   const shown = tab === "all" ? targets.map((target) => entries[target] ?? {}) : [entries[tab] ?? {}];
   return (
     <PerAxisSelect

@@ -1,8 +1,9 @@
+import { deviceSchema } from "@/deviceSchema";
 import { useDeviceStore } from "@/store/deviceStore";
 
-type FlagRecord = Record<string, boolean>;
+type FlagRecord = Readonly<Record<string, boolean>>;
 // One shape for the three models: device-wide flags plus one list of per-target flag records.
-type PendingShape = Record<string, boolean | FlagRecord[]>;
+type PendingShape = Readonly<Record<string, boolean | readonly FlagRecord[]>>;
 
 // Lowers a flag that a control's setter raised when its command was rejected: a rejected command
 // queued nothing, so no confirmation would ever lower it. `key` is the setting's key (the
@@ -12,14 +13,14 @@ export function lowerPendingFlag(key: string, target?: number): void {
   useDeviceStore.setState((state) => {
     const device = state.connectedDevice;
     if (device === null) return state;
-    const pending = device.settingsPending as unknown as PendingShape;
+    const pending: PendingShape = device.settingsPending;
     if (target === undefined) {
       if (pending[key] !== true) return state;
       return { connectedDevice: { ...device, settingsPending: { ...pending, [key]: false } } as typeof device };
     }
-    const listKey = Object.keys(pending).find((name) => Array.isArray(pending[name]));
-    const list = listKey === undefined ? undefined : (pending[listKey] as FlagRecord[]);
-    if (listKey === undefined || list?.[target]?.[key] !== true) return state;
+    const listKey = deviceSchema[device.type].list;
+    const list = pending[listKey];
+    if (!Array.isArray(list) || list[target]?.[key] !== true) return state;
     const lowered = list.map((entry, index) => (index === target ? { ...entry, [key]: false } : entry));
     return {
       connectedDevice: { ...device, settingsPending: { ...pending, [listKey]: lowered } } as typeof device,

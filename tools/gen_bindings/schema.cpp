@@ -1,0 +1,187 @@
+#include "schema.hpp"
+
+#include <array>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "json/record.hpp"
+#include "models/dravik_v3/settings_table.hpp"
+#include "models/kesto_v3/settings_table.hpp"
+#include "models/kesto_v4/confirmations.hpp"
+#include "models/kesto_v4/settings_table.hpp"
+#include "models/messages.hpp"
+
+namespace gen_bindings {
+
+namespace {
+
+namespace json = qorv_hardware::json;
+namespace devices = qorv_hardware::devices;
+using qorv_hardware::messages::DeviceModel;
+
+template <class T>
+using Found = std::expected<T, std::string>;
+
+// The position of Alternative among the alternatives of the tagged record Tagged.
+template <class Tagged, class Alternative>
+constexpr std::size_t alternative_index() {
+    using Variant = decltype(Tagged::value);
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        std::size_t index = sizeof...(I);
+        ((std::is_same_v<std::variant_alternative_t<I, Variant>, Alternative> ? (index = I, true) : false) || ...);
+        return index;
+    }
+    (std::make_index_sequence<std::variant_size_v<Variant>>{});
+}
+
+// The JSON key of the settings member `pointer` points to.
+template <class Settings, class Pointer>
+Found<std::string> settings_key(Pointer pointer) {
+    std::optional<std::string> key;
+    json::for_each_member<Settings>([&](const auto& m) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(m.pointer)>, Pointer>) {
+            if (m.pointer == pointer) key = std::string(m.key);
+        }
+    });
+    if (!key) return std::unexpected(std::string("a row names a settings member that has no JSON key"));
+    return *key;
+}
+
+// The length of a settings list whose elements are Entry (or an optional Entry); 0 for any other
+// member type.
+template <class Member, class Entry>
+constexpr std::size_t entries_of() {
+    if constexpr (requires {
+                      std::tuple_size<Member>::value;
+                      typename Member::value_type;
+                  }) {
+        using Element = typename Member::value_type;
+        if constexpr (std::is_same_v<Element, Entry> || std::is_same_v<Element, std::optional<Entry>>) {
+            return std::tuple_size_v<Member>;
+        }
+    }
+    return 0;
+}
+
+// The messages of the tagged record Messages, with the setting each confirmation of `claims`
+// (rows or other confirmations, all of Messages' alternatives) reports, and the flags of Settings
+// (its keys but `skip`).
+template <class Messages, class Settings, class... Claims>
+Found<SchemaLevel> level(const std::tuple<Claims...>& claims, std::string_view skip = {}) {
+    SchemaLevel out;
+    for (const std::string_view tag : Messages::json_tags) {
+        out.messages.push_back({std::string(tag), std::nullopt, std::nullopt});
+    }
+    std::optional<std::string> error;
+    const auto claim = [&](const auto& row) {
+        using Row = std::remove_cvref_t<decltype(row)>;
+        using Message = typename Row::Message;
+        constexpr std::size_t index = alternative_index<Messages, Message>();
+        static_assert(index < Messages::json_tags.size(), "a row confirms a message of another variant");
+        static_assert(std::tuple_size_v<decltype(Message::json_fields())> == 1,
+                      "a confirming message carries the one value it confirms");
+        SchemaMessage& message = out.messages[index];
+        auto key = settings_key<Settings>(row.field);
+        if (!key) {
+            error = fmt::format("{}: {}", message.tag, key.error());
+        } else if (message.setting) {
+            error = fmt::format("{} confirms two settings", message.tag);
+        } else {
+            message.field = std::string(std::get<0>(Message::json_fields()).key);
+            message.setting = *key;
+        }
+    };
+    std::apply([&](const auto&... row) { (claim(row), ...); }, claims);
+    if (error) return std::unexpected(*error);
+    json::for_each_member<Settings>([&](const auto& m) {
+        if (m.key != skip) out.pending.emplace_back(m.key);
+    });
+    return out;
+}
+
+template <DeviceModel Model, class Messages, class Settings, class EntryMessages, class Entry>
+Found<ModelSchema> model(const auto& device_claims, const auto& entry_claims) {
+    ModelSchema out{std::string(qorv_hardware::messages::device_model_tag(Model)), {}, 0, {}, {}};
+    json::for_each_member<Settings>([&](const auto& m) {
+        constexpr std::size_t count = entries_of<typename std::remove_cvref_t<decltype(m)>::value_type, Entry>();
+        if constexpr (count > 0) {
+            out.list = std::string(m.key);
+            out.entries = count;
+        }
+    });
+    if (out.list.empty()) return std::unexpected(fmt::format("{}: the settings hold no list of axes", out.model));
+    auto device = level<Messages, Settings>(device_claims, out.list);
+    auto entry = level<EntryMessages, Entry>(entry_claims);
+    if (!device) return std::unexpected(fmt::format("{}: {}", out.model, device.error()));
+    if (!entry) return std::unexpected(fmt::format("{}: {}", out.model, entry.error()));
+    out.device = std::move(*device);
+    out.entry = std::move(*entry);
+    return out;
+}
+
+void render_level(std::string& out, std::string_view name, const SchemaLevel& level) {
+    out += fmt::format("    {}: {{\n      messages: {{\n", name);
+    for (const SchemaMessage& m : level.messages) {
+        if (m.setting) {
+            out += fmt::format("        {}: {{ field: \"{}\", setting: \"{}\" }},\n", m.tag, *m.field, *m.setting);
+        } else {
+            out += fmt::format("        {}: null,\n", m.tag);
+        }
+    }
+    out += "      },\n      pending: [\n";
+    for (const std::string& key : level.pending) {
+        out += fmt::format("        \"{}\",\n", key);
+    }
+    out += "      ],\n    },\n";
+}
+
+}  // namespace
+
+std::expected<std::vector<ModelSchema>, std::string> device_schema() {
+    namespace d3 = devices::dravik_v3;
+    namespace v3 = devices::kesto_v3;
+    namespace v4 = devices::kesto_v4;
+    const std::array made{
+        model<DeviceModel::DravikV3, d3::DravikV3Message, d3::DravikV3Settings, d3::DravikV3AxisMessage,
+              d3::DravikV3AxisSettings>(d3::rows::DEVICE_SETTINGS, d3::rows::AXIS_SETTINGS),
+        model<DeviceModel::KestoV3, v3::KestoV3Message, v3::KestoV3Settings, v3::KestoV3TransmitterMessage,
+              v3::KestoV3TransmitterSettings>(v3::rows::DEVICE_SETTINGS, v3::rows::SLOT_SETTINGS),
+        model<DeviceModel::KestoV4, v4::KestoV4Message, v4::KestoV4Settings, v4::KestoV4AxisMessage,
+              v4::KestoV4AxisSettings>(
+            v4::rows::DEVICE_SETTINGS,
+            std::tuple_cat(v4::rows::AXIS_SETTINGS, v4::rows::AXIS_CONFIRMATIONS_BEYOND_ROWS)),
+    };
+    std::vector<ModelSchema> out;
+    for (const auto& one : made) {
+        if (!one) return std::unexpected(one.error());
+        out.push_back(*one);
+    }
+    return out;
+}
+
+std::string render_schema(const std::vector<ModelSchema>& models) {
+    std::string out =
+        "// Generated by tools/gen_bindings from the program's settings rows and type descriptions.\n"
+        "// Do not edit by hand; refresh it with: cmake --build --preset default --target update_bindings\n"
+        "\n"
+        "// For each model: the settings key of its per-axis (per-slot) list and the list's length; for\n"
+        "// the device and for one entry of the list, every message tag with the message field and the\n"
+        "// setting a confirmation carries (null: the message confirms no setting), and the settings keys\n"
+        "// that have a pending flag.\n"
+        "export const deviceSchema = {\n";
+    for (const ModelSchema& m : models) {
+        out += fmt::format("  {}: {{\n    list: \"{}\",\n    entries: {},\n", m.model, m.list, m.entries);
+        render_level(out, "device", m.device);
+        render_level(out, "entry", m.entry);
+        out += "  },\n";
+    }
+    out += "} as const;\n";
+    return out;
+}
+
+}  // namespace gen_bindings
