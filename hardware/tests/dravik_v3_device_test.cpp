@@ -23,6 +23,7 @@
 #include "models/dravik_v3/setters.hpp"
 #include "models/kesto_v4/setters.hpp"
 #include "poll_outcome.hpp"
+#include "pty_rows.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 
@@ -34,30 +35,12 @@ using qorv_hardware::testing::InMemoryPort;
 using qorv_hardware::testing::LineEnd;
 
 using qorv_hardware::testing::DeviceRig;
+using qorv_hardware::testing::dravik_v3_varied_settings;
 using qorv_hardware::testing::DravikV3Rig;
 
 namespace {
 
 using Rig = DeviceRig<DravikV3Rig>;
-
-DravikV3Multiplexer::Settings varied_settings() {
-    auto settings = DravikV3Multiplexer::factory_settings();
-    settings.serial_echo = DravikV3SerialEchoMode::Enabled;
-    settings.serial_output_mode = DravikV3SerialOutputMode::PositionTx;
-    settings.serial_delimiter_char = DravikV3SerialDelimiterMode::Space;
-    settings.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
-    settings.serial_terminator_char = DravikV3SerialTerminatorMode::Semicolon;
-    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
-        auto& a = settings.per_axis_settings[axis];
-        a.units_reported = static_cast<DravikV3UnitsReported>(axis % 2);
-        a.scale_direction = static_cast<DravikV3ScaleDirectionMode>((axis + 1) % 2);
-        a.long_scale_mode = static_cast<DravikV3LongScaleUsage>(axis % 2);
-        a.linear_multiplier = DravikV3LinearMultiplier{0.75 + 0.5 * static_cast<double>(axis)};
-        a.display_resolution = static_cast<DravikV3DisplayResolution>(axis + 2);
-        a.encoder_sensitivity_mode = static_cast<DravikV3EncoderSensitivityMode>(3 - axis);
-    }
-    return settings;
-}
 
 DravikV3Message reading(std::size_t axis, double position) {
     return DravikV3Message{DravikV3Message::AxisReading{axis, position}};
@@ -75,7 +58,7 @@ DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value)
 
 TEST(DravikV3Connect, ReadsEverySettingAndTheStatusInQueryOrder) {
     Rig rig;
-    const auto settings = varied_settings();
+    const auto settings = dravik_v3_varied_settings();
     rig.multiplexer.set_settings(settings);
     rig.multiplexer.set_axis_status(5);
 
@@ -327,7 +310,7 @@ TEST(DravikV3Pty, ConnectReadsEverySetting) {
         SCOPED_TRACE(c.name);
         DravikV3Simulator sim(sim_options(c.reply_end));
         ASSERT_TRUE(sim.valid()) << sim.error();
-        auto settings = varied_settings();
+        auto settings = dravik_v3_varied_settings();
         settings.serial_echo = c.echo;
         sim.multiplexer().set_settings(settings);
         sim.multiplexer().set_axis_status(3);

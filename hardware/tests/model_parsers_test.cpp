@@ -11,6 +11,7 @@
 #include "models/dravik_v3/parsers.hpp"
 #include "models/kesto_v4/parsers.hpp"
 #include "parser_cases.hpp"
+#include "typed_rows.hpp"
 
 namespace qorv_hardware::testing {
 namespace {
@@ -86,14 +87,6 @@ struct DravikV3Replies {
 
 template <class Row>
 class SharedReplyForms : public ::testing::Test {};
-
-struct RowName {
-    template <class Row>
-    static std::string GetName(int) {
-        return std::string(::testing::internal::GetTypeName<Row>())
-            .substr(std::string("qorv_hardware::testing::(anonymous namespace)::").size());
-    }
-};
 
 using Rows = ::testing::Types<KestoV4Replies, DravikV3Replies>;
 TYPED_TEST_SUITE(SharedReplyForms, Rows, RowName);

@@ -15,6 +15,7 @@
 
 #include "model_type_checks.hpp"
 #include "model_type_rows.hpp"
+#include "typed_rows.hpp"
 
 namespace {
 
@@ -25,16 +26,9 @@ using model_checks::value_json;
 template <class Row>
 class ModelTypes : public ::testing::Test {};
 
-struct RowName {
-    template <class Row>
-    static std::string GetName(int) {
-        return std::string(::testing::internal::GetTypeName<Row>()).substr(std::string("model_type_rows::").size());
-    }
-};
-
 using Rows =
     ::testing::Types<model_type_rows::KestoV4Types, model_type_rows::KestoV3Types, model_type_rows::DravikV3Types>;
-TYPED_TEST_SUITE(ModelTypes, Rows, RowName);
+TYPED_TEST_SUITE(ModelTypes, Rows, qorv_hardware::testing::RowName);
 
 TYPED_TEST(ModelTypes, SettingsObjectIsWrittenExactly) {
     const std::string expected = TypeParam::settings_json();

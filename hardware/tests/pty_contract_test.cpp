@@ -19,6 +19,7 @@
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/kesto_v3_simulator.hpp"
 #include "testing/kesto_v4_simulator.hpp"
+#include "typed_rows.hpp"
 
 namespace qorv_hardware::testing {
 namespace {
@@ -63,25 +64,7 @@ struct DravikV3Pty {
     static Simulator::Options options() { return {RATE, LineEnd::CrLf, "3.0.2"}; }
 
     // Settings away from the factory's, so that taking the default shows.
-    static void before_connect(Simulator& sim) {
-        using namespace devices::dravik_v3;
-        auto settings = DravikV3Multiplexer::factory_settings();
-        settings.serial_echo = DravikV3SerialEchoMode::Enabled;
-        settings.serial_output_mode = DravikV3SerialOutputMode::PositionTx;
-        settings.serial_delimiter_char = DravikV3SerialDelimiterMode::Space;
-        settings.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
-        settings.serial_terminator_char = DravikV3SerialTerminatorMode::Semicolon;
-        for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
-            auto& a = settings.per_axis_settings[axis];
-            a.units_reported = static_cast<DravikV3UnitsReported>(axis % 2);
-            a.scale_direction = static_cast<DravikV3ScaleDirectionMode>((axis + 1) % 2);
-            a.long_scale_mode = static_cast<DravikV3LongScaleUsage>(axis % 2);
-            a.linear_multiplier = DravikV3LinearMultiplier{0.75 + 0.5 * static_cast<double>(axis)};
-            a.display_resolution = static_cast<DravikV3DisplayResolution>(axis + 2);
-            a.encoder_sensitivity_mode = static_cast<DravikV3EncoderSensitivityMode>(3 - axis);
-        }
-        sim.multiplexer().set_settings(settings);
-    }
+    static void before_connect(Simulator& sim) { sim.multiplexer().set_settings(dravik_v3_varied_settings()); }
     static void queue_a_line(Device& device) {
         device.set_serial_echo(devices::dravik_v3::DravikV3SerialEchoMode::Enabled);
     }
@@ -125,14 +108,6 @@ struct KestoV3Pty {
 
 template <class Row>
 class PtyContract : public ::testing::Test {};
-
-struct RowName {
-    template <class Row>
-    static std::string GetName(int) {
-        return std::string(::testing::internal::GetTypeName<Row>())
-            .substr(std::string("qorv_hardware::testing::(anonymous namespace)::").size());
-    }
-};
 
 using Rows = ::testing::Types<KestoV4Pty, KestoV3Pty, DravikV3Pty>;
 TYPED_TEST_SUITE(PtyContract, Rows, RowName);
