@@ -1,7 +1,5 @@
 #include "commands/registry.hpp"
 
-#include <fmt/format.h>
-
 #include "commands/connection.hpp"
 #include "commands/dravik_v3.hpp"
 #include "commands/kesto_v3.hpp"
@@ -43,13 +41,11 @@ const CommandEntry* CommandRegistry::find(std::string_view name) const {
     return it == by_name_.end() ? nullptr : &entries_[it->second];
 }
 
-std::string command_not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
-
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state) {
     return [registry = std::move(registry), &state](std::string_view name, nlohmann::json args, ipc::ReplyFn reply) {
         const CommandEntry* entry = registry->find(name);
         if (entry == nullptr) {
-            ipc::deliver(reply, ipc::CommandReply::failure(command_not_found_text(name)));
+            ipc::deliver(reply, ipc::command_not_found(name));
             return;
         }
         // Commands without arguments never look at them.

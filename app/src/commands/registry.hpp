@@ -43,12 +43,9 @@ private:
     std::unordered_map<std::string_view, std::size_t> by_name_;
 };
 
-// "Command " + name + " not found"
-std::string command_not_found_text(std::string_view name);
-
 // The shell's command handler over `registry` and `state` (both must outlive it): starts the
 // named command with its arguments and returns at once; the reply comes once, later. A name that
-// matches no command is answered with command_not_found_text at once.
+// matches no command is answered with ipc::command_not_found at once.
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state);
 
 // ---- Descriptions for the page's typed bindings ---------------------------------------------

@@ -50,6 +50,12 @@ private:
     CommandReply(bool is_ok, std::string text) : ok(is_ok), payload(std::move(text)) {}
 };
 
+// The failure a call to a name no command has is answered with, by the command handler and by a
+// shell that has none.
+inline CommandReply command_not_found(std::string_view name) {
+    return CommandReply::failure("Command " + std::string(name) + " not found");
+}
+
 // Called from any thread, once per call; it only hands the answer on (the shell posts it to
 // its main thread), so a command may answer from inside the device lock.
 using ReplyFn = std::function<void(CommandReply)>;

@@ -241,7 +241,7 @@ void MainWindow::Impl::on_message(std::string_view text) {
         return;
     }
     if (!handler) {
-        reply(ipc::CommandReply::failure("Command " + request->cmd + " not found"));
+        reply(ipc::command_not_found(request->cmd));
         return;
     }
     try {

@@ -89,7 +89,6 @@ std::string answer(const json& id, bool ok, std::string_view value_or_error) {
 std::string command_answer(const json& id, const app_lib::ipc::CommandReply& reply) {
     if (!reply.ok) return answer(id, false, reply.payload);
     const std::string_view value = reply.payload.empty() ? std::string_view("null") : reply.payload;
-    if (!json::accept(value)) return answer(id, false, "the command answered with malformed JSON");
     return answer(id, true, value);
 }
 

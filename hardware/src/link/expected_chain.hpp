@@ -61,12 +61,11 @@ requires detail::is_expected<std::remove_cvref_t<X>>::value [[nodiscard]] auto t
     }
 }
 
-// `x`'s failure as an expected of another value type, for a step that ends early on it.
-template <class T, class X>
-requires detail::is_expected<std::remove_cvref_t<X>>::value
-    [[nodiscard]] std::expected<T, typename std::remove_cvref_t<X>::error_type>
-    failure_of(X&& x) {
-    return std::expected<T, typename std::remove_cvref_t<X>::error_type>(std::unexpect, std::forward<X>(x).error());
+// `x`'s failure, passed on by a step that ends early on it: converts to an expected of any value
+// type with the same error type. `x` is an expected or any outcome with the same error() member.
+template <class X>
+[[nodiscard]] auto failure_of(X&& x) -> std::unexpected<std::remove_cvref_t<decltype(std::forward<X>(x).error())>> {
+    return std::unexpected<std::remove_cvref_t<decltype(std::forward<X>(x).error())>>(std::forward<X>(x).error());
 }
 
 }  // namespace qorv_hardware::devices

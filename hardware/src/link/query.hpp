@@ -113,7 +113,7 @@ auto take_reply_line(LineBuffer& buffer, std::string_view line, Parser& parser)
     const std::size_t line_size = line.size();
     auto outcome = std::invoke(parser, trim_blanks(line));
     if (outcome.has_error()) {
-        return std::unexpected(std::move(outcome).error());
+        return failure_of(std::move(outcome));
     }
     buffer.consume(line_size);
     if (outcome.has_value()) {
@@ -165,7 +165,7 @@ std::expected<void, DeviceError> await_replies(SerialPort& port, LineBuffer& buf
         }
         auto taken = detail::take_reply_line(buffer, *line, parser);
         if (!taken) {
-            return std::unexpected(std::move(taken).error());
+            return failure_of(std::move(taken));
         }
         if (*taken && claimed(std::move(**taken))) {
             return {};

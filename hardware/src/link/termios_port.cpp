@@ -1,4 +1,5 @@
 #include "link/termios_port.hpp"
+#include "link/expected_chain.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -42,7 +43,7 @@ std::expected<std::unique_ptr<TermiosPort>, SerialError> TermiosPort::open(const
     }
     auto speed = posix::termios_speed(baud_rate);
     if (!speed) {
-        return std::unexpected(std::move(speed).error());
+        return failure_of(std::move(speed));
     }
 
     OwnedFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -90,7 +91,7 @@ std::expected<std::size_t, SerialError> TermiosPort::read_within(std::span<char>
     }
     const auto revents = posix::poll_for(fd_.get(), POLLIN, wait, "read failed");
     if (!revents) {
-        return std::unexpected(revents.error());
+        return failure_of(std::move(revents));
     }
     if (*revents == 0) {
         return std::unexpected(timed_out("no data within the read time-out"));
@@ -132,7 +133,7 @@ std::expected<void, SerialError> TermiosPort::write_all(std::string_view bytes) 
         }
         const auto revents = posix::poll_for(fd_.get(), POLLOUT, WRITE_STALL_TIMEOUT, "write failed");
         if (!revents) {
-            return std::unexpected(revents.error());
+            return failure_of(std::move(revents));
         }
         if (*revents == 0) {
             return std::unexpected(timed_out("write stalled"));
@@ -164,7 +165,7 @@ PortOpener system_port_opener() {
     return [](const std::string& name, SerialBaudRate rate) -> std::expected<std::unique_ptr<SerialPort>, SerialError> {
         auto port = TermiosPort::open(name, rate);
         if (!port) {
-            return std::unexpected(std::move(port).error());
+            return failure_of(std::move(port));
         }
         return std::unique_ptr<SerialPort>(std::move(*port));
     };

@@ -5,7 +5,6 @@
 // query lines of the LF-terminated models. What each model asks, in which order, and how it
 // ends its exchanges stays in the model.
 
-#include <array>
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -13,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "link/baud_rate.hpp"
@@ -56,29 +54,6 @@ struct IdentifiedPort {
 // "<letters> <axis + 1>" + terminator (LF unless told): the query of one axis's setting.
 [[nodiscard]] std::string lf_axis_query(std::string_view letters, std::size_t axis, char terminator = LF);
 
-// A row of a model's table of connect queries: the query line (device-wide) or its letters
-// (per axis, see lf_axis_query), the reply's parser and the settings field the value goes to.
-template <class Parser, class Field>
-struct DeviceQuery {
-    std::string_view query;
-    Parser parser;
-    Field field;
-};
-template <class Parser, class Field>
-struct AxisQuery {
-    std::string_view letters;
-    Parser parser;
-    Field field;
-};
-template <class Parser, class Field>
-constexpr DeviceQuery<Parser, Field> device_query(std::string_view query, Parser parser, Field field) {
-    return {query, parser, field};
-}
-template <class Parser, class Field>
-constexpr AxisQuery<Parser, Field> axis_query(std::string_view letters, Parser parser, Field field) {
-    return {letters, parser, field};
-}
-
 // Runs connect's exchanges one after another, each storing its value; once one fails the later
 // ones are not sent, and result() gives that first failure. `Exchange` is called as
 // exchange(query, parser) and answers like send_and_await_reply.
@@ -113,14 +88,14 @@ public:
         return *this;
     }
 
-    // Every row of a model's table of device-wide queries (device_query), in table order.
+    // Every device-wide setting row (query line, parser, field), in table order.
     template <class Settings, class... Rows>
     QuerySteps& read_rows(const std::tuple<Rows...>& rows, Settings& settings) {
         std::apply([&](const auto&... row) { (read(row.query, row.parser, settings.*(row.field)), ...); }, rows);
         return *this;
     }
 
-    // Every row of a model's table of per-axis queries (axis_query) for `axis`, in table order.
+    // Every per-axis setting row (query letters, parser, field) for `axis`, in table order.
     template <class AxisSettings, class... Rows>
     QuerySteps& read_axis_rows(const std::tuple<Rows...>& rows, std::size_t axis, AxisSettings& settings,
                                char terminator = LF) {
@@ -143,19 +118,6 @@ private:
     Exchange exchange_;
     std::optional<DeviceError> error_;
 };
-
-// `query_axis(axis)` for axis 0, 1, ... N - 1, stopping at the first error.
-template <std::size_t N, class QueryAxis>
-[[nodiscard]] auto query_each_axis(QueryAxis&& query_axis)
-    -> std::expected<std::array<typename std::invoke_result_t<QueryAxis&, std::size_t>::value_type, N>, DeviceError> {
-    std::array<typename std::invoke_result_t<QueryAxis&, std::size_t>::value_type, N> all{};
-    for (std::size_t axis = 0; axis < N; ++axis) {
-        auto one = query_axis(axis);
-        if (!one) return std::unexpected(std::move(one).error());
-        all[axis] = std::move(*one);
-    }
-    return all;
-}
 
 // The exchanges of a model: the query line, then the reply wait of `wait`.
 [[nodiscard]] inline auto exchange(SerialPort& port, LineBuffer& buffer, ReplyWait wait) {

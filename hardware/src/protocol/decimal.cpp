@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "link/expected_chain.hpp"
 #include "link/query.hpp"
 
 namespace qorv_hardware::devices::shared {
@@ -79,7 +80,7 @@ bool overflows(const DecimalShape& shape) {
 
 std::expected<double, DeviceError> parse_decimal_f64(std::string_view field) {
     if (auto text = utf8_text(field); !text) {
-        return std::unexpected(std::move(text).error());
+        return failure_of(std::move(text));
     }
     bool negative = false;
     std::string_view rest = field;

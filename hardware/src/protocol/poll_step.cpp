@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "link/expected_chain.hpp"
 #include "link/query.hpp"
 
 namespace qorv_hardware::devices::shared {
@@ -87,12 +88,12 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
     LineBuffer& buffer = link.line_buffer();
     const std::uint64_t before = buffer.appended_total();
     if (auto read = read_for_poll(link.port(), buffer, read_errors); !read) {
-        return std::unexpected(std::move(read).error());
+        return failure_of(std::move(read));
     }
     const bool quiet = buffer.appended_total() == before;
     if (buffer.empty()) {
         if (quiet) buffer.line_paused();
-        if (auto written = idle_write(); !written) return std::unexpected(std::move(written).error());
+        if (auto written = idle_write(); !written) return failure_of(std::move(written));
         return std::nullopt;
     }
     CommandQueue& queue = link.command_queue();
@@ -100,7 +101,7 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
         buffer.consume_blanks();
         if (buffer.first_own_line()) {
             if (auto written = detail::write_and_flush(link.port(), *queue.pop()); !written) {
-                return std::unexpected(std::move(written).error());
+                return failure_of(std::move(written));
             }
         }
     }

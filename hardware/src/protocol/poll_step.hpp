@@ -14,6 +14,7 @@
 
 #include "link/device_link.hpp"
 #include "link/errors.hpp"
+#include "link/expected_chain.hpp"
 #include "link/line_buffer.hpp"
 #include "link/query.hpp"
 #include "link/serial_port.hpp"
@@ -121,7 +122,7 @@ using IdleWrite = std::function<std::expected<void, DeviceError>()>;
 template <class Interpret>
 [[nodiscard]] auto interpret_taken(std::expected<std::optional<std::string>, DeviceError> taken, Interpret&& interpret)
     -> decltype(interpret(std::string_view{})) {
-    if (!taken) return std::unexpected(std::move(taken).error());
+    if (!taken) return failure_of(std::move(taken));
     if (!*taken) return std::nullopt;
     return interpret(std::string_view(**taken));
 }
@@ -156,7 +157,7 @@ template <class Message, class Reading, class Reply>
     }
     if (found) return std::unexpected(std::move(*found).error());
     auto text = utf8_text(trimmed);
-    if (!text) return std::unexpected(std::move(text).error());
+    if (!text) return failure_of(std::move(text));
     return Message{typename Message::Unrecognized{std::move(*text)}};
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "link/expected_chain.hpp"
 #include "protocol/decimal.hpp"
 #include "protocol/reply_forms.hpp"
 
@@ -43,9 +44,9 @@ std::optional<ReadingFields> match_reading_shape(std::span<const std::string_vie
 
 std::expected<AxisReading, DeviceError> axis_reading(const ReadingFields& fields, const ReadingAxisRule& axes) {
     auto axis = reading_axis(fields.axis, axes.axis_count, axes.not_one_byte_text, axes.out_of_range_text);
-    if (!axis) return std::unexpected(std::move(axis).error());
+    if (!axis) return failure_of(std::move(axis));
     auto value = parse_decimal_f64(fields.value);
-    if (!value) return std::unexpected(std::move(value).error());
+    if (!value) return failure_of(std::move(value));
     return AxisReading{*axis, *value * fields.metres_per_unit};
 }
 

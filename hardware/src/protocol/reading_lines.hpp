@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "link/errors.hpp"
+#include "link/expected_chain.hpp"
 #include "protocol/line_messages.hpp"
 
 namespace qorv_hardware::devices::shared {
@@ -61,7 +62,7 @@ template <class Message>
     const std::optional<ReadingFields> found = match_reading_shape(fields, shapes);
     if (!found) return std::nullopt;
     auto reading = axis_reading(*found, axes);
-    if (!reading) return std::unexpected(std::move(reading).error());
+    if (!reading) return failure_of(std::move(reading));
     return Message{*reading};
 }
 

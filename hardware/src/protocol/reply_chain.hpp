@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "link/errors.hpp"
+#include "link/expected_chain.hpp"
 #include "link/query.hpp"
 #include "protocol/poll_step.hpp"
 
@@ -40,7 +41,7 @@ public:
         auto outcome = std::forward<Parser>(parser)(line_);
         if (outcome.is_not_this_reply()) return;
         if (outcome.has_error()) {
-            decided_ = std::unexpected(std::move(outcome).error());
+            decided_ = failure_of(std::move(outcome));
             return;
         }
         decided_ = Result{std::forward<OnValue>(on_value)(std::move(outcome).value())};

@@ -91,7 +91,7 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transm
     auto listed = and_then(devices::detail::write_and_flush(port, "l\r"), [&] {
         return await_replies(port, buffer, KESTO_V3_LIST_WAIT, parse_transmitter_type_reply, all_reported);
     });
-    if (!listed) return failure_of<KestoV3TransmitterList>(std::move(listed));
+    if (!listed) return failure_of(std::move(listed));
 
     KestoV3TransmitterList list;
     for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {

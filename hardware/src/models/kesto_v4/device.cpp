@@ -43,7 +43,7 @@ constexpr shared::ReadingAxisRule READING_AXES{AXIS_COUNT, "Invalid axis index s
 std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& fields) {
     // The axis and the value are checked before the unit.
     auto reading = shared::axis_reading({fields.value, fields.axis, 1.0}, READING_AXES);
-    if (!reading) return std::unexpected(std::move(reading).error());
+    if (!reading) return failure_of(std::move(reading));
     double factor = shared::METRES_PER_MILLIMETRE;
     if (fields.units) {
         if (*fields.units == "IN") {
@@ -81,8 +81,7 @@ std::expected<model::Connected<KestoV4Protocol>, DeviceError> KestoV4Protocol::r
     return and_then(std::move(steps).result(), [&]() -> std::expected<model::Connected<KestoV4Protocol>, DeviceError> {
         // A receiver that does not answer the status query still connects, without a status.
         auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
-        if (!status && !status.error().is_timeout())
-            return failure_of<model::Connected<KestoV4Protocol>>(std::move(status));
+        if (!status && !status.error().is_timeout()) return failure_of(std::move(status));
         return model::Connected<KestoV4Protocol>{settings, status ? State{*status} : State{}};
     });
 }

@@ -64,7 +64,7 @@ public:
                                                                   SerialBaudRate baud_rate, const PortOpener& opener) {
         auto identified =
             shared::open_and_identify(port_name, baud_rate, opener, P::WAIT.terminator, P::BANNER, P::LINE_ENDS);
-        if (!identified) return failure_of<Device>(std::move(identified));
+        if (!identified) return failure_of(std::move(identified));
         auto read = P::read_settings(*identified->port, identified->buffer);
         if (!read) return identified->failed(std::move(read).error());
         return Device(std::move(*identified).into_link(P::AXIS_COUNT), std::move(*read));
