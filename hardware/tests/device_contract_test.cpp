@@ -15,6 +15,7 @@
 
 #include "device_rig.hpp"
 #include "link/errors.hpp"
+#include "typed_rows.hpp"
 
 namespace qorv_hardware::testing {
 namespace {
@@ -37,16 +38,8 @@ protected:
     }
 };
 
-struct ModelName {
-    template <class Model>
-    static std::string GetName(int) {
-        return std::string(::testing::internal::GetTypeName<Model>())
-            .substr(std::string("qorv_hardware::testing::").size());
-    }
-};
-
 using Models = ::testing::Types<KestoV4Rig, KestoV3Rig, DravikV3Rig, DemoRig>;
-TYPED_TEST_SUITE(DeviceContract, Models, ModelName);
+TYPED_TEST_SUITE(DeviceContract, Models, RowName);
 
 TYPED_TEST(DeviceContract, ConnectAsksEveryQueryInOrderAndQueuesTheReadingRequests) {
     typename TestFixture::Rig rig;

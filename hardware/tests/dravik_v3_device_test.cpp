@@ -1,8 +1,8 @@
 // What only the Dravik V3 device object does: its settings and status at connect, its line rules
 // and its shared setters, on the in-memory port; then connect, a setting's round trip through
-// echoes (glued or not), streaming readings and unplugging through the real termios port against
-// a simulated multiplexer on a pseudo-terminal. What every model does is in
-// device_contract_test.cpp. Polls are bounded by count; no test measures time.
+// echoes (glued or not) and streaming readings through the real termios port against a simulated
+// multiplexer on a pseudo-terminal. What every model does is in device_contract_test.cpp and
+// pty_contract_test.cpp. Polls are bounded by count; no test measures time.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "models/dravik_v3/setters.hpp"
 #include "models/kesto_v4/setters.hpp"
 #include "poll_outcome.hpp"
-#include "protocol/factory_default_code.hpp"
+#include "pty_rows.hpp"
 #include "testing/dravik_v3_simulator.hpp"
 #include "testing/in_memory_port.hpp"
 
@@ -35,30 +35,12 @@ using qorv_hardware::testing::InMemoryPort;
 using qorv_hardware::testing::LineEnd;
 
 using qorv_hardware::testing::DeviceRig;
+using qorv_hardware::testing::dravik_v3_varied_settings;
 using qorv_hardware::testing::DravikV3Rig;
 
 namespace {
 
 using Rig = DeviceRig<DravikV3Rig>;
-
-DravikV3Multiplexer::Settings varied_settings() {
-    auto settings = DravikV3Multiplexer::factory_settings();
-    settings.serial_echo = DravikV3SerialEchoMode::Enabled;
-    settings.serial_output_mode = DravikV3SerialOutputMode::PositionTx;
-    settings.serial_delimiter_char = DravikV3SerialDelimiterMode::Space;
-    settings.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
-    settings.serial_terminator_char = DravikV3SerialTerminatorMode::Semicolon;
-    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
-        auto& a = settings.per_axis_settings[axis];
-        a.units_reported = static_cast<DravikV3UnitsReported>(axis % 2);
-        a.scale_direction = static_cast<DravikV3ScaleDirectionMode>((axis + 1) % 2);
-        a.long_scale_mode = static_cast<DravikV3LongScaleUsage>(axis % 2);
-        a.linear_multiplier = DravikV3LinearMultiplier{0.75 + 0.5 * static_cast<double>(axis)};
-        a.display_resolution = static_cast<DravikV3DisplayResolution>(axis + 2);
-        a.encoder_sensitivity_mode = static_cast<DravikV3EncoderSensitivityMode>(3 - axis);
-    }
-    return settings;
-}
 
 DravikV3Message reading(std::size_t axis, double position) {
     return DravikV3Message{DravikV3Message::AxisReading{axis, position}};
@@ -76,7 +58,7 @@ DravikV3Message axis_message(std::size_t axis, DravikV3AxisMessage::Value value)
 
 TEST(DravikV3Connect, ReadsEverySettingAndTheStatusInQueryOrder) {
     Rig rig;
-    const auto settings = varied_settings();
+    const auto settings = dravik_v3_varied_settings();
     rig.multiplexer.set_settings(settings);
     rig.multiplexer.set_axis_status(5);
 
@@ -312,14 +294,6 @@ constexpr SerialBaudRate RATE = SerialBaudRate::B19200;
 
 DravikV3Simulator::Options sim_options(LineEnd end) { return {RATE, end, "3.0.2"}; }
 
-// Waits (bounded) until the simulator has received at least `count` lines.
-std::vector<std::string> received_at_least(const DravikV3Simulator& sim, std::size_t count) {
-    for (int i = 0; i < 400 && sim.received_lines().size() < count; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return sim.received_lines();
-}
-
 }  // namespace
 
 TEST(DravikV3Pty, ConnectReadsEverySetting) {
@@ -336,7 +310,7 @@ TEST(DravikV3Pty, ConnectReadsEverySetting) {
         SCOPED_TRACE(c.name);
         DravikV3Simulator sim(sim_options(c.reply_end));
         ASSERT_TRUE(sim.valid()) << sim.error();
-        auto settings = varied_settings();
+        auto settings = dravik_v3_varied_settings();
         settings.serial_echo = c.echo;
         sim.multiplexer().set_settings(settings);
         sim.multiplexer().set_axis_status(3);
@@ -353,14 +327,10 @@ TEST(DravikV3Pty, ConnectReadsEverySetting) {
     }
 }
 
-TEST(DravikV3Pty, SilenceAnotherRateAndAMalformedReplyFailToConnect) {
+TEST(DravikV3Pty, SilenceAndAMalformedReplyFailToConnect) {
     {
         DravikV3Simulator sim(sim_options(LineEnd::CrLf));
         ASSERT_TRUE(sim.valid()) << sim.error();
-        auto other_rate = DravikV3Device::connect(sim.slave_path(), SerialBaudRate::B9600);
-        ASSERT_FALSE(other_rate.has_value());
-        EXPECT_EQ(other_rate.error(), ConnectError::not_recognized(sim.slave_path(), SerialBaudRate::B9600));
-
         sim.set_silent(true);
         auto silent = DravikV3Device::connect(sim.slave_path(), RATE);
         ASSERT_FALSE(silent.has_value());
@@ -444,49 +414,4 @@ TEST(DravikV3Pty, StreamedReadingsComeThroughInOrder) {
         EXPECT_EQ(got->axis, 2u);
         EXPECT_NEAR(got->position, 0.1 * static_cast<double>(i) * 0.0254, 1e-12);
     }
-}
-
-TEST(DravikV3Pty, UnpluggingGivesReadErrorsAndTheDeviceCanStillBeClosed) {
-    DravikV3Simulator sim(sim_options(LineEnd::CrLf));
-    ASSERT_TRUE(sim.valid()) << sim.error();
-    auto connection = DravikV3Device::connect(sim.slave_path(), RATE);
-    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
-    DravikV3Device device = std::move(connection->device);
-    device.set_serial_echo(DravikV3SerialEchoMode::Enabled);
-
-    sim.unplug();
-    for (int i = 0; i < 3; ++i) {
-        ::testing::internal::CaptureStdout();
-        auto result = device.poll();
-        const std::string printed = ::testing::internal::GetCapturedStdout();
-        ASSERT_FALSE(result.has_value());
-        EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
-        EXPECT_FALSE(result.error().is_timeout());
-        EXPECT_TRUE(printed.starts_with("Read error: ")) << printed;
-    }
-    device.close();  // the queued lines cannot go out; closing still succeeds
-}
-
-TEST(DravikV3Pty, AFactoryDefaultQueuedBeforeClosingReachesTheMultiplexer) {
-    DravikV3Simulator sim(sim_options(LineEnd::CrLf));
-    ASSERT_TRUE(sim.valid()) << sim.error();
-    sim.multiplexer().set_settings(varied_settings());
-    std::size_t connect_lines = 0;
-    {
-        auto connection = DravikV3Device::connect(sim.slave_path(), RATE);
-        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
-        DravikV3Device device = std::move(connection->device);
-        connect_lines = sim.received_lines().size();
-        device.device_default();
-    }
-    const std::vector<std::string> expected{"r 1", "r 2", "r 3", std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
-    const auto lines = received_at_least(sim, connect_lines + expected.size());
-    ASSERT_EQ(lines.size(), connect_lines + expected.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(connect_lines), lines.end()),
-              expected);
-    for (int i = 0; i < 400 && sim.multiplexer().factory_default_count() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(sim.multiplexer().factory_default_count(), 1u);
-    EXPECT_EQ(sim.multiplexer().settings(), DravikV3Multiplexer::factory_settings());
 }

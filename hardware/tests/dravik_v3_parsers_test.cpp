@@ -1,5 +1,6 @@
-// The Dravik V3 reply parsers, one table per parser: the forms they claim, what they make of the
-// rest, and the multiplexer's own error texts (whose capitals differ from the receiver's).
+// What only the Dravik V3 multiplexer's reply parsers do: its three axes, the units it lacks, the
+// ABS-only long-scale form, the encoder sensitivity and the one-digit status. The forms it shares
+// with the Kesto V4 (with its own error texts) are in model_parsers_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -37,73 +38,18 @@ TEST(DravikV3Parsers, FirmwareVersion) {
                                                      });
 }
 
-TEST(DravikV3Parsers, DeviceWideReplies) {
-    using Echo = DravikV3SerialEchoMode;
-    check<Echo>(parse_serial_echo_reply, {
-                                             {"Echo Mode = on.", Echo::Enabled},
-                                             {"Echo Mode now set to off.", Echo::Disabled},
-                                             {"Echo Mode = maybe.", Fails{"Invalid echo mode"}},
-                                             {"Echo Mode = on", Fails{"Invalid echo mode"}},
-                                             {"Echo mode = on.", NotMine{}},
-                                         });
-
-    using Output = DravikV3SerialOutputMode;
-    check<Output>(parse_serial_output_mode_reply, {
-                                                      {"Output Mode = 0.", Output::Position},
-                                                      {"Output Mode now set to 1.", Output::PositionUnits},
-                                                      {"Output Mode = 2.", Output::PositionTx},
-                                                      {"Output Mode now set to 3.", Output::PositionUnitsTx},
-                                                      {"Output Mode = 4.", Fails{"Invalid Output Mode"}},
-                                                      {"Keyboard output mode is 2.", NotMine{}},
-                                                  });
-
-    using Delimiter = DravikV3SerialDelimiterMode;
-    check<Delimiter>(parse_serial_delimiter_reply, {
-                                                       {"Delimiter = <tab>.", Delimiter::Tab},
-                                                       {"Delimiter now set to <space>.", Delimiter::Space},
-                                                       {"Delimiter = ,.", Delimiter::Comma},
-                                                       {"Delimiter = <TAB>.", Fails{"Invalid Delimiter"}},
-                                                   });
-
-    using Marker = DravikV3SerialRecordMarkerMode;
-    check<Marker>(parse_serial_record_marker_reply,
-                  {
-                      {"Serial Record Marker is now on.", Marker::Enabled},
-                      {"Serial Record Marker is off.", Marker::Disabled},
-                      {"Serial Record Marker is now maybe.", Fails{"Invalid Serial Record Marker Mode"}},
-                  });
-
-    using Terminator = DravikV3SerialTerminatorMode;
-    check<Terminator>(parse_serial_terminator_reply, {
-                                                         {"Terminator = <CR/LF>.", Terminator::CrLf},
-                                                         {"Terminator now set to <CR>.", Terminator::Cr},
-                                                         {"Terminator = <LF/CR>.", Terminator::LfCr},
-                                                         {"Terminator = <CR/CR>.", Terminator::CrCr},
-                                                         {"Terminator now set to ;.", Terminator::Semicolon},
-                                                         {"Terminator = *.", Terminator::Asterisk},
-                                                         {"Terminator = <LF>.", Fails{"Invalid Terminator Mode"}},
-                                                     });
-}
-
 TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
     using Units = DravikV3UnitsReported;
     check<AxisReply<Units>>(parse_units_reported_reply,
                             {
-                                {"Axis 1 reports position in MM", on_axis(0, Units::MM)},
-                                {"Axis 3 reports position  in Inches", on_axis(2, Units::Inches)},
                                 // the receiver's third unit is not the multiplexer's
                                 {"Axis 2 reports position by DRO defined", Fails{"Invalid Units Reported"}},
-                                {"Axis 2 reports position in mm", Fails{"Invalid Units Reported"}},
                                 {"Axis 4 reports position in MM", Fails{"Invalid axis index"}},
-                                {"Axis 0 reports position in MM", Fails{"Invalid axis index"}},
                             });
 
     using Direction = DravikV3ScaleDirectionMode;
     check<AxisReply<Direction>>(parse_scale_direction_reply,
                                 {
-                                    {"Scale direction for axis 1 is 0.", on_axis(0, Direction::Default)},
-                                    {"Scale direction for axis 2 is 1.", on_axis(1, Direction::Reversed)},
-                                    {"Scale direction for axis 2 is 2.", Fails{"Invalid Scale Direction Mode"}},
                                     {"Scale direction for axis 8 is 1.", Fails{"Invalid axis index"}},
                                 });
 
@@ -124,21 +70,11 @@ TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
 TEST(DravikV3Parsers, LinearMultiplier) {
     check<AxisReply<double>>(parse_linear_multiplier_reply,
                              {
-                                 {"Axis 1 linear multiplier value now 0.50000.", on_axis(0, 0.5)},
-                                 {"Axis 3 linear multiplier value is 4.99999.", on_axis(2, 4.99999)},
-                                 // the closing byte is never examined
-                                 {"Axis 2 linear multiplier value is 1.25000!", on_axis(1, 1.25)},
                                  {"Axis 1 Scaler value is 0.50000.", NotMine{}},
                                  {"Axis 1 Scaler value now 0.50000.", NotMine{}},
                                  // 38 bytes: too short to carry a value
                                  {"Axis 1 linear multiplier value is 1.50", NotMine{}},
-                                 {"Axis 1 linear multiplier value is 0.05000.", Fails{"Invalid Linear Multiplier"}},
-                                 {"Axis 1 linear multiplier value is 0.10000.", Fails{"Invalid Linear Multiplier"}},
-                                 {"Axis 1 linear multiplier value is 5.00000.", Fails{"Invalid Linear Multiplier"}},
-                                 {"Axis 1 linear multiplier value is +nan.", Fails{"Invalid Linear Multiplier"}},
-                                 {"Axis 1 linear multiplier value is x.xxxx.", Fails{"Invalid floating point number"}},
                                  {"Axis 4 linear multiplier value is 1.00000.", Fails{"Invalid axis index"}},
-                                 {"Axis 1 linear multiplier value is \xff\xfe\xfd\xfc.", NotUtf8{}},
                              });
 }
 
@@ -146,10 +82,7 @@ TEST(DravikV3Parsers, ResolutionAndSensitivity) {
     using Resolution = DravikV3DisplayResolution;
     check<AxisReply<Resolution>>(parse_display_resolution_reply,
                                  {
-                                     {"Axis 3 Resolution is 2.", on_axis(2, Resolution::Dp2)},
-                                     {"Axis 1 Resolution is 4.", on_axis(0, Resolution::Dp4)},
                                      {"Axis 4 Resolution is 2.", Fails{"Invalid axis index"}},
-                                     {"Axis 1 Resolution is 5.", Fails{"Invalid Display Resolution"}},
                                  });
 
     using Sensitivity = DravikV3EncoderSensitivityMode;
@@ -195,34 +128,4 @@ TEST(DravikV3Parsers, BytesThatAreNotUtf8AndCarryNoPrefixAreNobodysReply) {
     EXPECT_TRUE(parse_display_resolution_reply(line).is_not_this_reply());
     EXPECT_TRUE(parse_encoder_sensitivity_reply(line).is_not_this_reply());
     EXPECT_TRUE(parse_axis_status_reply(line).is_not_this_reply());
-}
-
-TEST(DravikV3Parsers, NumberReader) {
-    struct NumberCase {
-        std::string field;
-        std::variant<double, Fails, NotUtf8> expected;
-    };
-    const std::vector<NumberCase> cases{
-        {"1.5", 1.5},
-        {"-2.5e1", -25.0},
-        {".5", 0.5},
-        {"1,5", Fails{"Invalid floating point number"}},
-        {"", Fails{"Invalid floating point number"}},
-        {" 1.5", Fails{"Invalid floating point number"}},
-        {"1.5\xff", NotUtf8{}},
-    };
-    for (const NumberCase& c : cases) {
-        SCOPED_TRACE("field: " + c.field);
-        const auto read = parse_f64(c.field);
-        if (const auto* value = std::get_if<double>(&c.expected)) {
-            ASSERT_TRUE(read.has_value());
-            EXPECT_DOUBLE_EQ(*read, *value);
-        } else if (const auto* parse = std::get_if<Fails>(&c.expected)) {
-            ASSERT_FALSE(read.has_value());
-            EXPECT_EQ(read.error(), DeviceError::parse(parse->text));
-        } else {
-            ASSERT_FALSE(read.has_value());
-            EXPECT_TRUE(std::holds_alternative<DeviceError::FromUtf8>(read.error().cause));
-        }
-    }
 }

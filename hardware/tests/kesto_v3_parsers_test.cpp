@@ -15,8 +15,6 @@ namespace {
 
 using namespace qorv_hardware::testing;
 
-DeviceError error(std::string_view text) { return DeviceError::parse(std::string(text)); }
-
 TEST(KestoV3ParsersTest, FirmwareVersionIsTheRestBehindTheBanner) {
     check<std::string>(parse_firmware_version_reply,
                        {
@@ -183,31 +181,6 @@ TEST(KestoV3ParsersTest, TransmitterTypeClaimsEveryAxisDigitBlankLine) {
                  {"Axis5 unprogrammed", NotMine{}},
                  {"Axis 5", NotMine{}},
              });
-}
-
-TEST(KestoV3ParsersTest, ParseF64AcceptsPlainDecimalsAndTheNamedValues) {
-    const std::vector<std::pair<std::string_view, double>> numbers{
-        {"12.5", 12.5}, {"-0.001", -0.001}, {"+3", 3.0}, {".5", 0.5}, {"1e-3", 0.001}, {"2.", 2.0}, {"1E+2", 100.0},
-    };
-    for (const auto& [text, value] : numbers) {
-        SCOPED_TRACE(std::string(text));
-        const auto parsed = parse_f64(text);
-        ASSERT_TRUE(parsed.has_value());
-        EXPECT_DOUBLE_EQ(*parsed, value);
-    }
-    EXPECT_EQ(parse_f64("inf"), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(parse_f64("-Infinity"), -std::numeric_limits<double>::infinity());
-    const auto nan = parse_f64("NaN");
-    ASSERT_TRUE(nan.has_value());
-    EXPECT_TRUE(std::isnan(*nan));
-
-    for (const std::string_view text : {"", "1,5", " 1.5", "1.5 ", "1.5mm", ".", "1.2.3", "e5", "1e", "--1", "0x10"}) {
-        SCOPED_TRACE(std::string("\"") + std::string(text) + "\"");
-        EXPECT_EQ(parse_f64(text), std::unexpected(error("Invalid floating point number")));
-    }
-    const auto not_text = parse_f64("1\xc3");
-    ASSERT_FALSE(not_text.has_value());
-    EXPECT_TRUE(std::holds_alternative<DeviceError::FromUtf8>(not_text.error().cause));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Kesto V3 device object through the real termios port against a simulated receiver on a
-// pseudo-terminal: connect, a setting's round trip, learning reports, streaming readings,
-// unplugging, and detection telling it from a Kesto V4. Polls are bounded by count.
+// pseudo-terminal: connect, a setting's round trip, learning reports, streaming readings, and
+// detection telling it from a Kesto V4. What every model does there (another rate, unplugging,
+// the queue written out on close) is in pty_contract_test.cpp. Polls are bounded by count.
 
 #include <cstdlib>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "models/detection.hpp"
 #include "models/kesto_v3/device.hpp"
+#include "pty_rows.hpp"
 #include "testing/fake_port_lister.hpp"
 #include "testing/kesto_v3_simulator.hpp"
 #include "testing/kesto_v4_simulator.hpp"
@@ -22,6 +24,7 @@ namespace {
 
 using testing::KestoV3Receiver;
 using testing::KestoV3Simulator;
+using testing::poll_messages;
 
 constexpr SerialBaudRate RATE = SerialBaudRate::B57600;
 
@@ -49,18 +52,6 @@ struct Bench {
     KestoV3Simulator simulator;
 };
 
-// Polls until `done` holds for the messages so far, at most `max_polls` times.
-std::vector<KestoV3Message> poll_messages(KestoV3Device& device, int max_polls,
-                                          const std::function<bool(const std::vector<KestoV3Message>&)>& done) {
-    std::vector<KestoV3Message> messages;
-    for (int i = 0; i < max_polls && !done(messages); ++i) {
-        auto result = device.poll();
-        EXPECT_TRUE(result.has_value()) << (result ? "" : to_string(result.error()));
-        if (result && result->has_value()) messages.push_back(**result);
-    }
-    return messages;
-}
-
 template <class Alternative>
 std::size_t count_of(const std::vector<KestoV3Message>& messages) {
     std::size_t n = 0;
@@ -79,13 +70,9 @@ TEST(KestoV3PtyTest, ConnectReadsTheSimulatedReceiver) {
               (messages::DevicePort{messages::DeviceModel::KestoV3, bench.simulator.slave_path(), RATE, "3.1.4"}));
 }
 
-TEST(KestoV3PtyTest, ConnectAtAnotherRateIsNotRecognisedAndAnOpenPortIsRefused) {
+TEST(KestoV3PtyTest, AnOpenPortIsRefused) {
     Bench bench;
     ASSERT_TRUE(bench.simulator.valid()) << bench.simulator.error();
-    const auto wrong_rate = KestoV3Device::connect(bench.simulator.slave_path(), SerialBaudRate::B9600);
-    ASSERT_FALSE(wrong_rate.has_value());
-    EXPECT_EQ(wrong_rate.error(), ConnectError::not_recognized(bench.simulator.slave_path(), SerialBaudRate::B9600));
-
     KestoV3Device device = bench.connected();
     const auto second = KestoV3Device::connect(bench.simulator.slave_path(), RATE);
     ASSERT_FALSE(second.has_value());
@@ -142,19 +129,6 @@ TEST(KestoV3PtyTest, LearningReportsAndReadingsArePassedOn) {
         EXPECT_NEAR(reading->position, static_cast<double>(i) * 0.5 * 0.0254, 1e-12);  // slot 4 reports inches
     }
     EXPECT_EQ(bench.simulator.received_lines().size(), lines_before);
-}
-
-TEST(KestoV3PtyTest, UnpluggingGivesAnIoErrorAndTheDeviceCanStillBeDropped) {
-    Bench bench;
-    ASSERT_TRUE(bench.simulator.valid()) << bench.simulator.error();
-    KestoV3Device device = bench.connected();
-    device.set_echo_mode(KestoV3EchoMode::Enabled);
-    bench.simulator.unplug();
-    const auto result = device.poll();
-    ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
-    EXPECT_FALSE(result.error().is_timeout());
-    device.close();  // writing the queue fails quietly
 }
 
 TEST(KestoV3PtyTest, DetectionTellsTheKestoModelsApartByTheLineEnd) {

@@ -1,3 +1,7 @@
+// What only the Kesto V4 receiver's reply parsers do: its eight axes, the keyboard and output-port
+// replies, the long-scale form without ABS, the Scaler forms, the three status bytes. The forms it
+// shares with the Dravik V3 are in model_parsers_test.cpp.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,41 +29,7 @@ AxisReply<V> on_axis(std::size_t axis, V value) {
 
 }  // namespace
 
-TEST(KestoV4Parsers, SerialEchoAndRecordMarker) {
-    using E = KestoV4SerialEchoMode;
-    check<E>(parse_serial_echo_reply, {
-                                          {"Echo Mode = on.", E::Enabled},
-                                          {"Echo Mode now set to off.", E::Disabled},
-                                          {"Echo Mode now set to on.", E::Enabled},
-                                          {"Echo Mode = on", Fails{"Invalid Echo mode"}},
-                                          {"Echo Mode = maybe.", Fails{"Invalid Echo mode"}},
-                                          {"Echo Mode = on. ", Fails{"Invalid Echo mode"}},
-                                          {"Echo mode = on.", NotMine{}},
-                                          {"Echo Mode =", NotMine{}},
-                                          {"", NotMine{}},
-                                      });
-    using M = KestoV4SerialRecordMarkerMode;
-    check<M>(parse_serial_record_marker_reply,
-             {
-                 {"Serial Record Marker is now on.", M::Enabled},
-                 {"Serial Record Marker is off.", M::Disabled},
-                 {"Serial Record Marker is now off.", M::Disabled},
-                 {"Serial Record Marker is nowhere.", Fails{"Invalid Serial record mode"}},
-                 {"Serial record marker is on.", NotMine{}},
-             });
-}
-
-TEST(KestoV4Parsers, OutputModes) {
-    using O = KestoV4SerialOutputMode;
-    check<O>(parse_serial_output_mode_reply, {
-                                                 {"Output Mode = 0.", O::Position},
-                                                 {"Output Mode now set to 1.", O::PositionUnits},
-                                                 {"Output Mode = 2.", O::PositionTx},
-                                                 {"Output Mode = 3.", O::PositionUnitsTx},
-                                                 {"Output Mode = 4.", Fails{"Invalid Output mode"}},
-                                                 {"Output Mode = 3", Fails{"Invalid Output mode"}},
-                                                 {"Keyboard output mode is 2.", NotMine{}},
-                                             });
+TEST(KestoV4Parsers, KeyboardOutputMode) {
     using K = KestoV4KeyboardOutputMode;
     check<K>(parse_keyboard_output_mode_reply,
              {
@@ -73,54 +43,18 @@ TEST(KestoV4Parsers, OutputModes) {
              });
 }
 
-TEST(KestoV4Parsers, DelimiterAndTerminator) {
-    using D = KestoV4SerialDelimiterMode;
-    check<D>(parse_serial_delimiter_reply, {
-                                               {"Delimiter = <tab>.", D::Tab},
-                                               {"Delimiter now set to <space>.", D::Space},
-                                               {"Delimiter = ,.", D::Comma},
-                                               {"Delimiter = <TAB>.", Fails{"Invalid Delimiter mode"}},
-                                               {"Delimiter = ;.", Fails{"Invalid Delimiter mode"}},
-                                               {"Keyboard Delimiter for axis 1, index: 1 is <TAB>.", NotMine{}},
-                                           });
-    using T = KestoV4SerialTerminatorMode;
-    check<T>(parse_serial_terminator_reply, {
-                                                {"Terminator = <CR/LF>.", T::CrLf},
-                                                {"Terminator now set to <CR>.", T::Cr},
-                                                {"Terminator = <LF/CR>.", T::LfCr},
-                                                {"Terminator = <CR/CR>.", T::CrCr},
-                                                {"Terminator now set to ;.", T::Semicolon},
-                                                {"Terminator = *.", T::Asterisk},
-                                                {"Terminator = <LF>.", Fails{"Invalid Terminator mode"}},
-                                                {"Terminator = *", Fails{"Invalid Terminator mode"}},
-                                                {"terminator = *.", NotMine{}},
-                                            });
-}
-
-TEST(KestoV4Parsers, UnitsScaleDirectionOutputPortsResolution) {
+TEST(KestoV4Parsers, HigherAxesAndOutputPorts) {
     using U = KestoV4UnitsReported;
     check<AxisReply<U>>(parse_units_reported_reply,
                         {
-                            {"Axis 3 reports position in MM", on_axis(2, U::MM)},
-                            {"Axis 1 reports position  in Inches", on_axis(0, U::Inches)},
                             {"Axis 8 reports position by DRO defined", on_axis(7, U::DroDefined)},
                             {"Axis 2 reports position  by DRO defined", on_axis(1, U::DroDefined)},
-                            {"Axis 9 reports position in MM", Fails{"Invalid axis index"}},
-                            {"Axis 0 reports position in MM", Fails{"Invalid axis index"}},
-                            // the axis is tested before the rest
-                            {"Axis x reports position nonsense", Fails{"Invalid axis index"}},
-                            {"Axis 2 reports position in mm", Fails{"Invalid units reported"}},
-                            {"Axis 2 reports position", NotMine{}},
-                            {"Axis 2 reported position in MM", NotMine{}},
                         });
     using S = KestoV4ScaleDirectionMode;
     check<AxisReply<S>>(parse_scale_direction_reply,
                         {
                             {"Scale direction for axis 4 is 1.", on_axis(3, S::Reversed)},
-                            {"Scale direction for axis 1 is 0.", on_axis(0, S::Default)},
                             {"Scale direction for axis 4 is 2.", Fails{"Invalid scale direction mode"}},
-                            {"Scale direction for axis 9 is 0.", Fails{"Invalid axis index"}},
-                            {"Scale direction of axis 1 is 0.", NotMine{}},
                         });
     using P = KestoV4OutputPorts;
     check<AxisReply<P>>(parse_output_ports_reply,
@@ -133,15 +67,9 @@ TEST(KestoV4Parsers, UnitsScaleDirectionOutputPortsResolution) {
                             {"Axis 5 output ports: Serial Only.", NotMine{}},
                         });
     using R = KestoV4DisplayResolution;
-    check<AxisReply<R>>(parse_display_resolution_reply,
-                        {
-                            {"Axis 3 Resolution is 2.", on_axis(2, R::Dp2)},
-                            {"Axis 1 Resolution is 0.", on_axis(0, R::Dp0)},
-                            {"Axis 8 Resolution is 4.", on_axis(7, R::Dp4)},
-                            {"Axis 3 Resolution is 5.", Fails{"Invalid display resolution"}},
-                            {"Axis 3 Resolution is 2", Fails{"Invalid display resolution"}},
-                            {"Axis 3 resolution is 2.", NotMine{}},
-                        });
+    check<AxisReply<R>>(parse_display_resolution_reply, {
+                                                            {"Axis 8 Resolution is 4.", on_axis(7, R::Dp4)},
+                                                        });
 }
 
 TEST(KestoV4Parsers, LongScaleUsageForms) {
@@ -166,7 +94,6 @@ TEST(KestoV4Parsers, LongScaleUsageForms) {
 TEST(KestoV4Parsers, LinearMultiplierForms) {
     check<AxisReply<double>>(parse_linear_multiplier_reply,
                              {
-                                 {"Axis 1 linear multiplier value is 1.00000.", on_axis(0, 1.0)},
                                  {"Axis 8 linear multiplier value now 0.98765.", on_axis(7, 0.98765)},
                                  {"Axis 3 Scaler value now 2.50000.", on_axis(2, 2.5)},
                                  {"Axis 2 Scaler value is 4.99999.", on_axis(1, 4.99999)},
@@ -176,20 +103,11 @@ TEST(KestoV4Parsers, LinearMultiplierForms) {
                                  // 27 bytes or fewer are never this reply
                                  {"Axis 1 Scaler value is 1.5", NotMine{}},
                                  {"Axis 1 Scaler value is 1.5.", NotMine{}},
-                                 {"Axis 1 linear multiplier value is 5.00000.", Fails{"Invalid linear multiplier"}},
-                                 {"Axis 1 linear multiplier value is 0.10000.", Fails{"Invalid linear multiplier"}},
                                  {"Axis 1 linear multiplier value is nan.", Fails{"Invalid linear multiplier"}},
-                                 {"Axis 1 linear multiplier value is -1.5.", Fails{"Invalid linear multiplier"}},
                                  {"Axis 1 linear multiplier value is x.", Fails{"Invalid floating point number"}},
                                  {"Axis 1 Scaler value is 1.0 .", Fails{"Invalid floating point number"}},
-                                 {"Axis 9 linear multiplier value is 1.00000.", Fails{"Invalid axis index"}},
-                                 {"Axis 1 multiplier is 1.00000.", NotMine{}},
-                                 {"Axis 1 gain factor value is 1.00000.", NotMine{}},
                                  {"Axis 1 Scaler value is", NotMine{}},
                              });
-    const auto not_text = parse_linear_multiplier_reply("Axis 1 linear multiplier value is 1.\xff\xfe.");
-    ASSERT_TRUE(not_text.has_error());
-    EXPECT_TRUE(is_from_utf8(not_text.error()));
 }
 
 TEST(KestoV4Parsers, KeyboardDelimiterForms) {
@@ -251,34 +169,5 @@ TEST(KestoV4Parsers, FirmwareVersionFollowsTheBanner) {
                        });
     const auto not_text = parse_firmware_version_reply("Tarvexon RF Receiver \xff");
     ASSERT_TRUE(not_text.has_error());
-    EXPECT_TRUE(is_from_utf8(not_text.error()));
-}
-
-TEST(KestoV4Parsers, NumberReader) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<std::string, double>> numbers{
-        {"1", 1.0},       {"-2.5", -2.5},    {"+3", 3.0},  {"1.", 1.0},          {".5", 0.5},
-        {"1e3", 1000.0},  {"2.5E-2", 0.025}, {"inf", inf}, {"-Infinity", -inf},  {"1e400", inf},
-        {"-1e400", -inf}, {"1e-400", 0.0},   {"0", 0.0},   {"123.456", 123.456},
-    };
-    for (const auto& [text, value] : numbers) {
-        SCOPED_TRACE(text);
-        const auto read = parse_f64(text);
-        ASSERT_TRUE(read.has_value());
-        EXPECT_EQ(*read, value);
-    }
-    const auto nan = parse_f64("NaN");
-    ASSERT_TRUE(nan.has_value());
-    EXPECT_TRUE(std::isnan(*nan));
-
-    for (const std::string text :
-         {"", ".", "e5", "1e", "1e+", "1.0 ", " 1", "1,5", "0x10", "--1", "1.2.3", "infinit"}) {
-        SCOPED_TRACE(text);
-        const auto read = parse_f64(text);
-        ASSERT_FALSE(read.has_value());
-        EXPECT_EQ(read.error(), DeviceError::parse("Invalid floating point number"));
-    }
-    const auto not_text = parse_f64("1\xff");
-    ASSERT_FALSE(not_text.has_value());
     EXPECT_TRUE(is_from_utf8(not_text.error()));
 }

@@ -1,20 +1,19 @@
 // The Kesto V4 device object through the real termios port against a simulated receiver on a
-// pseudo-terminal: connect, a setting's round trip, streaming readings, unplugging, and the
-// queue written out on close. Polls are bounded by count; no test measures time.
+// pseudo-terminal: connect, a setting's round trip and streaming readings. What every model does
+// there (another rate, unplugging, the queue written out on close) is in pty_contract_test.cpp. Polls are bounded by
+// count; no test measures time.
 
 #include <gtest/gtest.h>
 #include <algorithm>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "models/kesto_v4/device.hpp"
-#include "protocol/factory_default_code.hpp"
+#include "pty_rows.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 
 using namespace qorv_hardware::devices;
@@ -22,6 +21,7 @@ using namespace qorv_hardware::devices::kesto_v4;
 using qorv_hardware::testing::KestoV4Receiver;
 using qorv_hardware::testing::KestoV4Simulator;
 using qorv_hardware::testing::LineEnd;
+using qorv_hardware::testing::poll_messages;
 
 namespace {
 
@@ -49,26 +49,6 @@ std::vector<std::string> reading_requests() {
     std::vector<std::string> lines;
     for (int n = 1; n <= 8; ++n) lines.push_back("r " + std::to_string(n));
     return lines;
-}
-
-// Polls until `done` holds for the messages so far, at most `max_polls` times.
-std::vector<KestoV4Message> poll_messages(KestoV4Device& device, int max_polls,
-                                          const std::function<bool(const std::vector<KestoV4Message>&)>& done) {
-    std::vector<KestoV4Message> messages;
-    for (int i = 0; i < max_polls && !done(messages); ++i) {
-        auto result = device.poll();
-        EXPECT_TRUE(result.has_value()) << (result ? "" : to_string(result.error()));
-        if (result && result->has_value()) messages.push_back(**result);
-    }
-    return messages;
-}
-
-// Waits (bounded) until the simulator has received at least `count` lines.
-std::vector<std::string> received_at_least(const KestoV4Simulator& sim, std::size_t count) {
-    for (int i = 0; i < 400 && sim.received_lines().size() < count; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return sim.received_lines();
 }
 
 }  // namespace
@@ -111,14 +91,6 @@ TEST(KestoV4Pty, ConnectReadsEverySetting) {
         for (const std::string& line : reading_requests()) expected.push_back(line + "\n");
         EXPECT_EQ(queued, expected);
     }
-}
-
-TEST(KestoV4Pty, AReceiverAtAnotherRateIsNotRecognized) {
-    KestoV4Simulator sim(options(LineEnd::CrLf));
-    ASSERT_TRUE(sim.valid()) << sim.error();
-    auto connection = KestoV4Device::connect(sim.slave_path(), SerialBaudRate::B9600);
-    ASSERT_FALSE(connection.has_value());
-    EXPECT_EQ(connection.error(), ConnectError::not_recognized(sim.slave_path(), SerialBaudRate::B9600));
 }
 
 TEST(KestoV4Pty, AQueuedChangeIsConfirmedAndUpdatesTheCache) {
@@ -178,53 +150,4 @@ TEST(KestoV4Pty, StreamedReadingsComeThroughInOrder) {
         EXPECT_EQ(messages[i],
                   (KestoV4Message{KestoV4Message::AxisReading{3, (static_cast<double>(i) * 0.5) * 0.001}}));
     }
-}
-
-TEST(KestoV4Pty, UnpluggingGivesReadErrorsAndTheDeviceCanStillBeClosed) {
-    KestoV4Simulator sim(options(LineEnd::CrLf));
-    ASSERT_TRUE(sim.valid()) << sim.error();
-    auto connection = KestoV4Device::connect(sim.slave_path(), RATE);
-    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
-    KestoV4Device device = std::move(connection->device);
-    device.set_serial_echo(KestoV4SerialEchoMode::Enabled);
-
-    sim.unplug();
-    for (int i = 0; i < 3; ++i) {
-        ::testing::internal::CaptureStdout();
-        auto result = device.poll();
-        const std::string printed = ::testing::internal::GetCapturedStdout();
-        ASSERT_FALSE(result.has_value());
-        EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
-        EXPECT_FALSE(result.error().is_timeout());
-        EXPECT_TRUE(printed.starts_with("Read error: ")) << printed;
-        EXPECT_TRUE(printed.ends_with("\n"));
-    }
-    device.close();  // the queued lines cannot go out; closing still succeeds
-}
-
-TEST(KestoV4Pty, LinesStillQueuedGoOutWhenTheDeviceCloses) {
-    KestoV4Simulator sim(options(LineEnd::CrLf));
-    ASSERT_TRUE(sim.valid()) << sim.error();
-    std::size_t connect_lines = 0;
-    {
-        auto connection = KestoV4Device::connect(sim.slave_path(), RATE);
-        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
-        KestoV4Device device = std::move(connection->device);
-        connect_lines = sim.received_lines().size();
-        device.set_serial_record_marker(KestoV4SerialRecordMarkerMode::Enabled);
-        device.device_default();
-    }
-    auto expected = reading_requests();
-    expected.emplace_back("M 1");
-    expected.push_back(std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE);
-    const auto lines = received_at_least(sim, connect_lines + expected.size());
-    ASSERT_EQ(lines.size(), connect_lines + expected.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(connect_lines), lines.end()),
-              expected);
-    // The receiver took the factory default.
-    for (int i = 0; i < 400 && sim.receiver().factory_default_count() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(sim.receiver().factory_default_count(), 1u);
-    EXPECT_EQ(sim.receiver().settings(), KestoV4Receiver::factory_settings());
 }

@@ -1,0 +1,170 @@
+// What every model's device object does through the real termios port against its simulator on a
+// pseudo-terminal: a device at another rate is not recognized, unplugging gives I/O errors and the
+// device can still be closed, and the lines still queued go out when it closes. A model takes part
+// with one row; what only one model does stays in its own pty test. Polls and waits are bounded by
+// count; no test measures time.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "models/dravik_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v4/device.hpp"
+#include "protocol/factory_default_code.hpp"
+#include "pty_rows.hpp"
+#include "testing/dravik_v3_simulator.hpp"
+#include "testing/kesto_v3_simulator.hpp"
+#include "testing/kesto_v4_simulator.hpp"
+#include "typed_rows.hpp"
+
+namespace qorv_hardware::testing {
+namespace {
+
+using devices::ConnectError;
+using devices::DeviceError;
+using devices::SerialBaudRate;
+
+struct KestoV4Pty {
+    using Device = devices::kesto_v4::KestoV4Device;
+    using Simulator = KestoV4Simulator;
+    static constexpr SerialBaudRate RATE = SerialBaudRate::B38400;
+    static Simulator::Options options() { return {RATE, LineEnd::CrLf, "4.7.1"}; }
+
+    static void before_connect(Simulator&) {}
+    static void queue_a_line(Device& device) {
+        device.set_serial_echo(devices::kesto_v4::KestoV4SerialEchoMode::Enabled);
+    }
+    static constexpr int UNPLUGGED_POLLS = 3;
+    static constexpr bool PRINTS_READ_ERRORS = true;
+
+    static void queue_before_close(Device& device) {
+        device.set_serial_record_marker(devices::kesto_v4::KestoV4SerialRecordMarkerMode::Enabled);
+        device.device_default();
+    }
+    static std::vector<std::string> lines_after_connect() {
+        return {"r 1", "r 2", "r 3", "r 4", "r 5",
+                "r 6", "r 7", "r 8", "M 1", std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
+    }
+    // The receiver took the factory default.
+    static void expect_taken(Simulator& sim) {
+        wait_until([&] { return sim.receiver().factory_default_count() > 0; });
+        EXPECT_EQ(sim.receiver().factory_default_count(), 1u);
+        EXPECT_EQ(sim.receiver().settings(), KestoV4Receiver::factory_settings());
+    }
+};
+
+struct DravikV3Pty {
+    using Device = devices::dravik_v3::DravikV3Device;
+    using Simulator = DravikV3Simulator;
+    static constexpr SerialBaudRate RATE = SerialBaudRate::B19200;
+    static Simulator::Options options() { return {RATE, LineEnd::CrLf, "3.0.2"}; }
+
+    // Settings away from the factory's, so that taking the default shows.
+    static void before_connect(Simulator& sim) { sim.multiplexer().set_settings(dravik_v3_varied_settings()); }
+    static void queue_a_line(Device& device) {
+        device.set_serial_echo(devices::dravik_v3::DravikV3SerialEchoMode::Enabled);
+    }
+    static constexpr int UNPLUGGED_POLLS = 3;
+    static constexpr bool PRINTS_READ_ERRORS = true;
+
+    static void queue_before_close(Device& device) { device.device_default(); }
+    static std::vector<std::string> lines_after_connect() {
+        return {"r 1", "r 2", "r 3", std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
+    }
+    static void expect_taken(Simulator& sim) {
+        wait_until([&] { return sim.multiplexer().factory_default_count() > 0; });
+        EXPECT_EQ(sim.multiplexer().factory_default_count(), 1u);
+        EXPECT_EQ(sim.multiplexer().settings(), DravikV3Multiplexer::factory_settings());
+    }
+};
+
+struct KestoV3Pty {
+    using Device = devices::kesto_v3::KestoV3Device;
+    using Simulator = KestoV3Simulator;
+    static constexpr SerialBaudRate RATE = SerialBaudRate::B57600;
+    static Simulator::Options options() { return {RATE, LineEnd::Cr, "3.1.4"}; }
+
+    static void before_connect(Simulator&) {}
+    static void queue_a_line(Device& device) { device.set_echo_mode(devices::kesto_v3::KestoV3EchoMode::Enabled); }
+    static constexpr int UNPLUGGED_POLLS = 1;
+    static constexpr bool PRINTS_READ_ERRORS = false;
+
+    static void queue_before_close(Device& device) {
+        device.set_record_marker_mode(devices::kesto_v3::KestoV3RecordMarkerMode::Enabled);
+    }
+    static std::vector<std::string> lines_after_connect() {
+        return {"r 1", "r 2", "r 3", "r 4", "r 5", "r 6", "r 7", "r 8", "M 1"};
+    }
+    static void expect_taken(Simulator& sim) {
+        using devices::kesto_v3::KestoV3RecordMarkerMode;
+        wait_until([&] { return sim.receiver().settings().record_marker_mode == KestoV3RecordMarkerMode::Enabled; });
+        EXPECT_EQ(sim.receiver().settings().record_marker_mode, KestoV3RecordMarkerMode::Enabled);
+    }
+};
+
+template <class Row>
+class PtyContract : public ::testing::Test {};
+
+using Rows = ::testing::Types<KestoV4Pty, KestoV3Pty, DravikV3Pty>;
+TYPED_TEST_SUITE(PtyContract, Rows, RowName);
+
+TYPED_TEST(PtyContract, ADeviceAtAnotherRateIsNotRecognized) {
+    typename TypeParam::Simulator sim(TypeParam::options());
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    auto connection = TypeParam::Device::connect(sim.slave_path(), SerialBaudRate::B9600);
+    ASSERT_FALSE(connection.has_value());
+    EXPECT_EQ(connection.error(), ConnectError::not_recognized(sim.slave_path(), SerialBaudRate::B9600));
+}
+
+TYPED_TEST(PtyContract, UnpluggingGivesReadErrorsAndTheDeviceCanStillBeClosed) {
+    typename TypeParam::Simulator sim(TypeParam::options());
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    auto connection = TypeParam::Device::connect(sim.slave_path(), TypeParam::RATE);
+    ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+    typename TypeParam::Device device = std::move(connection->device);
+    TypeParam::queue_a_line(device);
+
+    sim.unplug();
+    for (int i = 0; i < TypeParam::UNPLUGGED_POLLS; ++i) {
+        ::testing::internal::CaptureStdout();
+        auto result = device.poll();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(result.error().cause));
+        EXPECT_FALSE(result.error().is_timeout());
+        if (TypeParam::PRINTS_READ_ERRORS) {
+            EXPECT_TRUE(printed.starts_with("Read error: ")) << printed;
+            EXPECT_TRUE(printed.ends_with("\n"));
+        } else {
+            EXPECT_EQ(printed, "");
+        }
+    }
+    device.close();  // the queued lines cannot go out; closing still succeeds
+}
+
+TYPED_TEST(PtyContract, LinesStillQueuedGoOutWhenTheDeviceCloses) {
+    typename TypeParam::Simulator sim(TypeParam::options());
+    ASSERT_TRUE(sim.valid()) << sim.error();
+    TypeParam::before_connect(sim);
+    std::size_t connect_lines = 0;
+    {
+        auto connection = TypeParam::Device::connect(sim.slave_path(), TypeParam::RATE);
+        ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
+        typename TypeParam::Device device = std::move(connection->device);
+        connect_lines = sim.received_lines().size();
+        TypeParam::queue_before_close(device);
+    }
+    const auto expected = TypeParam::lines_after_connect();
+    const auto lines = received_at_least(sim, connect_lines + expected.size());
+    ASSERT_EQ(lines.size(), connect_lines + expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(connect_lines), lines.end()),
+              expected);
+    TypeParam::expect_taken(sim);
+}
+
+}  // namespace
+}  // namespace qorv_hardware::testing
