@@ -1,75 +1,54 @@
 #include "commands/kesto_v4.hpp"
 
+#include <tuple>
+
 #include "commands/linear_multiplier.hpp"
 #include "commands/settings_frame.hpp"
 #include "core/device_connection.hpp"
 #include "models/kesto_v4/device.hpp"
+#include "models/kesto_v4/settings_table.hpp"
 
 namespace app_lib::commands::kesto_v4 {
 
 using qorv_hardware::devices::kesto_v4::KESTO_V4_AXIS_COUNT;
 using qorv_hardware::devices::kesto_v4::KestoV4Device;
+namespace rows = qorv_hardware::devices::kesto_v4::rows;
 
 namespace {
 
 // The checks every settings command of this model makes first.
 constexpr ModelRules RULES{NOT_CONNECTED, KESTO_V4_AXIS_COUNT};
 
+using D = KestoV4Device;
+
+// One command per settings row, in table order.
+constexpr auto DEVICE_COMMANDS = std::tuple{
+    setting_command(rows::SERIAL_ECHO, "kesto_v4_set_serial_echo", "mode", &D::set_serial_echo),
+    setting_command(rows::SERIAL_OUTPUT_MODE, "kesto_v4_set_serial_output_mode", "mode", &D::set_serial_output_mode),
+    setting_command(rows::KEYBOARD_OUTPUT_MODE, "kesto_v4_set_keyboard_output_mode", "mode",
+                    &D::set_keyboard_output_mode),
+    setting_command(rows::SERIAL_DELIMITER, "kesto_v4_set_serial_delimiter_char", "mode",
+                    &D::set_serial_delimiter_char),
+    setting_command(rows::SERIAL_RECORD_MARKER, "kesto_v4_set_serial_record_marker", "mode",
+                    &D::set_serial_record_marker),
+    setting_command(rows::SERIAL_TERMINATOR, "kesto_v4_set_serial_terminator_char", "mode",
+                    &D::set_serial_terminator_char),
+};
+constexpr auto AXIS_COMMANDS = std::tuple{
+    setting_command(rows::UNITS_REPORTED, "kesto_v4_set_units_reported", "units", &D::set_units_reported),
+    setting_command(rows::SCALE_DIRECTION, "kesto_v4_set_scale_direction", "direction", &D::set_scale_direction),
+    setting_command(rows::LONG_SCALE, "kesto_v4_set_long_scale_mode", "mode", &D::set_long_scale_mode),
+    setting_command(rows::OUTPUT_PORTS, "kesto_v4_set_output_ports", "ports", &D::set_output_ports),
+    setting_command(rows::LINEAR_MULTIPLIER, "kesto_v4_set_linear_multiplier", "multiplier", &D::set_linear_multiplier,
+                    &check_linear_multiplier),
+    setting_command(rows::DISPLAY_RESOLUTION, "kesto_v4_set_display_resolution", "resolution",
+                    &D::set_display_resolution),
+};
+
 }  // namespace
 
 CommandResult<void> kesto_v4_device_default(state::AppState& state) {
     return call_setter(state, RULES, &KestoV4Device::device_default);
-}
-
-CommandResult<void> kesto_v4_set_serial_echo(state::AppState& state, KestoV4SerialEchoMode mode) {
-    return call_setter(state, RULES, &KestoV4Device::set_serial_echo, mode);
-}
-
-CommandResult<void> kesto_v4_set_serial_output_mode(state::AppState& state, KestoV4SerialOutputMode mode) {
-    return call_setter(state, RULES, &KestoV4Device::set_serial_output_mode, mode);
-}
-
-CommandResult<void> kesto_v4_set_keyboard_output_mode(state::AppState& state, KestoV4KeyboardOutputMode mode) {
-    return call_setter(state, RULES, &KestoV4Device::set_keyboard_output_mode, mode);
-}
-
-CommandResult<void> kesto_v4_set_serial_delimiter_char(state::AppState& state, KestoV4SerialDelimiterMode mode) {
-    return call_setter(state, RULES, &KestoV4Device::set_serial_delimiter_char, mode);
-}
-
-CommandResult<void> kesto_v4_set_serial_record_marker(state::AppState& state, KestoV4SerialRecordMarkerMode mode) {
-    return call_setter(state, RULES, &KestoV4Device::set_serial_record_marker, mode);
-}
-
-CommandResult<void> kesto_v4_set_serial_terminator_char(state::AppState& state, KestoV4SerialTerminatorMode mode) {
-    return call_setter(state, RULES, &KestoV4Device::set_serial_terminator_char, mode);
-}
-
-CommandResult<void> kesto_v4_set_units_reported(state::AppState& state, std::size_t axis, KestoV4UnitsReported units) {
-    return call_index_setter(state, RULES, &KestoV4Device::set_units_reported, axis, units);
-}
-
-CommandResult<void> kesto_v4_set_scale_direction(state::AppState& state, std::size_t axis,
-                                                 KestoV4ScaleDirectionMode direction) {
-    return call_index_setter(state, RULES, &KestoV4Device::set_scale_direction, axis, direction);
-}
-
-CommandResult<void> kesto_v4_set_long_scale_mode(state::AppState& state, std::size_t axis, KestoV4LongScaleUsage mode) {
-    return call_index_setter(state, RULES, &KestoV4Device::set_long_scale_mode, axis, mode);
-}
-
-CommandResult<void> kesto_v4_set_output_ports(state::AppState& state, std::size_t axis, KestoV4OutputPorts ports) {
-    return call_index_setter(state, RULES, &KestoV4Device::set_output_ports, axis, ports);
-}
-
-CommandResult<void> kesto_v4_set_linear_multiplier(state::AppState& state, std::size_t axis, double multiplier) {
-    const auto check = [multiplier] { return check_linear_multiplier(multiplier); };
-    return call_checked_index_setter(state, RULES, check, &KestoV4Device::set_linear_multiplier, axis, multiplier);
-}
-
-CommandResult<void> kesto_v4_set_display_resolution(state::AppState& state, std::size_t axis,
-                                                    KestoV4DisplayResolution resolution) {
-    return call_index_setter(state, RULES, &KestoV4Device::set_display_resolution, axis, resolution);
 }
 
 CommandResult<void> kesto_v4_set_keyboard_delimiter(state::AppState& state, std::size_t axis,
@@ -80,29 +59,8 @@ CommandResult<void> kesto_v4_set_keyboard_delimiter(state::AppState& state, std:
 std::vector<CommandEntry> commands() {
     std::vector<CommandEntry> entries;
     entries.push_back(make_command({"kesto_v4_device_default", MODULE, FACTORY_DEFAULT_DOC}, &kesto_v4_device_default));
-    entries.push_back(make_command({"kesto_v4_set_serial_echo", MODULE}, {Param("mode")}, &kesto_v4_set_serial_echo));
-    entries.push_back(
-        make_command({"kesto_v4_set_serial_output_mode", MODULE}, {Param("mode")}, &kesto_v4_set_serial_output_mode));
-    entries.push_back(make_command({"kesto_v4_set_keyboard_output_mode", MODULE}, {Param("mode")},
-                                   &kesto_v4_set_keyboard_output_mode));
-    entries.push_back(make_command({"kesto_v4_set_serial_delimiter_char", MODULE}, {Param("mode")},
-                                   &kesto_v4_set_serial_delimiter_char));
-    entries.push_back(make_command({"kesto_v4_set_serial_record_marker", MODULE}, {Param("mode")},
-                                   &kesto_v4_set_serial_record_marker));
-    entries.push_back(make_command({"kesto_v4_set_serial_terminator_char", MODULE}, {Param("mode")},
-                                   &kesto_v4_set_serial_terminator_char));
-    entries.push_back(make_command({"kesto_v4_set_units_reported", MODULE}, {Param("axis"), Param("units")},
-                                   &kesto_v4_set_units_reported));
-    entries.push_back(make_command({"kesto_v4_set_scale_direction", MODULE}, {Param("axis"), Param("direction")},
-                                   &kesto_v4_set_scale_direction));
-    entries.push_back(make_command({"kesto_v4_set_long_scale_mode", MODULE}, {Param("axis"), Param("mode")},
-                                   &kesto_v4_set_long_scale_mode));
-    entries.push_back(make_command({"kesto_v4_set_output_ports", MODULE}, {Param("axis"), Param("ports")},
-                                   &kesto_v4_set_output_ports));
-    entries.push_back(make_command({"kesto_v4_set_linear_multiplier", MODULE}, {Param("axis"), Param("multiplier")},
-                                   &kesto_v4_set_linear_multiplier));
-    entries.push_back(make_command({"kesto_v4_set_display_resolution", MODULE}, {Param("axis"), Param("resolution")},
-                                   &kesto_v4_set_display_resolution));
+    add_setting_commands(entries, RULES, MODULE, rows::DEVICE_SETTINGS, DEVICE_COMMANDS);
+    add_setting_commands(entries, RULES, MODULE, rows::AXIS_SETTINGS, AXIS_COMMANDS);
     entries.push_back(make_command({"kesto_v4_set_keyboard_delimiter", MODULE},
                                    {Param("axis"), Param("delimiterIndex", "delimiter_index"), Param("delimiter")},
                                    &kesto_v4_set_keyboard_delimiter));

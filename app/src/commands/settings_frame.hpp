@@ -1,7 +1,8 @@
 #pragma once
 
 // What the settings commands of the three models share around the invocation frame: the model
-// check, the index check and the factory-default doc text. A body runs on the device strand
+// check, the index check, the factory-default doc text, and the one body every command made from
+// a settings row runs (setting_command, add_setting_commands). A body runs on the device strand
 // (frame.hpp), so the slot it looks at cannot change between its checks and its setter call.
 //
 //   return with_device<KestoV4Device>(state, NOT_CONNECTED, [&](KestoV4Device& device) -> CommandResult<void> {
@@ -10,14 +11,20 @@
 //       return {};
 //   });
 
+#include <array>
 #include <cstddef>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "commands/frame.hpp"
 #include "core/device_connection.hpp"
 #include "core/state.hpp"
+#include "models/model/setting_rows.hpp"
 
 namespace app_lib::commands {
 
@@ -115,6 +122,91 @@ CommandResult<void> call_index_setter(state::AppState& state, const ModelRules& 
                                       void (Device::*setter)(std::size_t, Params...), std::size_t index,
                                       Args&&... args) {
     return call_checked_index_setter(state, rules, no_check, setter, index, std::forward<Args>(args)...);
+}
+
+// The value a setter takes: the one argument of a device-wide setter, the one after the index of
+// a per-axis one.
+template <class Setter>
+struct setter_traits;
+template <class Device, class V>
+struct setter_traits<void (Device::*)(V)> {
+    using device = Device;
+    using value = V;
+    static constexpr bool per_axis = false;
+};
+template <class Device, class V>
+struct setter_traits<void (Device::*)(std::size_t, V)> {
+    using device = Device;
+    using value = V;
+    static constexpr bool per_axis = true;
+};
+
+template <class Row>
+inline constexpr bool is_axis_row = false;
+template <class Confirms, class Parser, class Field>
+inline constexpr bool is_axis_row<qorv_hardware::devices::model::AxisSetting<Confirms, Parser, Field>> = true;
+
+// The command of one settings row: its name, the key of its value (a per-axis command takes
+// "axis" before it), the device setter it queues the row's line with, and the value check it
+// makes before that (none when null). `where` is the line of this row in its model's command
+// table, which the command's span names.
+template <class Row, class Setter>
+struct SettingCommand {
+    using SettingRow = Row;
+    using Value = typename setter_traits<Setter>::value;
+    std::string_view name;
+    std::string_view key;
+    Setter setter;
+    CommandResult<void> (*check)(Value);
+    std::source_location where;
+};
+
+template <class Row, class Setter>
+constexpr SettingCommand<Row, Setter> setting_command(
+    const Row& /*row*/, std::string_view name, std::string_view key, Setter setter,
+    CommandResult<void> (*check)(typename setter_traits<Setter>::value) = nullptr,
+    std::source_location where = std::source_location::current()) {
+    static_assert(is_axis_row<Row> == setter_traits<Setter>::per_axis,
+                  "a per-axis row takes a setter with the index first, a device-wide row one without");
+    return {name, key, setter, check, where};
+}
+
+// One entry of the command table for `command`: the model check, for a per-axis row the index
+// check, then the value check, then the setter.
+template <class Command>
+CommandEntry setting_command_entry(const ModelRules& rules, std::string_view module, const Command& command) {
+    using Value = typename Command::Value;
+    const CommandInfo info{command.name, module, {}, command.where};
+    const auto checked = [check = command.check](const Value& value) {
+        return [check, &value]() -> CommandResult<void> {
+            return check == nullptr ? CommandResult<void>{} : check(value);
+        };
+    };
+    if constexpr (is_axis_row<typename Command::SettingRow>) {
+        return make_command(info, std::array<Param, 2>{Param("axis"), Param(command.key, command.key)},
+                            [rules, checked, setter = command.setter](state::AppState& state, std::size_t axis,
+                                                                      Value value) -> CommandResult<void> {
+                                return call_checked_index_setter(state, rules, checked(value), setter, axis, value);
+                            });
+    } else {
+        return make_command(
+            info, std::array<Param, 1>{Param(command.key, command.key)},
+            [rules, checked, setter = command.setter](state::AppState& state, Value value) -> CommandResult<void> {
+                return call_checked_setter(state, rules, checked(value), setter, value);
+            });
+    }
+}
+
+// Appends the entries of `commands`, in their order. `rows` is the model's settings table the
+// commands are made for: each of its rows has its command, in table order (every row confirms
+// with its own message, so the row types tell the rows apart).
+template <class... Rows, class... Commands>
+void add_setting_commands(std::vector<CommandEntry>& entries, const ModelRules& rules, std::string_view module,
+                          const std::tuple<Rows...>& /*rows*/, const std::tuple<Commands...>& commands) {
+    static_assert(std::is_same_v<std::tuple<typename Commands::SettingRow...>, std::tuple<Rows...>>,
+                  "one command for each row of the table, in table order");
+    std::apply([&](const auto&... command) { (entries.push_back(setting_command_entry(rules, module, command)), ...); },
+               commands);
 }
 
 }  // namespace app_lib::commands
