@@ -18,9 +18,16 @@ namespace devices = qorv_hardware::devices;
 
 using ModelCommandsFn = std::vector<CommandEntry> (*)();
 
+// What a model without an entry below gets: a failed build.
+template <class Device>
+struct MissingCommandModule {
+    static_assert(sizeof(Device) == 0, "every model of the list needs its command module");
+    static constexpr ModelCommandsFn commands = nullptr;
+};
+
 // The entries of the model whose device class is Device, in table order.
 template <class Device>
-inline constexpr ModelCommandsFn model_commands = nullptr;
+inline constexpr ModelCommandsFn model_commands = MissingCommandModule<Device>::commands;
 
 template <>
 inline constexpr ModelCommandsFn model_commands<devices::dravik_v3::DravikV3Device> = &dravik_v3::commands;

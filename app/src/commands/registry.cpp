@@ -26,10 +26,8 @@ void append(std::vector<CommandEntry>& table, std::vector<CommandEntry> entries)
 std::vector<CommandEntry> command_table() {
     std::vector<CommandEntry> table;
     append(table, connection::commands());
-    static constexpr auto modules = qorv_hardware::devices::Models::each([]<class Device>(std::type_identity<Device>) {
-        static_assert(model_commands<Device> != nullptr, "every model of the list needs its command module");
-        return model_commands<Device>;
-    });
+    static constexpr auto modules = qorv_hardware::devices::Models::each(
+        []<class Device>(std::type_identity<Device>) { return model_commands<Device>; });
     for (const ModelCommandsFn module : modules) {
         append(table, module());
     }
