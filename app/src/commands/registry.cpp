@@ -1,9 +1,9 @@
 #include "commands/registry.hpp"
 
+#include <type_traits>
+
 #include "commands/connection.hpp"
-#include "commands/dravik_v3.hpp"
-#include "commands/kesto_v3.hpp"
-#include "commands/kesto_v4.hpp"
+#include "commands/model_commands.hpp"
 #include "core/device_message.hpp"
 #include "json/writer.hpp"
 
@@ -24,9 +24,11 @@ void append(std::vector<CommandEntry>& table, std::vector<CommandEntry> entries)
 std::vector<CommandEntry> command_table() {
     std::vector<CommandEntry> table;
     append(table, connection::commands());
-    append(table, dravik_v3::commands());
-    append(table, kesto_v3::commands());
-    append(table, kesto_v4::commands());
+    static constexpr auto modules = qorv_hardware::devices::Models::each(
+        []<class Device>(std::type_identity<Device>) { return model_commands<Device>; });
+    for (const ModelCommandsFn module : modules) {
+        append(table, module());
+    }
     return table;
 }
 

@@ -3,7 +3,8 @@
 // The command table and the handler that routes a page call to its command by name.
 //
 // The table is the concatenation of each command module's entries, in this order:
-// connection::commands() (5), dravik_v3::commands() (12), kesto_v3::commands() (9),
+// connection::commands() (5), then each model's module in model list order
+// (commands/model_commands.hpp): dravik_v3::commands() (12), kesto_v3::commands() (9),
 // kesto_v4::commands() (14). Each module declares in its own header
 //
 //   namespace app_lib::commands::kesto_v4 {

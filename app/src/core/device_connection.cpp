@@ -1,5 +1,7 @@
 #include "core/device_connection.hpp"
 
+#include <type_traits>
+
 namespace app_lib::state {
 
 namespace messages = qorv_hardware::messages;
@@ -9,22 +11,6 @@ using qorv_hardware::devices::DeviceError;
 namespace {
 
 template <class D>
-struct ModelOf;
-
-template <>
-struct ModelOf<DravikV3Device> {
-    static constexpr auto model = messages::DeviceModel::DravikV3;
-};
-template <>
-struct ModelOf<KestoV3Device> {
-    static constexpr auto model = messages::DeviceModel::KestoV3;
-};
-template <>
-struct ModelOf<KestoV4Device> {
-    static constexpr auto model = messages::DeviceModel::KestoV4;
-};
-
-template <class D>
 ConnectedDevice connected(D device, auto settings) {
     return ConnectedDevice{DeviceConnection(std::move(device)), DeviceSettings{std::move(settings)}};
 }
@@ -32,7 +18,7 @@ ConnectedDevice connected(D device, auto settings) {
 }  // namespace
 
 messages::DeviceModel DeviceConnection::model() const {
-    return std::visit([](const auto& device) { return ModelOf<std::decay_t<decltype(device)>>::model; }, device_);
+    return std::visit([](const auto& device) { return std::decay_t<decltype(device)>::Protocol::MODEL; }, device_);
 }
 
 std::expected<std::optional<DeviceMessage>, DeviceError> DeviceConnection::poll() {
@@ -51,12 +37,7 @@ std::expected<std::optional<DeviceMessage>, DeviceError> DeviceConnection::poll(
 }
 
 messages::DevicePort DeviceConnection::to_device_port() const {
-    return std::visit(
-        [](const auto& device) {
-            return messages::DevicePort{ModelOf<std::decay_t<decltype(device)>>::model, device.port_name(),
-                                        device.baud_rate(), device.firmware_version()};
-        },
-        device_);
+    return std::visit([](const auto& device) { return device.device_port(); }, device_);
 }
 
 DeviceSettings DeviceConnection::settings() const {
@@ -71,12 +52,7 @@ std::expected<ConnectedDevice, std::string> connect_model(const messages::Device
         }
         return connected(std::move(result->device), std::move(result->settings));
     };
-    switch (port.type) {
-        case messages::DeviceModel::DravikV3: return run(std::type_identity<DravikV3Device>{});
-        case messages::DeviceModel::KestoV3: return run(std::type_identity<KestoV3Device>{});
-        case messages::DeviceModel::KestoV4: break;
-    }
-    return run(std::type_identity<KestoV4Device>{});
+    return qorv_hardware::devices::Models::with_model(port.type, run);
 }
 
 }  // namespace app_lib::state

@@ -17,21 +17,14 @@
 #include "core/device_settings.hpp"
 #include "link/errors.hpp"
 #include "models/messages.hpp"
-
-#include "models/dravik_v3/device.hpp"
-#include "models/kesto_v3/device.hpp"
-#include "models/kesto_v4/device.hpp"
+#include "models/model_list.hpp"
 
 namespace app_lib::state {
 
-using qorv_hardware::devices::dravik_v3::DravikV3Device;
-using qorv_hardware::devices::kesto_v3::KestoV3Device;
-using qorv_hardware::devices::kesto_v4::KestoV4Device;
-
 class DeviceConnection {
 public:
-    // Model order: Dravik V3, Kesto V3, Kesto V4.
-    using Device = std::variant<DravikV3Device, KestoV3Device, KestoV4Device>;
+    // One alternative per model, in model list order.
+    using Device = qorv_hardware::devices::Models::Variant<qorv_hardware::devices::DeviceOf>;
 
     template <class D>
     explicit DeviceConnection(D device) : device_(std::move(device)) {}

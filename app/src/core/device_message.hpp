@@ -9,10 +9,8 @@
 
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
-#include "models/dravik_v3/types.hpp"
-#include "models/kesto_v3/types.hpp"
-#include "models/kesto_v4/types.hpp"
 #include "models/messages.hpp"
+#include "models/model_list.hpp"
 
 namespace app_lib::state {
 
@@ -20,9 +18,7 @@ inline constexpr std::string_view MODULE_PATH = "app_lib::state";
 
 struct DeviceMessage {
     // Alternative i is the message of DeviceModel i.
-    using Value = qorv_hardware::messages::ByModel<qorv_hardware::devices::dravik_v3::DravikV3Message,
-                                                   qorv_hardware::devices::kesto_v3::KestoV3Message,
-                                                   qorv_hardware::devices::kesto_v4::KestoV4Message>;
+    using Value = qorv_hardware::devices::Models::Variant<qorv_hardware::devices::MessageOf>;
     Value value;
 
     qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::messages::model_of(value); }
@@ -59,8 +55,8 @@ constexpr qorv_hardware::json::TypeMeta qorv_type_meta(qorv_hardware::json::type
 qorv_hardware::json::NamedShape qorv_type_shape(qorv_hardware::json::type_tag<DeviceMessageReceived>,
                                                 qorv_hardware::json::TypeCollection& collection);
 
-// Registers DeviceMessageReceived and everything it reaches (DeviceMessage and the three models'
-// message types); answers the reference the event entry needs.
+// Registers DeviceMessageReceived and everything it reaches (DeviceMessage and every model's
+// message type); answers the reference the event entry needs.
 qorv_hardware::json::TypeReference register_device_message_types(qorv_hardware::json::TypeCollection& collection);
 
 }  // namespace app_lib::state

@@ -8,10 +8,8 @@
 
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
-#include "models/dravik_v3/types.hpp"
-#include "models/kesto_v3/types.hpp"
-#include "models/kesto_v4/types.hpp"
 #include "models/messages.hpp"
+#include "models/model_list.hpp"
 
 namespace app_lib::commands::connection {
 
@@ -19,9 +17,7 @@ inline constexpr std::string_view MODULE_PATH = "app_lib::commands::connection";
 
 struct DeviceSettings {
     // Alternative i is the settings of DeviceModel i.
-    using Value = qorv_hardware::messages::ByModel<qorv_hardware::devices::dravik_v3::DravikV3Settings,
-                                                   qorv_hardware::devices::kesto_v3::KestoV3Settings,
-                                                   qorv_hardware::devices::kesto_v4::KestoV4Settings>;
+    using Value = qorv_hardware::devices::Models::Variant<qorv_hardware::devices::SettingsOf>;
     Value value;
 
     qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::messages::model_of(value); }
@@ -39,7 +35,7 @@ constexpr qorv_hardware::json::TypeMeta qorv_type_meta(qorv_hardware::json::type
 qorv_hardware::json::NamedShape qorv_type_shape(qorv_hardware::json::type_tag<DeviceSettings>,
                                                 qorv_hardware::json::TypeCollection& collection);
 
-// Registers DeviceSettings and the three models' settings types it reaches.
+// Registers DeviceSettings and every model's settings types it reaches.
 qorv_hardware::json::TypeReference register_device_settings_types(qorv_hardware::json::TypeCollection& collection);
 
 }  // namespace app_lib::commands::connection

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "link/baud_rate.hpp"
@@ -13,7 +14,8 @@
 #include "link/line_buffer.hpp"
 #include "link/query.hpp"
 #include "link/serial_port.hpp"
-#include "models/messages.hpp"
+#include "models/model/messages.hpp"
+#include "models/model_list.hpp"
 
 namespace qorv_hardware::devices {
 
@@ -42,13 +44,12 @@ struct DeviceProbe {
     std::string_view banner;
 };
 
-// The probes run at each rate, in order. The Kesto V3 probe (CR) runs before the Kesto V4 one
-// (LF) because both answer with the same banner.
-inline constexpr std::array<DeviceProbe, 3> DEVICE_PROBES{{
-    {messages::DeviceModel::DravikV3, LF, DRAVIK_V3_FIRMWARE_BANNER},
-    {messages::DeviceModel::KestoV3, CR, KESTO_FIRMWARE_BANNER},
-    {messages::DeviceModel::KestoV4, LF, KESTO_FIRMWARE_BANNER},
-}};
+// The probes run at each rate, one per model in list order: each model's reply terminator and
+// banner.
+inline constexpr auto DEVICE_PROBES = Models::each([]<class Device>(std::type_identity<Device>) {
+    using P = typename Device::Protocol;
+    return DeviceProbe{P::MODEL, P::WAIT.terminator, P::BANNER};
+});
 
 // Non-USB ports are always probed; USB ports only with an accepted (vendor, product) pair.
 [[nodiscard]] bool is_probed_port(const PortInfo& port);

@@ -21,8 +21,8 @@
 #include "link/serial_port.hpp"
 #include "models/dravik_v3/protocol.hpp"
 #include "models/dravik_v3/types.hpp"
-#include "models/messages.hpp"
 #include "models/model/device.hpp"
+#include "models/model/messages.hpp"
 #include "protocol/poll_step.hpp"
 #include "protocol/reply_chain.hpp"
 

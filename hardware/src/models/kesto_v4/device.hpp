@@ -21,8 +21,8 @@
 #include "link/line_buffer.hpp"
 #include "link/serial_port.hpp"
 #include "models/kesto_v4/types.hpp"
-#include "models/messages.hpp"
 #include "models/model/device.hpp"
+#include "models/model/messages.hpp"
 #include "protocol/poll_step.hpp"
 #include "protocol/reply_chain.hpp"
 

@@ -35,7 +35,7 @@
 #include "link/expected_chain.hpp"
 #include "link/line_buffer.hpp"
 #include "link/serial_port.hpp"
-#include "models/messages.hpp"
+#include "models/model/messages.hpp"
 #include "protocol/connect_steps.hpp"
 #include "protocol/echo_rules.hpp"
 #include "protocol/poll_step.hpp"

@@ -1,4 +1,4 @@
-#include "models/messages.hpp"
+#include "models/model/messages.hpp"
 
 #include <array>
 #include <optional>
