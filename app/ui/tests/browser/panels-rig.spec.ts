@@ -97,10 +97,13 @@ test("Dravik V3: connect, change, confirm, open the gated controls, preset", asy
   await rig.open("app");
   await connect(page, "Dravik v3");
 
+  // A terminator with a line end: a reading ended by ";" alone is one line with whatever the
+  // device sends next before a quiet pass (its status reply, say), so the single reading below
+  // could be lost however right the program is.
   let from = await lineCount(device);
-  await choose(page, "Terminator", "Semicolon (;)");
-  expect(await settingLines(device, from, 1)).toEqual(["T 4"]);
-  await expectConfirmed(page, "Terminator", "Semicolon (;)");
+  await choose(page, "Terminator", "CR");
+  expect(await settingLines(device, from, 1)).toEqual(["T 1"]);
+  await expectConfirmed(page, "Terminator", "CR");
 
   from = await lineCount(device);
   await choose(page, "Encoder Sensitivity", "Sensitivity 3");
