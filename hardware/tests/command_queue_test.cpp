@@ -9,13 +9,7 @@
 
 namespace {
 
-using qorv_hardware::devices::COMMAND_QUEUE_CAPACITY;
-using qorv_hardware::devices::CommandQueue;
-using qorv_hardware::devices::DeviceLink;
-using qorv_hardware::devices::LineBuffer;
-using qorv_hardware::devices::SerialBaudRate;
-using qorv_hardware::devices::SerialError;
-using qorv_hardware::devices::SerialErrorKind;
+using namespace qorv_hardware::devices;
 using qorv_hardware::testing::InMemoryPort;
 
 TEST(CommandQueue, StartsWithRoomForSixteenAndGrowsInOrder) {

@@ -15,12 +15,8 @@
 namespace {
 
 using namespace qorv_hardware::devices;
-using qorv_hardware::messages::DeviceModel;
-using qorv_hardware::messages::DevicePort;
-using qorv_hardware::testing::FakePortLister;
-using qorv_hardware::testing::firmware_reply_line;
-using qorv_hardware::testing::InMemoryPort;
-using qorv_hardware::testing::model_terminator;
+using namespace qorv_hardware::messages;
+using namespace qorv_hardware::testing;
 
 // What is attached to a port: a model answering the firmware query at some rates.
 struct Attached {

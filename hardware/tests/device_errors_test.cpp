@@ -6,12 +6,7 @@
 
 namespace {
 
-using qorv_hardware::devices::ConnectError;
-using qorv_hardware::devices::DeviceError;
-using qorv_hardware::devices::SerialBaudRate;
-using qorv_hardware::devices::SerialError;
-using qorv_hardware::devices::SerialErrorKind;
-using qorv_hardware::devices::timed_out;
+using namespace qorv_hardware::devices;
 
 TEST(DeviceErrorText, EachMemberHasItsFixedText) {
     const struct {

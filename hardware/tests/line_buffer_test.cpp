@@ -18,11 +18,7 @@
 
 namespace {
 
-using qorv_hardware::devices::CR;
-using qorv_hardware::devices::CR_ONLY;
-using qorv_hardware::devices::CR_OR_LF;
-using qorv_hardware::devices::LF;
-using qorv_hardware::devices::LineBuffer;
+using namespace qorv_hardware::devices;
 
 // Counts the warnings that reach the default logger while it lives.
 class WarningCounter : public spdlog::sinks::base_sink<std::mutex> {

@@ -18,12 +18,8 @@
 namespace {
 
 using namespace qorv_hardware::devices;
-using qorv_hardware::messages::DeviceModel;
-using qorv_hardware::messages::DevicePort;
-using qorv_hardware::testing::FakePortLister;
-using qorv_hardware::testing::LineEnd;
-using qorv_hardware::testing::make_banner_device;
-using qorv_hardware::testing::PtyHarness;
+using namespace qorv_hardware::messages;
+using namespace qorv_hardware::testing;
 
 std::unique_ptr<TermiosPort> open_or_fail(const std::string& path, SerialBaudRate rate) {
     auto port = TermiosPort::open(path, rate);
