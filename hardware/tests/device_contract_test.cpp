@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -251,6 +252,32 @@ TYPED_TEST(DeviceContract, ReplacingADeviceClosesTheOldPortAfterItsQueueAndAClos
     ASSERT_FALSE(after_close.has_value());
     EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(after_close.error().cause));
     EXPECT_FALSE(after_close.error().is_timeout());
+}
+
+// The line rules the LF models share: what one poll makes of an echo, a blank line or a line that
+// is nobody's reply. What differs between them stays in each model's device test.
+template <class Model>
+class LfLineRules : public ::testing::Test {};
+
+using LfModels = ::testing::Types<KestoV4Rig, DravikV3Rig>;
+TYPED_TEST_SUITE(LfLineRules, LfModels, RowName);
+
+TYPED_TEST(LfLineRules, EchoesAndBlankLinesAreNothingAndOtherLinesUnrecognized) {
+    using Message = typename TypeParam::Message;
+    const auto unrecognized = [](std::string text) { return Message{typename Message::Unrecognized{std::move(text)}}; };
+    const auto none = [](typename TypeParam::Settings&) {};
+    const std::monostate nothing;
+    expect_each_line<TypeParam>({
+        {"reading request echo", none, "r 1\n", nothing},
+        {"reading request echo of axis 2", none, "r 2\n", nothing},
+        {"setting echo after blanks", none, "  \tE 1\r\n", nothing},
+        {"setting echo after a blank", none, " \tE 1\r\n", nothing},
+        {"status query echo", none, "stat\n", nothing},
+        {"query echo", none, "e\n", nothing},
+        {"query echo wants LF", none, "e\r", unrecognized("e")},
+        {"blank line", none, " \t\f\r", nothing},
+        {"anything else", none, "Hello there\n", unrecognized("Hello there")},
+    });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
+#include "poll_outcome.hpp"
 #include "testing/demo_model/protocol.hpp"
 #include "testing/demo_model/simulator.hpp"
 #include "testing/dravik_v3_simulator.hpp"
@@ -94,6 +96,22 @@ inline devices::SerialError unplugged_error() {
     return devices::SerialError{devices::SerialErrorKind::Disconnected, "device went away"};
 }
 
+// The pacing of a model whose idle polls are counted: every `EVERY`th idle poll writes the next
+// queued line, and the pacing figure is the count of idle polls in the cycle. Such a model needs
+// nothing of its simulator before the setters are called.
+template <int EVERY>
+struct CountedIdlePolls {
+    static constexpr int FIRST_WRITE_POLL = EVERY;
+    template <class Device>
+    static std::uint64_t pacing(const Device& device) {
+        return device.idle_poll_count();
+    }
+    static constexpr std::uint64_t PACING_AT_REST = 0;
+    static constexpr std::uint64_t PACING_AT_FIRST_WRITE = EVERY;
+    template <class Simulated>
+    static void before_setters(Simulated&) {}
+};
+
 struct KestoV3Rig {
     using Device = devices::kesto_v3::KestoV3Device;
     using Connection = devices::kesto_v3::KestoV3Connection;
@@ -154,6 +172,13 @@ struct KestoV3Rig {
         return {{[](Device& d) { d.set_rf_channel_selection(0); }, "F  0\r"}};
     }
 
+    // Echo off: the setter that queues it, the line it queues and the message that confirms it.
+    static void queue_echo_off(Device& d) { d.set_echo_mode(devices::kesto_v3::KestoV3EchoMode::Disabled); }
+    static constexpr std::string_view ECHO_OFF_LINE = "E 0\r";
+    static Message echo_off_confirmed() {
+        return Message{Message::EchoSet{devices::kesto_v3::KestoV3EchoMode::Disabled}};
+    }
+
     // A reply that confirms a setting, and its message.
     static constexpr std::string_view CONFIRMATION = "Echo Mode = on\r";
     static Message confirmed() { return Message{Message::EchoSet{devices::kesto_v3::KestoV3EchoMode::Enabled}}; }
@@ -167,7 +192,7 @@ struct KestoV3Rig {
     static constexpr std::string_view READ_ERROR_PRINTED = "";
 };
 
-struct KestoV4Rig {
+struct KestoV4Rig : CountedIdlePolls<10> {
     using Device = devices::kesto_v4::KestoV4Device;
     using Connection = devices::kesto_v4::KestoV4Connection;
     using Message = devices::kesto_v4::KestoV4Message;
@@ -202,18 +227,18 @@ struct KestoV4Rig {
     }
     static std::vector<ConnectFailureRow<Simulated>> connect_failures();
 
-    // Every tenth idle poll writes the next queued line; with the queue empty, every 110th asks
-    // for the status once a status reply has been seen. The pacing figure is the count of idle
-    // polls in the cycle.
-    static constexpr int FIRST_WRITE_POLL = 10;
-    static std::uint64_t pacing(const Device& device) { return device.idle_poll_count(); }
-    static constexpr std::uint64_t PACING_AT_REST = 0;
-    static constexpr std::uint64_t PACING_AT_FIRST_WRITE = 10;
+    // With the queue empty, every 110th idle poll asks for the status once a status reply has
+    // been seen.
     static std::vector<IdleRow<Simulated, Device>> idle_rows();
 
-    static void before_setters(Simulated&) {}
     static std::vector<SetterRow<Device, Settings>> setter_rows();
     static std::vector<SetterRow<Device, Settings>> closing_rows();
+
+    static void queue_echo_off(Device& d) { d.set_serial_echo(devices::kesto_v4::KestoV4SerialEchoMode::Disabled); }
+    static constexpr std::string_view ECHO_OFF_LINE = "E 0\n";
+    static Message echo_off_confirmed() {
+        return Message{Message::SerialEchoModeSet{devices::kesto_v4::KestoV4SerialEchoMode::Disabled}};
+    }
 
     static constexpr std::string_view CONFIRMATION = "Echo Mode = on.\r\n";
     static Message confirmed() {
@@ -233,7 +258,7 @@ struct KestoV4Rig {
     static constexpr std::string_view READ_ERROR_PRINTED = "Read error: device went away\n";
 };
 
-struct DravikV3Rig {
+struct DravikV3Rig : CountedIdlePolls<10> {
     using Device = devices::dravik_v3::DravikV3Device;
     using Connection = devices::dravik_v3::DravikV3Connection;
     using Message = devices::dravik_v3::DravikV3Message;
@@ -265,18 +290,17 @@ struct DravikV3Rig {
     static std::vector<std::string> reading_requests() { return {"r 1\n", "r 2\n", "r 3\n"}; }
     static std::vector<ConnectFailureRow<Simulated>> connect_failures();
 
-    // Every tenth idle poll writes the next queued line; with the queue empty, every 110th asks
-    // for the status, from the first cycle on. The pacing figure is the count of idle polls in
-    // the cycle.
-    static constexpr int FIRST_WRITE_POLL = 10;
-    static std::uint64_t pacing(const Device& device) { return device.idle_poll_count(); }
-    static constexpr std::uint64_t PACING_AT_REST = 0;
-    static constexpr std::uint64_t PACING_AT_FIRST_WRITE = 10;
+    // With the queue empty, every 110th idle poll asks for the status, from the first cycle on.
     static std::vector<IdleRow<Simulated, Device>> idle_rows();
 
-    static void before_setters(Simulated&) {}
     static std::vector<SetterRow<Device, Settings>> setter_rows();
     static std::vector<SetterRow<Device, Settings>> closing_rows();
+
+    static void queue_echo_off(Device& d) { d.set_serial_echo(devices::dravik_v3::DravikV3SerialEchoMode::Disabled); }
+    static constexpr std::string_view ECHO_OFF_LINE = "E 0\n";
+    static Message echo_off_confirmed() {
+        return Message{Message::SerialEchoModeSet{devices::dravik_v3::DravikV3SerialEchoMode::Disabled}};
+    }
 
     static constexpr std::string_view CONFIRMATION = "Echo Mode = on.\n";
     static Message confirmed() {
@@ -299,7 +323,7 @@ struct DravikV3Rig {
 // The made-up Demo gauge (testing/demo_model): a model that is only its record, its settings
 // table and its simulator table. It names no product model, so it has no MODEL and the suite
 // does not ask its device for a found-port record.
-struct DemoRig {
+struct DemoRig : CountedIdlePolls<4> {
     using Device = demo::DemoDevice;
     using Connection = demo::DemoConnection;
     using Message = demo::DemoMessage;
@@ -322,15 +346,9 @@ struct DemoRig {
     static std::vector<std::string> reading_requests() { return {"r 1\n", "r 2\n"}; }
     static std::vector<ConnectFailureRow<Simulated>> connect_failures();
 
-    // Every fourth idle poll writes the next queued line; there is no status query, so the
-    // count of idle polls never starts over.
-    static constexpr int FIRST_WRITE_POLL = 4;
-    static std::uint64_t pacing(const Device& device) { return device.idle_poll_count(); }
-    static constexpr std::uint64_t PACING_AT_REST = 0;
-    static constexpr std::uint64_t PACING_AT_FIRST_WRITE = 4;
+    // There is no status query, so the count of idle polls never starts over.
     static std::vector<IdleRow<Simulated, Device>> idle_rows();
 
-    static void before_setters(Simulated&) {}
     static std::vector<SetterRow<Device, Settings>> setter_rows();
     static std::vector<SetterRow<Device, Settings>> closing_rows();
 
@@ -415,6 +433,72 @@ struct QuietDevice {
     Rig rig;
     typename Model::Device device;
 };
+
+// Output mode, delimiter and record marker at once: the three settings a reading's shape hangs on.
+template <class Settings, class Output, class Delimiter, class Marker>
+void set_output(Settings& s, Output mode, Delimiter delimiter, Marker marker) {
+    s.serial_output_mode = mode;
+    s.serial_delimiter_char = delimiter;
+    s.serial_record_marker = marker;
+}
+
+// Each case on a fresh device connected with the factory settings and the case's `in_force`
+// (`arrange` prepares the simulator further): one poll of its line must give the expected outcome
+// and leave the buffer empty with nothing written. Without `confirms`, a line that gives no
+// message leaves the cached settings and status as they were; with it, the settings after the
+// line are the ones it confirms and the status never moves. `held` checks the unmoved status
+// against the figure the test wrote down.
+template <class Model>
+void expect_each_line(const std::vector<LineInForce<typename Model::Settings, typename Model::Message>>& cases,
+                      const std::function<void(typename Model::Simulated&)>& arrange = {},
+                      const std::function<void(const typename Model::Device&)>& held = {}) {
+    using Message = typename Model::Message;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceRig<Model> rig;
+        auto settings = Model::Simulated::factory_settings();
+        c.in_force(settings);
+        rig.simulated().set_settings(settings);
+        if (arrange) arrange(rig.simulated());
+        auto device = rig.quiet_connected();
+        const auto status_before = device.last_axis_status();
+
+        rig.port.queue_chunk(c.bytes);
+        expect_poll_outcome(device.poll(), c.expected);
+        const bool message = std::holds_alternative<Message>(c.expected);
+        if (c.confirms) c.confirms(settings);
+        if (c.confirms || !message) {
+            EXPECT_EQ(device.settings(), settings);
+            EXPECT_EQ(device.last_axis_status(), status_before);
+            if (held) held(device);
+        }
+        EXPECT_TRUE(device.line_buffer().empty());
+        EXPECT_TRUE(rig.port.writes().empty());
+    }
+}
+
+// The setters called on a quiet device leave its cache alone; each confirmation line, one a poll,
+// is a message, and the cache ends as it was with what `confirmed` writes into it.
+template <class Model>
+void expect_only_confirmations_cached(DeviceRig<Model>& rig, typename Model::Device& device,
+                                      const std::function<void(typename Model::Device&)>& setters,
+                                      const std::vector<std::string>& confirmations,
+                                      const std::function<void(typename Model::Settings&)>& confirmed) {
+    const auto before = device.settings();
+    setters(device);
+    EXPECT_EQ(device.settings(), before);
+
+    rig.port.queue_passes(confirmations);
+    for (const std::string& line : confirmations) {
+        SCOPED_TRACE(line);
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->has_value());
+    }
+    auto expected = before;
+    confirmed(expected);
+    EXPECT_EQ(device.settings(), expected);
+}
 
 // Which line each of a run of idle polls wrote, by poll number (1-based). Each poll must be idle:
 // no message, at most one line written.

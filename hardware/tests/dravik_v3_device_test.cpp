@@ -29,14 +29,7 @@
 
 using namespace qorv_hardware::devices;
 using namespace qorv_hardware::devices::dravik_v3;
-using qorv_hardware::testing::DravikV3Multiplexer;
-using qorv_hardware::testing::DravikV3Simulator;
-using qorv_hardware::testing::InMemoryPort;
-using qorv_hardware::testing::LineEnd;
-
-using qorv_hardware::testing::DeviceRig;
-using qorv_hardware::testing::dravik_v3_varied_settings;
-using qorv_hardware::testing::DravikV3Rig;
+using namespace qorv_hardware::testing;
 
 namespace {
 
@@ -85,19 +78,12 @@ TEST(DravikV3Connect, StoresValuesByTheQueryNotByTheAxisTheReplyNames) {
 
 namespace {
 
-struct LineCase {
-    std::string name;
-    std::function<void(DravikV3Multiplexer::Settings&)> settings;  // the multiplexer's at connect
-    std::string bytes;                                             // what arrives
-    std::variant<std::monostate, DravikV3Message, DeviceError> expected;
-};
+// The multiplexer's settings at connect, the bytes that arrive, and what one poll makes of them.
+using LineCase = LineInForce<DravikV3Multiplexer::Settings, DravikV3Message>;
 
-void output(DravikV3Multiplexer::Settings& s, DravikV3SerialOutputMode mode, DravikV3SerialDelimiterMode delimiter,
-            DravikV3SerialRecordMarkerMode marker) {
-    s.serial_output_mode = mode;
-    s.serial_delimiter_char = delimiter;
-    s.serial_record_marker = marker;
-}
+// Every line arrives with the status 7 read at connect, and what leaves it alone keeps it.
+void status_seven(DravikV3Multiplexer& multiplexer) { multiplexer.set_axis_status(7); }
+void still_seven(const DravikV3Device& device) { EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{7}); }
 
 }  // namespace
 
@@ -108,9 +94,9 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
     using AxisMsg = DravikV3AxisMessage;
     const auto none = [](auto&) {};
     // Readings are told by their shape: neither the output mode nor the record marker matters.
-    const auto position_marker = [](auto& s) { output(s, O::Position, D::Comma, M::Enabled); };
-    const auto space = [](auto& s) { output(s, O::PositionUnitsTx, D::Space, M::Enabled); };
-    const auto tab = [](auto& s) { output(s, O::PositionTx, D::Tab, M::Disabled); };
+    const auto position_marker = [](auto& s) { set_output(s, O::Position, D::Comma, M::Enabled); };
+    const auto space = [](auto& s) { set_output(s, O::PositionUnitsTx, D::Space, M::Enabled); };
+    const auto tab = [](auto& s) { set_output(s, O::PositionTx, D::Tab, M::Disabled); };
     const std::monostate nothing;
     constexpr double MM = 0.001;
     constexpr double IN = 0.0254;
@@ -131,7 +117,7 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
         {"tab delimiter", tab, "1.5\t1\n", reading(0, 1.5 * MM)},
         {"a reply with blanks is no reading at the space delimiter", space, "Echo Mode = on.\n",
          DravikV3Message{DravikV3Message::SerialEchoModeSet{DravikV3SerialEchoMode::Enabled}}},
-        // echoes
+        // echoes (the ones both LF models share are in device_contract_test.cpp)
         {"short setting echo", none, "DR 1 2\n", nothing},
         {"glued resolution echo", none, "DR 1 2Axis 1 Resolution is 2.\n",
          axis_message(0, AxisMsg::DisplayResolutionSet{DravikV3DisplayResolution::Dp2})},
@@ -141,15 +127,9 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
         // A whole multiplier echo is 13 bytes with its LF, so it loses its first 6 bytes too.
         {"multiplier echo", none, "LM 2 2.50000\n", unrecognized(".50000")},
         {"shorter multiplier echo", none, "LM 2 2.500\n", nothing},
-        {"status echo", none, "stat\n", nothing},
         {"status echo ending in CR", none, "stat\r", nothing},
         {"status echo of four bytes", none, "status\n", nothing},
-        {"reading request echo", none, "r 2\n", nothing},
         {"sensitivity query echo", none, "es 1\n", nothing},
-        {"setting echo after blanks", none, " \tE 1\r\n", nothing},
-        {"query echo", none, "e\n", nothing},
-        {"query echo wants LF", none, "e\r", unrecognized("e")},
-        {"blank line", none, " \t\f\r", nothing},
         // no notice filters, unlike the receiver
         {"a receiver's notice", none, "Axis 2 has not reported\n", unrecognized("Axis 2 has not reported")},
         // replies
@@ -164,39 +144,11 @@ TEST(DravikV3Poll, OneLineBecomesAtMostOneMessage) {
          axis_message(1, AxisMsg::LinearMultiplierSet{DravikV3LinearMultiplier{2.5}})},
         {"long scale without ABS", none, "Long scale operation for axis 1 is Enabled.\n",
          unrecognized("Long scale operation for axis 1 is Enabled.")},
-        {"anything else", none, "Hello there\n", unrecognized("Hello there")},
         {"not text", none, "\xff\xfe\n", DeviceError::from_utf8("\xff\xfe", 0)},
     };
 
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        auto settings = DravikV3Multiplexer::factory_settings();
-        c.settings(settings);
-        rig.multiplexer.set_settings(settings);
-        rig.multiplexer.set_axis_status(7);
-        DravikV3Device device = rig.quiet_connected();
-
-        rig.port.queue_chunk(c.bytes);
-        auto result = device.poll();
-        if (const auto* message = std::get_if<DravikV3Message>(&c.expected)) {
-            ASSERT_TRUE(result.has_value()) << to_string(result.error());
-            ASSERT_TRUE(result->has_value());
-            EXPECT_EQ(**result, *message);
-        } else if (const auto* error = std::get_if<DeviceError>(&c.expected)) {
-            ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error(), *error);
-            EXPECT_EQ(device.settings(), settings);
-            EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{7});
-        } else {
-            ASSERT_TRUE(result.has_value()) << to_string(result.error());
-            EXPECT_FALSE(result->has_value());
-            EXPECT_EQ(device.settings(), settings);
-        }
-        // The line is gone either way; only what followed its end is left.
-        EXPECT_TRUE(device.line_buffer().empty());
-        EXPECT_TRUE(rig.port.writes().empty());
-    }
+    // The line is gone either way; only what followed its end is left.
+    expect_each_line<DravikV3Rig>(cases, status_seven, still_seven);
 }
 
 // A confirmation that holds the delimiter in force splits into a reading's shape.
@@ -205,13 +157,12 @@ TEST(DravikV3Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
     using D = DravikV3SerialDelimiterMode;
     using M = DravikV3SerialRecordMarkerMode;
     using Settings = DravikV3Multiplexer::Settings;
-    const auto comma = [](Settings& s) { output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
-    const auto comma_position_marker = [](Settings& s) { output(s, O::Position, D::Comma, M::Enabled); };
-    const auto tab = [](Settings& s) { output(s, O::PositionTx, D::Tab, M::Disabled); };
+    const auto comma = [](Settings& s) { set_output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
+    const auto comma_position_marker = [](Settings& s) { set_output(s, O::Position, D::Comma, M::Enabled); };
+    const auto tab = [](Settings& s) { set_output(s, O::PositionTx, D::Tab, M::Disabled); };
     const auto unchanged = [](Settings&) {};
     const DravikV3Message comma_set{DravikV3Message::SerialDelimiterModeSet{D::Comma}};
-    using Case = qorv_hardware::testing::LineInForce<Settings, DravikV3Message>;
-    const std::vector<Case> cases{
+    const std::vector<LineCase> cases{
         {"comma re-picked", comma, "Delimiter now set to ,.\n", comma_set, unchanged},
         {"comma re-picked, another output mode", comma_position_marker, "Delimiter now set to ,.\r\n", comma_set,
          unchanged},
@@ -224,49 +175,34 @@ TEST(DravikV3Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
         {"axis 4", comma, "1.5,4\n", DeviceError::parse("Invalid axis index"), unchanged},
         {"no reply claims it", comma, "Hello there,.\n", DeviceError::parse("Invalid axis index"), unchanged},
     };
-
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        auto settings = DravikV3Multiplexer::factory_settings();
-        c.in_force(settings);
-        rig.multiplexer.set_settings(settings);
-        rig.multiplexer.set_axis_status(7);
-        DravikV3Device device = rig.quiet_connected();
-
-        qorv_hardware::testing::expect_line_in_force(c, settings, device, rig.port);
-        EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{7});
-    }
+    expect_each_line<DravikV3Rig>(cases, status_seven, still_seven);
 }
 
 TEST(DravikV3Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     Rig rig;
     rig.multiplexer.set_axis_status(1);
     DravikV3Device device = rig.quiet_connected();
-    const auto before = device.settings();
-
-    device.set_serial_terminator_char(DravikV3SerialTerminatorMode::Asterisk);
-    device.set_encoder_sensitivity_mode(1, DravikV3EncoderSensitivityMode::Sense2);
-    EXPECT_EQ(device.settings(), before);
-
-    rig.port.queue_passes({"Terminator now set to *.\n", "Axis 2 Sensitivity is 2.\n",
-                           "Long ABS scale operation for axis 3 is Enabled.\n", "Delimiter now set to <tab>.\n",
-                           "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
-                           "Axis 1 Resolution is 0.\n", "Axis Status: 6\n"});
-    for (int i = 0; i < 8; ++i) {
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value());
-        ASSERT_TRUE(result->has_value());
-    }
-    auto expected = before;
-    expected.serial_terminator_char = DravikV3SerialTerminatorMode::Asterisk;
-    expected.per_axis_settings[1].encoder_sensitivity_mode = DravikV3EncoderSensitivityMode::Sense2;
-    expected.per_axis_settings[2].long_scale_mode = DravikV3LongScaleUsage::Enabled;
-    expected.serial_delimiter_char = DravikV3SerialDelimiterMode::Tab;
-    expected.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
-    expected.per_axis_settings[0].scale_direction = DravikV3ScaleDirectionMode::Reversed;
-    expected.per_axis_settings[0].display_resolution = DravikV3DisplayResolution::Dp0;
-    EXPECT_EQ(device.settings(), expected);
+    const auto setters = [](DravikV3Device& d) {
+        d.set_serial_terminator_char(DravikV3SerialTerminatorMode::Asterisk);
+        d.set_encoder_sensitivity_mode(1, DravikV3EncoderSensitivityMode::Sense2);
+    };
+    const std::vector<std::string> confirmations{"Terminator now set to *.\n",
+                                                 "Axis 2 Sensitivity is 2.\n",
+                                                 "Long ABS scale operation for axis 3 is Enabled.\n",
+                                                 "Delimiter now set to <tab>.\n",
+                                                 "Serial Record Marker is now on.\n",
+                                                 "Scale direction for axis 1 is 1.\n",
+                                                 "Axis 1 Resolution is 0.\n",
+                                                 "Axis Status: 6\n"};
+    expect_only_confirmations_cached<DravikV3Rig>(rig, device, setters, confirmations, [](DravikV3Settings& expected) {
+        expected.serial_terminator_char = DravikV3SerialTerminatorMode::Asterisk;
+        expected.per_axis_settings[1].encoder_sensitivity_mode = DravikV3EncoderSensitivityMode::Sense2;
+        expected.per_axis_settings[2].long_scale_mode = DravikV3LongScaleUsage::Enabled;
+        expected.serial_delimiter_char = DravikV3SerialDelimiterMode::Tab;
+        expected.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
+        expected.per_axis_settings[0].scale_direction = DravikV3ScaleDirectionMode::Reversed;
+        expected.per_axis_settings[0].display_resolution = DravikV3DisplayResolution::Dp0;
+    });
     EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{6});
 }
 
@@ -367,14 +303,13 @@ TEST(DravikV3Pty, AQueuedChangeIsConfirmedThroughEchoes) {
         const DravikV3Message confirmation =
             axis_message(1, DravikV3AxisMessage::DisplayResolutionSet{DravikV3DisplayResolution::Dp1});
 
-        std::vector<DravikV3Message> messages;
-        for (int i = 0; i < 400 && messages.size() < 2; ++i) {
+        const auto messages = poll_messages(device, 400, [&](const std::vector<DravikV3Message>& got) {
             // Until the multiplexer confirms, the cache holds what was read at connect.
-            EXPECT_EQ(device.settings().per_axis_settings[1].display_resolution, DravikV3DisplayResolution::Dp3);
-            auto result = device.poll();
-            ASSERT_TRUE(result.has_value()) << to_string(result.error());
-            if (result->has_value()) messages.push_back(**result);
-        }
+            if (got.size() < 2) {
+                EXPECT_EQ(device.settings().per_axis_settings[1].display_resolution, DravikV3DisplayResolution::Dp3);
+            }
+            return got.size() >= 2;
+        });
         // "r 1" is answered with a reading (axes 2 and 3 have none); every echo is filtered.
         EXPECT_EQ(messages, (std::vector<DravikV3Message>{reading(0, 12.5 * 0.001), confirmation}));
         EXPECT_EQ(device.settings().per_axis_settings[1].display_resolution, DravikV3DisplayResolution::Dp1);
@@ -401,12 +336,8 @@ TEST(DravikV3Pty, StreamedReadingsComeThroughInOrder) {
     // 2.54 mm steps are exact tenths of an inch at four decimals.
     constexpr std::size_t COUNT = 20;
     for (std::size_t i = 0; i < COUNT; ++i) ASSERT_TRUE(sim.send_reading(2, 2.54 * static_cast<double>(i)));
-    std::vector<DravikV3Message> messages;
-    for (int i = 0; i < 200 && messages.size() < COUNT; ++i) {
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value()) << to_string(result.error());
-        if (result->has_value()) messages.push_back(**result);
-    }
+    const auto messages =
+        poll_messages(device, 200, [](const std::vector<DravikV3Message>& got) { return got.size() >= COUNT; });
     ASSERT_EQ(messages.size(), COUNT);
     for (std::size_t i = 0; i < COUNT; ++i) {
         const auto* got = std::get_if<DravikV3Message::AxisReading>(&messages[i].value);

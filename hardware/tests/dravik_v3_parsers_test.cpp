@@ -1,6 +1,6 @@
 // What only the Dravik V3 multiplexer's reply parsers do: its three axes, the units it lacks, the
 // ABS-only long-scale form, the encoder sensitivity and the one-digit status. The forms it shares
-// with the Kesto V4 (with its own error texts) are in model_parsers_test.cpp.
+// with the Kesto V4 (with its own error texts), and its firmware reply, are in model_parsers_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -16,27 +16,6 @@
 using namespace qorv_hardware::devices;
 using namespace qorv_hardware::devices::dravik_v3;
 using namespace qorv_hardware::testing;
-
-namespace {
-
-template <class V>
-AxisReply<V> on_axis(std::size_t axis, V value) {
-    return AxisReply<V>{axis, value};
-}
-
-}  // namespace
-
-TEST(DravikV3Parsers, FirmwareVersion) {
-    check<std::string>(parse_firmware_version_reply, {
-                                                         {"Dravik 3 2.1", std::string("2.1")},
-                                                         {"Dravik 3 v3.0 beta", std::string("v3.0 beta")},
-                                                         // trimmed, the banner alone is 8 bytes
-                                                         {"Dravik 3", NotMine{}},
-                                                         {"Tarvexon RF Receiver 4.2", NotMine{}},
-                                                         {"dravik 3 2.1", NotMine{}},
-                                                         {"Dravik 3 \xff", NotUtf8{}},
-                                                     });
-}
 
 TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
     using Units = DravikV3UnitsReported;
@@ -57,8 +36,8 @@ TEST(DravikV3Parsers, UnitsScaleDirectionAndLongScale) {
     check<AxisReply<LongScale>>(
         parse_long_scale_usage_reply,
         {
-            {"Long ABS scale operation for axis 1 is Enabled.", on_axis(0, LongScale::Enabled)},
-            {"Long ABS scale operation for axis 3 is Disabled.", on_axis(2, LongScale::Disabled)},
+            {"Long ABS scale operation for axis 1 is Enabled.", AxisReply<LongScale>{0, LongScale::Enabled}},
+            {"Long ABS scale operation for axis 3 is Disabled.", AxisReply<LongScale>{2, LongScale::Disabled}},
             // only the ABS form is the multiplexer's
             {"Long scale operation for axis 1 is Enabled.", NotMine{}},
             {"Long ABS scale operation for axis 1 Enabled.", NotMine{}},
@@ -88,8 +67,8 @@ TEST(DravikV3Parsers, ResolutionAndSensitivity) {
     using Sensitivity = DravikV3EncoderSensitivityMode;
     check<AxisReply<Sensitivity>>(parse_encoder_sensitivity_reply,
                                   {
-                                      {"Axis 2 Sensitivity is 3.", on_axis(1, Sensitivity::Sense3)},
-                                      {"Axis 3 Sensitivity is 0.", on_axis(2, Sensitivity::Sense0)},
+                                      {"Axis 2 Sensitivity is 3.", AxisReply<Sensitivity>{1, Sensitivity::Sense3}},
+                                      {"Axis 3 Sensitivity is 0.", AxisReply<Sensitivity>{2, Sensitivity::Sense0}},
                                       {"Axis 2 Sensitivity is 4.", Fails{"Invalid Encoder Sensitivity Mode"}},
                                       {"Axis 9 Sensitivity is 1.", Fails{"Invalid axis index"}},
                                       {"Axis 1 Resolution is 1.", NotMine{}},

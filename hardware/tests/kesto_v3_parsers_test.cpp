@@ -1,3 +1,6 @@
+// What the Kesto V3 receiver's reply parsers do; its firmware reply is checked with the other
+// models' in model_parsers_test.cpp.
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,20 +17,6 @@ namespace qorv_hardware::devices::kesto_v3 {
 namespace {
 
 using namespace qorv_hardware::testing;
-
-TEST(KestoV3ParsersTest, FirmwareVersionIsTheRestBehindTheBanner) {
-    check<std::string>(parse_firmware_version_reply,
-                       {
-                           {"Tarvexon RF Receiver 2.10", std::string("2.10")},
-                           {"Tarvexon RF Receiver", NotMine{}},   // the banner alone (trimmed) is too short
-                           {"Tarvexon RF Receiver ", NotMine{}},  // no version behind it
-                           {"tarvexon RF Receiver 2.10", NotMine{}},
-                           {"Dravik 3 1.0", NotMine{}},
-                       });
-    const auto bad = parse_firmware_version_reply("Tarvexon RF Receiver \xff");
-    ASSERT_TRUE(bad.has_error());
-    EXPECT_TRUE(std::holds_alternative<DeviceError::FromUtf8>(bad.error().cause));
-}
 
 TEST(KestoV3ParsersTest, OutputModeLooksOnlyAtTheFirstDigit) {
     using M = KestoV3OutputMode;

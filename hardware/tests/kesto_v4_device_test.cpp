@@ -25,11 +25,7 @@
 
 using namespace qorv_hardware::devices;
 using namespace qorv_hardware::devices::kesto_v4;
-using qorv_hardware::testing::InMemoryPort;
-using qorv_hardware::testing::KestoV4Receiver;
-
-using qorv_hardware::testing::DeviceRig;
-using qorv_hardware::testing::KestoV4Rig;
+using namespace qorv_hardware::testing;
 
 namespace {
 
@@ -130,25 +126,14 @@ TEST(KestoV4Poll, AFirstStatusReplyStartsTheStatusQueries) {
     EXPECT_EQ(*status, (KestoV4Message{KestoV4Message::AxisStatusUpdated{KestoV4AxisStatus{3, 0, 3}}}));
     EXPECT_EQ(device.last_axis_status(), (KestoV4AxisStatus{3, 0, 3}));
 
-    const auto schedule = qorv_hardware::testing::idle_schedule(rig, device, 110);
+    const auto schedule = idle_schedule(rig, device, 110);
     EXPECT_EQ(schedule, (std::map<int, std::string>{{110, "stat\n"}}));
 }
 
 namespace {
 
-struct LineCase {
-    std::string name;
-    std::function<void(KestoV4Receiver::Settings&)> settings;  // the receiver's settings at connect
-    std::string bytes;                                         // what arrives
-    std::variant<std::monostate, KestoV4Message, DeviceError> expected;
-};
-
-void tweak_output(KestoV4Receiver::Settings& s, KestoV4SerialOutputMode mode, KestoV4SerialDelimiterMode delimiter,
-                  KestoV4SerialRecordMarkerMode marker) {
-    s.serial_output_mode = mode;
-    s.serial_delimiter_char = delimiter;
-    s.serial_record_marker = marker;
-}
+// The receiver's settings at connect, the bytes that arrive, and what one poll makes of them.
+using LineCase = LineInForce<KestoV4Receiver::Settings, KestoV4Message>;
 
 KestoV4Message reading(std::size_t axis, double position) {
     return KestoV4Message{KestoV4Message::AxisReading{axis, position}};
@@ -162,9 +147,9 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
     using O = KestoV4SerialOutputMode;
     using D = KestoV4SerialDelimiterMode;
     using M = KestoV4SerialRecordMarkerMode;
-    const auto units_tx_comma = [](auto& s) { tweak_output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
-    const auto tx_marker = [](auto& s) { tweak_output(s, O::PositionTx, D::Comma, M::Enabled); };
-    const auto position_only = [](auto& s) { tweak_output(s, O::Position, D::Comma, M::Disabled); };
+    const auto units_tx_comma = [](auto& s) { set_output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
+    const auto tx_marker = [](auto& s) { set_output(s, O::PositionTx, D::Comma, M::Enabled); };
+    const auto position_only = [](auto& s) { set_output(s, O::Position, D::Comma, M::Disabled); };
     const auto none = [](auto&) {};
     const std::monostate nothing;
 
@@ -179,19 +164,13 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
         {"record marker dropped", tx_marker, "*,1.0,1\n", reading(0, 1.0 * 0.001)},
         {"marker takes a field", tx_marker, "1.0,1\n", unrecognized("1.0,1")},
         {"position mode has no readings", position_only, "12.5,3\n", unrecognized("12.5,3")},
-        // echoes and notices
-        {"reading request echo", none, "r 1\n", nothing},
-        {"setting echo after blanks", none, "  \tE 1\r\n", nothing},
-        {"status query echo", none, "stat\n", nothing},
+        // echoes and notices (the echoes both LF models share are in device_contract_test.cpp)
         {"keyboard delimiter echo", none, "KD 1 1 1\n", nothing},
-        {"query echo", none, "e\n", nothing},
-        {"query echo wants LF", none, "e\r", unrecognized("e")},
         {"not yet reported", none, "Cannot complete command.  RF Axis has not yet reported.\r\n", nothing},
         {"axis 0 not reported", none, "Axis 0 has not reported\n", nothing},
         {"SPC transmitter", none, "Axis 5 is an SPC transmitter.  This command not allowed.\n", nothing},
         {"SPC notice of no axis", none, "Axis 9 is an SPC transmitter.  This command not allowed.\n",
          unrecognized("Axis 9 is an SPC transmitter.  This command not allowed.")},
-        {"blank line", none, " \t\f\r", nothing},
         // replies
         {"echo confirmed, line ends at CR", position_only, "Echo Mode = on.\r\n",
          KestoV4Message{KestoV4Message::SerialEchoModeSet{KestoV4SerialEchoMode::Enabled}}},
@@ -210,39 +189,11 @@ TEST(KestoV4Poll, OneLineBecomesAtMostOneMessage) {
              1,
              KestoV4AxisMessage{KestoV4AxisMessage::KeyboardDelimitersSet{
                  {KestoV4KeyboardDelimiter::Tab, KestoV4KeyboardDelimiter::None, KestoV4KeyboardDelimiter::Enter}}}}}},
-        {"anything else", none, "Hello there\n", unrecognized("Hello there")},
         {"not text", none, "\xff\xfe\n", DeviceError::from_utf8("\xff\xfe", 0)},
     };
 
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        auto settings = KestoV4Receiver::factory_settings();
-        c.settings(settings);
-        rig.receiver.set_settings(settings);
-        KestoV4Device device = rig.quiet_connected();
-        const auto status_before = device.last_axis_status();
-
-        rig.port.queue_chunk(c.bytes);
-        auto result = device.poll();
-        if (const auto* message = std::get_if<KestoV4Message>(&c.expected)) {
-            ASSERT_TRUE(result.has_value());
-            ASSERT_TRUE(result->has_value());
-            EXPECT_EQ(**result, *message);
-        } else if (const auto* error = std::get_if<DeviceError>(&c.expected)) {
-            ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error(), *error);
-            EXPECT_EQ(device.settings(), settings);
-        } else {
-            ASSERT_TRUE(result.has_value());
-            EXPECT_FALSE(result->has_value());
-            EXPECT_EQ(device.settings(), settings);
-            EXPECT_EQ(device.last_axis_status(), status_before);
-        }
-        // The line is gone either way, and the blanks left behind its end went with it.
-        EXPECT_TRUE(device.line_buffer().empty());
-        EXPECT_TRUE(rig.port.writes().empty());
-    }
+    // The line is gone either way, and the blanks left behind its end went with it.
+    expect_each_line<KestoV4Rig>(cases);
 }
 
 // Confirmations that hold the delimiter in force split into a reading's shape.
@@ -253,17 +204,16 @@ TEST(KestoV4Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
     using Settings = KestoV4Receiver::Settings;
     using AxisMsg = KestoV4AxisMessage;
     using KD = KestoV4KeyboardDelimiter;
-    const auto tx_comma = [](Settings& s) { tweak_output(s, O::PositionTx, D::Comma, M::Disabled); };
-    const auto units_tx_comma = [](Settings& s) { tweak_output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
-    const auto tx_space_marker = [](Settings& s) { tweak_output(s, O::PositionTx, D::Space, M::Enabled); };
-    const auto units_tx_space_marker = [](Settings& s) { tweak_output(s, O::PositionUnitsTx, D::Space, M::Enabled); };
+    const auto tx_comma = [](Settings& s) { set_output(s, O::PositionTx, D::Comma, M::Disabled); };
+    const auto units_tx_comma = [](Settings& s) { set_output(s, O::PositionUnitsTx, D::Comma, M::Disabled); };
+    const auto tx_space_marker = [](Settings& s) { set_output(s, O::PositionTx, D::Space, M::Enabled); };
+    const auto units_tx_space_marker = [](Settings& s) { set_output(s, O::PositionUnitsTx, D::Space, M::Enabled); };
     const auto unchanged = [](Settings&) {};
     const auto keyboard_delimiters = [](std::size_t axis, std::array<KD, 3> delimiters) {
         return KestoV4Message{
             KestoV4Message::AxisMessage{axis, KestoV4AxisMessage{AxisMsg::KeyboardDelimitersSet{delimiters}}}};
     };
-    using Case = qorv_hardware::testing::LineInForce<Settings, KestoV4Message>;
-    const std::vector<Case> cases{
+    const std::vector<LineCase> cases{
         {"comma re-picked in positionTx", tx_comma, "Delimiter now set to ,.\n",
          KestoV4Message{KestoV4Message::SerialDelimiterModeSet{D::Comma}}, unchanged},
         {"comma picked at space with the marker", tx_space_marker, "Delimiter = ,.\n",
@@ -298,49 +248,34 @@ TEST(KestoV4Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
         {"no reply claims it", tx_space_marker, "Hello = there.\n", DeviceError::parse("Invalid axis index string"),
          unchanged},
     };
-
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig;
-        auto settings = KestoV4Receiver::factory_settings();
-        c.in_force(settings);
-        rig.receiver.set_settings(settings);
-        KestoV4Device device = rig.quiet_connected();
-        const auto status_before = device.last_axis_status();
-
-        qorv_hardware::testing::expect_line_in_force(c, settings, device, rig.port);
-        EXPECT_EQ(device.last_axis_status(), status_before);
-    }
+    expect_each_line<KestoV4Rig>(cases);
 }
 
 TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     Rig rig;
     KestoV4Device device = rig.quiet_connected();
-    const auto before = device.settings();
-
-    device.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk);
-    device.set_display_resolution(4, KestoV4DisplayResolution::Dp1);
-    EXPECT_EQ(device.settings(), before);
-
-    rig.port.queue_passes({"Terminator now set to *.\n", "Axis 5 Resolution is 1.\n",
-                           "Long ABS scale operation for axis 8 is Enabled.\n", "Output Mode now set to 2.\n",
-                           "Keyboard output mode is now 3.\n", "Delimiter now set to <tab>.\n",
-                           "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
-                           "Axis 3 output port is: Keyboard Only.\n"});
-    for (int i = 0; i < 9; ++i) {
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value());
-        ASSERT_TRUE(result->has_value());
-    }
-    auto expected = before;
-    expected.serial_terminator_char = KestoV4SerialTerminatorMode::Asterisk;
-    expected.per_axis_settings[4].display_resolution = KestoV4DisplayResolution::Dp1;
-    expected.per_axis_settings[7].long_scale_mode = KestoV4LongScaleUsage::Enabled;
-    expected.serial_output_mode = KestoV4SerialOutputMode::PositionTx;
-    expected.keyboard_output_mode = KestoV4KeyboardOutputMode::PositionUnitsTx;
-    expected.serial_delimiter_char = KestoV4SerialDelimiterMode::Tab;
-    expected.serial_record_marker = KestoV4SerialRecordMarkerMode::Enabled;
-    expected.per_axis_settings[0].scale_direction = KestoV4ScaleDirectionMode::Reversed;
-    expected.per_axis_settings[2].output_ports = KestoV4OutputPorts::KeyboardOnly;
-    EXPECT_EQ(device.settings(), expected);
+    const auto setters = [](KestoV4Device& d) {
+        d.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk);
+        d.set_display_resolution(4, KestoV4DisplayResolution::Dp1);
+    };
+    const std::vector<std::string> confirmations{"Terminator now set to *.\n",
+                                                 "Axis 5 Resolution is 1.\n",
+                                                 "Long ABS scale operation for axis 8 is Enabled.\n",
+                                                 "Output Mode now set to 2.\n",
+                                                 "Keyboard output mode is now 3.\n",
+                                                 "Delimiter now set to <tab>.\n",
+                                                 "Serial Record Marker is now on.\n",
+                                                 "Scale direction for axis 1 is 1.\n",
+                                                 "Axis 3 output port is: Keyboard Only.\n"};
+    expect_only_confirmations_cached<KestoV4Rig>(rig, device, setters, confirmations, [](KestoV4Settings& expected) {
+        expected.serial_terminator_char = KestoV4SerialTerminatorMode::Asterisk;
+        expected.per_axis_settings[4].display_resolution = KestoV4DisplayResolution::Dp1;
+        expected.per_axis_settings[7].long_scale_mode = KestoV4LongScaleUsage::Enabled;
+        expected.serial_output_mode = KestoV4SerialOutputMode::PositionTx;
+        expected.keyboard_output_mode = KestoV4KeyboardOutputMode::PositionUnitsTx;
+        expected.serial_delimiter_char = KestoV4SerialDelimiterMode::Tab;
+        expected.serial_record_marker = KestoV4SerialRecordMarkerMode::Enabled;
+        expected.per_axis_settings[0].scale_direction = KestoV4ScaleDirectionMode::Reversed;
+        expected.per_axis_settings[2].output_ports = KestoV4OutputPorts::KeyboardOnly;
+    });
 }

@@ -1,6 +1,6 @@
 // What only the Kesto V4 receiver's reply parsers do: its eight axes, the keyboard and output-port
 // replies, the long-scale form without ABS, the Scaler forms, the three status bytes. The forms it
-// shares with the Dravik V3 are in model_parsers_test.cpp.
+// shares with the Dravik V3, and its firmware reply, are in model_parsers_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,6 @@ using qorv_hardware::devices::ReplyOutcome;
 using namespace kv4;
 using namespace qorv_hardware::testing;
 
-namespace {
-
-template <class V>
-AxisReply<V> on_axis(std::size_t axis, V value) {
-    return AxisReply<V>{axis, value};
-}
-
-}  // namespace
-
 TEST(KestoV4Parsers, KeyboardOutputMode) {
     using K = KestoV4KeyboardOutputMode;
     check<K>(parse_keyboard_output_mode_reply,
@@ -47,28 +38,28 @@ TEST(KestoV4Parsers, HigherAxesAndOutputPorts) {
     using U = KestoV4UnitsReported;
     check<AxisReply<U>>(parse_units_reported_reply,
                         {
-                            {"Axis 8 reports position by DRO defined", on_axis(7, U::DroDefined)},
-                            {"Axis 2 reports position  by DRO defined", on_axis(1, U::DroDefined)},
+                            {"Axis 8 reports position by DRO defined", AxisReply<U>{7, U::DroDefined}},
+                            {"Axis 2 reports position  by DRO defined", AxisReply<U>{1, U::DroDefined}},
                         });
     using S = KestoV4ScaleDirectionMode;
     check<AxisReply<S>>(parse_scale_direction_reply,
                         {
-                            {"Scale direction for axis 4 is 1.", on_axis(3, S::Reversed)},
+                            {"Scale direction for axis 4 is 1.", AxisReply<S>{3, S::Reversed}},
                             {"Scale direction for axis 4 is 2.", Fails{"Invalid scale direction mode"}},
                         });
     using P = KestoV4OutputPorts;
     check<AxisReply<P>>(parse_output_ports_reply,
                         {
-                            {"Axis 2 output port is: Serial Only.", on_axis(1, P::SerialOnly)},
-                            {"Axis 5 output port is: Serial and Keyboard.", on_axis(4, P::SerialAndKeyboard)},
-                            {"Axis 8 output port is: Keyboard Only.", on_axis(7, P::KeyboardOnly)},
+                            {"Axis 2 output port is: Serial Only.", AxisReply<P>{1, P::SerialOnly}},
+                            {"Axis 5 output port is: Serial and Keyboard.", AxisReply<P>{4, P::SerialAndKeyboard}},
+                            {"Axis 8 output port is: Keyboard Only.", AxisReply<P>{7, P::KeyboardOnly}},
                             {"Axis 5 output port is: Keyboard only.", Fails{"Invalid output ports"}},
                             {"Axis 9 output port is: Serial Only.", Fails{"Invalid axis index"}},
                             {"Axis 5 output ports: Serial Only.", NotMine{}},
                         });
     using R = KestoV4DisplayResolution;
     check<AxisReply<R>>(parse_display_resolution_reply, {
-                                                            {"Axis 8 Resolution is 4.", on_axis(7, R::Dp4)},
+                                                            {"Axis 8 Resolution is 4.", AxisReply<R>{7, R::Dp4}},
                                                         });
 }
 
@@ -76,8 +67,8 @@ TEST(KestoV4Parsers, LongScaleUsageForms) {
     using L = KestoV4LongScaleUsage;
     check<AxisReply<L>>(parse_long_scale_usage_reply,
                         {
-                            {"Long scale operation for axis 1 is Enabled.", on_axis(0, L::Enabled)},
-                            {"Long ABS scale operation for axis 8 is Disabled.", on_axis(7, L::Disabled)},
+                            {"Long scale operation for axis 1 is Enabled.", AxisReply<L>{0, L::Enabled}},
+                            {"Long ABS scale operation for axis 8 is Disabled.", AxisReply<L>{7, L::Disabled}},
                             {"Long scale operation for axis 1 Enabled.", Fails{"Failed to parse long scale usage"}},
                             {"Long scale operation for axis 1", Fails{"Failed to parse long scale usage"}},
                             {"Long ABS scale operation for axis 1 Enabled.", Fails{"Failed to parse long scale usage"}},
@@ -94,12 +85,12 @@ TEST(KestoV4Parsers, LongScaleUsageForms) {
 TEST(KestoV4Parsers, LinearMultiplierForms) {
     check<AxisReply<double>>(parse_linear_multiplier_reply,
                              {
-                                 {"Axis 8 linear multiplier value now 0.98765.", on_axis(7, 0.98765)},
-                                 {"Axis 3 Scaler value now 2.50000.", on_axis(2, 2.5)},
-                                 {"Axis 2 Scaler value is 4.99999.", on_axis(1, 4.99999)},
+                                 {"Axis 8 linear multiplier value now 0.98765.", AxisReply<double>{7, 0.98765}},
+                                 {"Axis 3 Scaler value now 2.50000.", AxisReply<double>{2, 2.5}},
+                                 {"Axis 2 Scaler value is 4.99999.", AxisReply<double>{1, 4.99999}},
                                  // the last byte is the closing period and is never read
-                                 {"Axis 1 Scaler value is 1.2345", on_axis(0, 1.234)},
-                                 {"Axis 1 Scaler value is 1.55X", on_axis(0, 1.55)},
+                                 {"Axis 1 Scaler value is 1.2345", AxisReply<double>{0, 1.234}},
+                                 {"Axis 1 Scaler value is 1.55X", AxisReply<double>{0, 1.55}},
                                  // 27 bytes or fewer are never this reply
                                  {"Axis 1 Scaler value is 1.5", NotMine{}},
                                  {"Axis 1 Scaler value is 1.5.", NotMine{}},
@@ -157,17 +148,4 @@ TEST(KestoV4Parsers, AxisStatusFields) {
                                           {"Axis status: 07 00 FF", NotMine{}},
                                           {"Axis Status:", NotMine{}},
                                       });
-}
-
-TEST(KestoV4Parsers, FirmwareVersionFollowsTheBanner) {
-    check<std::string>(parse_firmware_version_reply,
-                       {
-                           {"Tarvexon RF Receiver 4.2", std::string("4.2")},
-                           {"Tarvexon RF Receiver v4.2 build 7", std::string("v4.2 build 7")},
-                           {"Tarvexon RF Receiver", NotMine{}},
-                           {"Dravik 3 2.1", NotMine{}},
-                       });
-    const auto not_text = parse_firmware_version_reply("Tarvexon RF Receiver \xff");
-    ASSERT_TRUE(not_text.has_error());
-    EXPECT_TRUE(is_from_utf8(not_text.error()));
 }

@@ -107,14 +107,13 @@ TEST(KestoV4Pty, AQueuedChangeIsConfirmedAndUpdatesTheCache) {
     const KestoV4Message confirmation{KestoV4Message::AxisMessage{
         2, KestoV4AxisMessage{KestoV4AxisMessage::UnitsReportedSet{KestoV4UnitsReported::Inches}}}};
 
-    std::vector<KestoV4Message> messages;
-    for (int i = 0; i < 600 && messages.size() < 2; ++i) {
+    const auto messages = poll_messages(device, 600, [&](const std::vector<KestoV4Message>& got) {
         // Until the receiver confirms, the cache holds what was read at connect.
-        EXPECT_EQ(device.settings().per_axis_settings[2].units_reported, KestoV4UnitsReported::MM);
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value()) << to_string(result.error());
-        if (result->has_value()) messages.push_back(**result);
-    }
+        if (got.size() < 2) {
+            EXPECT_EQ(device.settings().per_axis_settings[2].units_reported, KestoV4UnitsReported::MM);
+        }
+        return got.size() >= 2;
+    });
     // "r 1" is answered with a reading; axes 2..8 have not reported, which is filtered.
     const std::vector<KestoV4Message> expected{
         KestoV4Message{KestoV4Message::AxisReading{0, 12.5 * 0.001}},

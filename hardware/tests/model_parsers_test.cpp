@@ -1,14 +1,17 @@
 // The reply forms the Kesto V4 receiver and the Dravik V3 multiplexer share, over one row per
 // model: the same lines claimed and read alike, each refused with the model's own error text.
-// What only one model's parsers do stays in that model's parsers test.
+// Then every model's firmware reply, one row a model. What only one model's parsers do stays in
+// that model's parsers test.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "models/dravik_v3/parsers.hpp"
+#include "models/kesto_v3/parsers.hpp"
 #include "models/kesto_v4/parsers.hpp"
 #include "parser_cases.hpp"
 #include "typed_rows.hpp"
@@ -19,27 +22,31 @@ namespace {
 namespace kv4 = devices::kesto_v4;
 namespace dv3 = devices::dravik_v3;
 
-struct KestoV4Replies {
-    using Echo = kv4::KestoV4SerialEchoMode;
-    using Output = kv4::KestoV4SerialOutputMode;
-    using Delimiter = kv4::KestoV4SerialDelimiterMode;
-    using Marker = kv4::KestoV4SerialRecordMarkerMode;
-    using Terminator = kv4::KestoV4SerialTerminatorMode;
-    using Units = kv4::KestoV4UnitsReported;
-    using Direction = kv4::KestoV4ScaleDirectionMode;
-    using Resolution = kv4::KestoV4DisplayResolution;
-    template <class V>
-    using AxisReply = kv4::AxisReply<V>;
+// The two models name their types and parsers alike in their own namespaces; a namespace cannot
+// be a template argument, so one macro spells the list of shared forms for both rows.
+#define SHARED_REPLY_FORMS(ns, Model)                                       \
+    using Echo = ns::Model##SerialEchoMode;                                 \
+    using Output = ns::Model##SerialOutputMode;                             \
+    using Delimiter = ns::Model##SerialDelimiterMode;                       \
+    using Marker = ns::Model##SerialRecordMarkerMode;                       \
+    using Terminator = ns::Model##SerialTerminatorMode;                     \
+    using Units = ns::Model##UnitsReported;                                 \
+    using Direction = ns::Model##ScaleDirectionMode;                        \
+    using Resolution = ns::Model##DisplayResolution;                        \
+    template <class V>                                                      \
+    using AxisReply = ns::AxisReply<V>;                                     \
+    static constexpr auto echo = &ns::parse_serial_echo_reply;              \
+    static constexpr auto output = &ns::parse_serial_output_mode_reply;     \
+    static constexpr auto delimiter = &ns::parse_serial_delimiter_reply;    \
+    static constexpr auto marker = &ns::parse_serial_record_marker_reply;   \
+    static constexpr auto terminator = &ns::parse_serial_terminator_reply;  \
+    static constexpr auto units = &ns::parse_units_reported_reply;          \
+    static constexpr auto direction = &ns::parse_scale_direction_reply;     \
+    static constexpr auto resolution = &ns::parse_display_resolution_reply; \
+    static constexpr auto multiplier = &ns::parse_linear_multiplier_reply
 
-    static constexpr auto echo = &kv4::parse_serial_echo_reply;
-    static constexpr auto output = &kv4::parse_serial_output_mode_reply;
-    static constexpr auto delimiter = &kv4::parse_serial_delimiter_reply;
-    static constexpr auto marker = &kv4::parse_serial_record_marker_reply;
-    static constexpr auto terminator = &kv4::parse_serial_terminator_reply;
-    static constexpr auto units = &kv4::parse_units_reported_reply;
-    static constexpr auto direction = &kv4::parse_scale_direction_reply;
-    static constexpr auto resolution = &kv4::parse_display_resolution_reply;
-    static constexpr auto multiplier = &kv4::parse_linear_multiplier_reply;
+struct KestoV4Replies {
+    SHARED_REPLY_FORMS(kv4, KestoV4);
 
     static constexpr std::string_view ECHO_ERROR = "Invalid Echo mode";
     static constexpr std::string_view OUTPUT_ERROR = "Invalid Output mode";
@@ -53,26 +60,7 @@ struct KestoV4Replies {
 };
 
 struct DravikV3Replies {
-    using Echo = dv3::DravikV3SerialEchoMode;
-    using Output = dv3::DravikV3SerialOutputMode;
-    using Delimiter = dv3::DravikV3SerialDelimiterMode;
-    using Marker = dv3::DravikV3SerialRecordMarkerMode;
-    using Terminator = dv3::DravikV3SerialTerminatorMode;
-    using Units = dv3::DravikV3UnitsReported;
-    using Direction = dv3::DravikV3ScaleDirectionMode;
-    using Resolution = dv3::DravikV3DisplayResolution;
-    template <class V>
-    using AxisReply = dv3::AxisReply<V>;
-
-    static constexpr auto echo = &dv3::parse_serial_echo_reply;
-    static constexpr auto output = &dv3::parse_serial_output_mode_reply;
-    static constexpr auto delimiter = &dv3::parse_serial_delimiter_reply;
-    static constexpr auto marker = &dv3::parse_serial_record_marker_reply;
-    static constexpr auto terminator = &dv3::parse_serial_terminator_reply;
-    static constexpr auto units = &dv3::parse_units_reported_reply;
-    static constexpr auto direction = &dv3::parse_scale_direction_reply;
-    static constexpr auto resolution = &dv3::parse_display_resolution_reply;
-    static constexpr auto multiplier = &dv3::parse_linear_multiplier_reply;
+    SHARED_REPLY_FORMS(dv3, DravikV3);
 
     static constexpr std::string_view ECHO_ERROR = "Invalid echo mode";
     static constexpr std::string_view OUTPUT_ERROR = "Invalid Output Mode";
@@ -84,6 +72,8 @@ struct DravikV3Replies {
     static constexpr std::string_view RESOLUTION_ERROR = "Invalid Display Resolution";
     static constexpr std::string_view MULTIPLIER_ERROR = "Invalid Linear Multiplier";
 };
+
+#undef SHARED_REPLY_FORMS
 
 template <class Row>
 class SharedReplyForms : public ::testing::Test {};
@@ -214,6 +204,52 @@ TYPED_TEST(SharedReplyForms, LinearMultiplier) {
                                 {"Axis 1 multiplier is 1.00000.", NotMine{}},
                                 {"Axis 1 gain factor value is 1.00000.", NotMine{}},
                             });
+}
+
+// Every model's firmware reply is its banner and the version behind it; the banner alone, another
+// model's banner or a version that is not UTF-8 is not the version.
+TEST(FirmwareVersionReplies, TheVersionIsWhatFollowsTheModelsBanner) {
+    struct Row {
+        std::string model;
+        devices::ReplyOutcome<std::string> (*parse)(std::string_view);
+        std::vector<Case<std::string>> cases;
+    };
+    const std::vector<Row> rows{
+        {"Kesto V3",
+         &devices::kesto_v3::parse_firmware_version_reply,
+         {
+             {"Tarvexon RF Receiver 2.10", std::string("2.10")},
+             {"Tarvexon RF Receiver", NotMine{}},   // the banner alone (trimmed) is too short
+             {"Tarvexon RF Receiver ", NotMine{}},  // no version behind it
+             {"tarvexon RF Receiver 2.10", NotMine{}},
+             {"Dravik 3 1.0", NotMine{}},
+             {"Tarvexon RF Receiver \xff", NotUtf8{}},
+         }},
+        {"Kesto V4",
+         &kv4::parse_firmware_version_reply,
+         {
+             {"Tarvexon RF Receiver 4.2", std::string("4.2")},
+             {"Tarvexon RF Receiver v4.2 build 7", std::string("v4.2 build 7")},
+             {"Tarvexon RF Receiver", NotMine{}},
+             {"Dravik 3 2.1", NotMine{}},
+             {"Tarvexon RF Receiver \xff", NotUtf8{}},
+         }},
+        {"Dravik V3",
+         &dv3::parse_firmware_version_reply,
+         {
+             {"Dravik 3 2.1", std::string("2.1")},
+             {"Dravik 3 v3.0 beta", std::string("v3.0 beta")},
+             // trimmed, the banner alone is 8 bytes
+             {"Dravik 3", NotMine{}},
+             {"Tarvexon RF Receiver 4.2", NotMine{}},
+             {"dravik 3 2.1", NotMine{}},
+             {"Dravik 3 \xff", NotUtf8{}},
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.model);
+        check<std::string>(row.parse, row.cases);
+    }
 }
 
 }  // namespace

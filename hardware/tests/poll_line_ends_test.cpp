@@ -65,46 +65,25 @@ Outcome classify(const std::expected<std::optional<Message>, DeviceError>& polle
     return Outcome::OtherMessage;
 }
 
-// What differs between the models' rigs.
-struct KestoV4Traits {
-    using RigModel = qorv_hardware::testing::KestoV4Rig;
-    using Device = kesto_v4::KestoV4Device;
-    using Message = kesto_v4::KestoV4Message;
-    using Simulated = qorv_hardware::testing::KestoV4Receiver;
-    static void prepare(Simulated& receiver, std::uint8_t terminator) {
-        auto settings = receiver.settings();
-        settings.serial_terminator_char = static_cast<kesto_v4::KestoV4SerialTerminatorMode>(terminator);
-        receiver.set_settings(settings);
-        for (std::size_t axis = 0; axis < 8; ++axis) receiver.set_reading(axis, 1.5);
+// What differs between the models' rigs. The LF models set their terminator and a reading on
+// each of their `AXES` axes alike.
+template <class Model, std::size_t AXES>
+struct LfTraits {
+    using RigModel = Model;
+    using Simulated = typename RigModel::Simulated;
+    static void prepare(Simulated& simulated, std::uint8_t terminator) {
+        auto settings = simulated.settings();
+        settings.serial_terminator_char = static_cast<decltype(settings.serial_terminator_char)>(terminator);
+        simulated.set_settings(settings);
+        for (std::size_t axis = 0; axis < AXES; ++axis) simulated.set_reading(axis, 1.5);
     }
-    static Message echo_off_confirmed() {
-        return Message{Message::SerialEchoModeSet{kesto_v4::KestoV4SerialEchoMode::Disabled}};
-    }
-    static void queue_echo_off(Device& device) { device.set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Disabled); }
 };
-
-struct DravikV3Traits {
-    using RigModel = qorv_hardware::testing::DravikV3Rig;
-    using Device = dravik_v3::DravikV3Device;
-    using Message = dravik_v3::DravikV3Message;
-    using Simulated = qorv_hardware::testing::DravikV3Multiplexer;
-    static void prepare(Simulated& multiplexer, std::uint8_t terminator) {
-        auto settings = multiplexer.settings();
-        settings.serial_terminator_char = static_cast<dravik_v3::DravikV3SerialTerminatorMode>(terminator);
-        multiplexer.set_settings(settings);
-        for (std::size_t axis = 0; axis < 3; ++axis) multiplexer.set_reading(axis, 1.5);
-    }
-    static Message echo_off_confirmed() {
-        return Message{Message::SerialEchoModeSet{dravik_v3::DravikV3SerialEchoMode::Disabled}};
-    }
-    static void queue_echo_off(Device& device) { device.set_serial_echo(dravik_v3::DravikV3SerialEchoMode::Disabled); }
-};
+using KestoV4Traits = LfTraits<qorv_hardware::testing::KestoV4Rig, 8>;
+using DravikV3Traits = LfTraits<qorv_hardware::testing::DravikV3Rig, 3>;
 
 struct KestoV3Traits {
     using RigModel = qorv_hardware::testing::KestoV3Rig;
-    using Device = kesto_v3::KestoV3Device;
-    using Message = kesto_v3::KestoV3Message;
-    using Simulated = qorv_hardware::testing::KestoV3Receiver;
+    using Simulated = RigModel::Simulated;
     static void prepare(Simulated& receiver, std::uint8_t terminator) {
         auto settings = receiver.settings();
         settings.terminator_char = static_cast<kesto_v3::KestoV3TerminatorChar>(terminator);
@@ -114,8 +93,6 @@ struct KestoV3Traits {
             receiver.set_reading(slot, 1.5);
         }
     }
-    static Message echo_off_confirmed() { return Message{Message::EchoSet{kesto_v3::KestoV3EchoMode::Disabled}}; }
-    static void queue_echo_off(Device& device) { device.set_echo_mode(kesto_v3::KestoV3EchoMode::Disabled); }
 };
 
 template <class Traits>
@@ -131,16 +108,16 @@ public:
     }
     Outcome poll() override {
         auto polled = device_->poll();
-        if (polled && *polled && **polled == Traits::echo_off_confirmed()) return Outcome::EchoOffConfirmed;
+        if (polled && *polled && **polled == Traits::RigModel::echo_off_confirmed()) return Outcome::EchoOffConfirmed;
         return classify(polled);
     }
-    void queue_echo_off() override { Traits::queue_echo_off(*device_); }
+    void queue_echo_off() override { Traits::RigModel::queue_echo_off(*device_); }
     std::string reading_bytes(double value) override { return rig_.simulated().reading_bytes(0, value); }
     std::string answer(std::string_view line) override { return rig_.simulated().respond(line); }
 
 private:
     DeviceRig<typename Traits::RigModel> rig_;
-    std::optional<typename Traits::Device> device_;
+    std::optional<typename Traits::RigModel::Device> device_;
 };
 
 struct Model {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include <gtest/gtest.h>
 
 #include "link/errors.hpp"
 #include "protocol/poll_step.hpp"
-#include "testing/in_memory_port.hpp"
 
 namespace qorv_hardware::testing {
 
@@ -21,9 +21,16 @@ template <class Message>
 using PollOutcome = std::variant<std::monostate, Message, devices::DeviceError>;
 
 // A line the device sends with `in_force` settings at connect, what one poll makes of it, and
-// what the line changes in the device's cached settings.
+// what the line changes in the device's cached settings (none: not checked for a message).
 template <class Settings, class Message>
 struct LineInForce {
+    LineInForce(std::string name_value, std::function<void(Settings&)> in_force_value, std::string bytes_value,
+                PollOutcome<Message> expected_value, std::function<void(Settings&)> confirms_value = {})
+        : name(std::move(name_value)),
+          in_force(std::move(in_force_value)),
+          bytes(std::move(bytes_value)),
+          expected(std::move(expected_value)),
+          confirms(std::move(confirms_value)) {}
     std::string name;
     std::function<void(Settings&)> in_force;
     std::string bytes;
@@ -44,18 +51,6 @@ void expect_poll_outcome(const devices::shared::PollResult<Message>& result, con
         ASSERT_TRUE(result.has_value()) << to_string(result.error());
         EXPECT_FALSE(result->has_value());
     }
-}
-
-// Sends the case's line to `device` (connected with `settings` in force) through `port` and
-// checks the poll's outcome, the cached settings after it and that the line left the buffer.
-template <class Settings, class Message, class Device>
-void expect_line_in_force(const LineInForce<Settings, Message>& c, Settings settings, Device& device,
-                          InMemoryPort& port) {
-    port.queue_chunk(c.bytes);
-    expect_poll_outcome(device.poll(), c.expected);
-    c.confirms(settings);
-    EXPECT_EQ(device.settings(), settings);
-    EXPECT_TRUE(device.line_buffer().empty());
 }
 
 }  // namespace qorv_hardware::testing

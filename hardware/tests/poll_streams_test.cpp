@@ -27,11 +27,6 @@ struct KestoV4Case {
     static constexpr std::string_view READING = "100000.000,MM,1\r\n";
     static constexpr char LEADING_BLANK = ' ';
     static constexpr std::size_t REQUESTS = 8;  // queued at connect
-    static constexpr std::string_view CHANGE = "E 0\n";
-    static constexpr int IDLE_POLLS_TO_FIRST_WRITE = 10;
-    static void queue_change(Model::Device& device) {
-        device.set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Disabled);
-    }
 };
 
 struct DravikV3Case {
@@ -39,11 +34,6 @@ struct DravikV3Case {
     static constexpr std::string_view READING = "0.5,MM,2\r\n";
     static constexpr char LEADING_BLANK = '\t';
     static constexpr std::size_t REQUESTS = 3;
-    static constexpr std::string_view CHANGE = "E 0\n";
-    static constexpr int IDLE_POLLS_TO_FIRST_WRITE = 10;
-    static void queue_change(Model::Device& device) {
-        device.set_serial_echo(dravik_v3::DravikV3SerialEchoMode::Disabled);
-    }
 };
 
 // Lines end at CR only: the LF of a CR LF, and any LF, is a blank at the start of the next line.
@@ -52,9 +42,6 @@ struct KestoV3Case {
     static constexpr std::string_view READING = "1.0,MM,4\r\n";
     static constexpr char LEADING_BLANK = '\n';
     static constexpr std::size_t REQUESTS = 8;
-    static constexpr std::string_view CHANGE = "E 0\r";
-    static constexpr int IDLE_POLLS_TO_FIRST_WRITE = 6;
-    static void queue_change(Model::Device& device) { device.set_echo_mode(kesto_v3::KestoV3EchoMode::Disabled); }
 };
 
 enum class Cut { Whole, EveryByte, Random };
@@ -213,7 +200,7 @@ TYPED_TEST(PollStreams, AQueuedChangeReachesADeviceThatSendsALineEveryPoll) {
     constexpr int LIMIT = static_cast<int>(shared::QUEUED_LINE_BUSY_POLL_LIMIT);
     typename TestFixture::Rig rig;
     auto device = rig.quiet_connected();
-    TypeParam::queue_change(device);
+    TypeParam::Model::queue_echo_off(device);
     const int queued = static_cast<int>(TypeParam::REQUESTS) + 1;
     // Each queued line goes out after LIMIT polls that found a line, on the poll that takes one.
     std::vector<int> written_at;
@@ -228,7 +215,7 @@ TYPED_TEST(PollStreams, AQueuedChangeReachesADeviceThatSendsALineEveryPoll) {
     for (int i = 1; i <= queued; ++i) expected.push_back(i * LIMIT);
     EXPECT_EQ(written_at, expected);
     ASSERT_FALSE(rig.port.writes().empty());
-    EXPECT_EQ(rig.port.writes().back(), TypeParam::CHANGE);
+    EXPECT_EQ(rig.port.writes().back(), TypeParam::Model::ECHO_OFF_LINE);
     EXPECT_EQ(readings, queued * LIMIT + LIMIT);  // every poll still took its reading
 }
 
@@ -256,7 +243,7 @@ TYPED_TEST(PollStreams, BelowTheLimitTheQueueWaitsForTheIdleSchedule) {
             (void)poll_once(device);
             ++idle_polls;
         }
-        EXPECT_EQ(idle_polls, TypeParam::IDLE_POLLS_TO_FIRST_WRITE);
+        EXPECT_EQ(idle_polls, TypeParam::Model::FIRST_WRITE_POLL);
     }
 }
 
