@@ -255,7 +255,8 @@ TYPED_TEST(DeviceContract, ReplacingADeviceClosesTheOldPortAfterItsQueueAndAClos
 }
 
 // The line rules the LF models share: what one poll makes of an echo, a blank line or a line that
-// is nobody's reply. What differs between them stays in each model's device test.
+// is nobody's reply, and that only confirmations change the cache (each model's confirmations
+// row). What differs between them stays in each model's device test.
 template <class Model>
 class LfLineRules : public ::testing::Test {};
 
@@ -278,6 +279,28 @@ TYPED_TEST(LfLineRules, EchoesAndBlankLinesAreNothingAndOtherLinesUnrecognized) 
         {"blank line", none, " \t\f\r", nothing},
         {"anything else", none, "Hello there\n", unrecognized("Hello there")},
     });
+}
+
+TYPED_TEST(LfLineRules, ConfirmationsUpdateTheCachedSettingsOnly) {
+    const auto row = TypeParam::confirmations_row();
+    DeviceRig<TypeParam> rig;
+    if (row.before_connect) row.before_connect(rig.simulated());
+    auto device = rig.quiet_connected();
+    const auto before = device.settings();
+    row.setters(device);
+    EXPECT_EQ(device.settings(), before);
+
+    rig.port.queue_passes(row.lines);
+    for (const std::string& line : row.lines) {
+        SCOPED_TRACE(line);
+        auto result = device.poll();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->has_value());
+    }
+    auto expected = before;
+    row.cached(expected);
+    EXPECT_EQ(device.settings(), expected);
+    if (row.after) row.after(device);
 }
 
 }  // namespace

@@ -92,6 +92,18 @@ struct ConnectFailureRow {
     bool any_timeout;
 };
 
+// Setters called on a quiet device, the confirmation lines that come back one a poll, and what the
+// confirmations change in the cache (the setters change nothing). The steps before the connect and
+// after the confirmations are optional.
+template <class Simulated, class Device, class Settings>
+struct ConfirmationsRow {
+    std::function<void(Simulated&)> before_connect;
+    std::function<void(Device&)> setters;
+    std::vector<std::string> lines;
+    std::function<void(Settings&)> cached;
+    std::function<void(const Device&)> after;
+};
+
 inline devices::SerialError unplugged_error() {
     return devices::SerialError{devices::SerialErrorKind::Disconnected, "device went away"};
 }
@@ -233,6 +245,7 @@ struct KestoV4Rig : CountedIdlePolls<10> {
 
     static std::vector<SetterRow<Device, Settings>> setter_rows();
     static std::vector<SetterRow<Device, Settings>> closing_rows();
+    static ConfirmationsRow<Simulated, Device, Settings> confirmations_row();
 
     static void queue_echo_off(Device& d) { d.set_serial_echo(devices::kesto_v4::KestoV4SerialEchoMode::Disabled); }
     static constexpr std::string_view ECHO_OFF_LINE = "E 0\n";
@@ -295,6 +308,7 @@ struct DravikV3Rig : CountedIdlePolls<10> {
 
     static std::vector<SetterRow<Device, Settings>> setter_rows();
     static std::vector<SetterRow<Device, Settings>> closing_rows();
+    static ConfirmationsRow<Simulated, Device, Settings> confirmations_row();
 
     static void queue_echo_off(Device& d) { d.set_serial_echo(devices::dravik_v3::DravikV3SerialEchoMode::Disabled); }
     static constexpr std::string_view ECHO_OFF_LINE = "E 0\n";
@@ -475,29 +489,6 @@ void expect_each_line(const std::vector<LineInForce<typename Model::Settings, ty
         EXPECT_TRUE(device.line_buffer().empty());
         EXPECT_TRUE(rig.port.writes().empty());
     }
-}
-
-// The setters called on a quiet device leave its cache alone; each confirmation line, one a poll,
-// is a message, and the cache ends as it was with what `confirmed` writes into it.
-template <class Model>
-void expect_only_confirmations_cached(DeviceRig<Model>& rig, typename Model::Device& device,
-                                      const std::function<void(typename Model::Device&)>& setters,
-                                      const std::vector<std::string>& confirmations,
-                                      const std::function<void(typename Model::Settings&)>& confirmed) {
-    const auto before = device.settings();
-    setters(device);
-    EXPECT_EQ(device.settings(), before);
-
-    rig.port.queue_passes(confirmations);
-    for (const std::string& line : confirmations) {
-        SCOPED_TRACE(line);
-        auto result = device.poll();
-        ASSERT_TRUE(result.has_value());
-        ASSERT_TRUE(result->has_value());
-    }
-    auto expected = before;
-    confirmed(expected);
-    EXPECT_EQ(device.settings(), expected);
 }
 
 // Which line each of a run of idle polls wrote, by poll number (1-based). Each poll must be idle:

@@ -195,6 +195,35 @@ inline std::vector<SetterRow<KestoV4Rig::Device, KestoV4Rig::Settings>> KestoV4R
     };
 }
 
+// Only the confirmations change the cache.
+inline ConfirmationsRow<KestoV4Rig::Simulated, KestoV4Rig::Device, KestoV4Rig::Settings>
+KestoV4Rig::confirmations_row() {
+    using namespace devices::kesto_v4;
+    return {
+        {},
+        [](Device& d) {
+            d.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk);
+            d.set_display_resolution(4, KestoV4DisplayResolution::Dp1);
+        },
+        {"Terminator now set to *.\n", "Axis 5 Resolution is 1.\n", "Long ABS scale operation for axis 8 is Enabled.\n",
+         "Output Mode now set to 2.\n", "Keyboard output mode is now 3.\n", "Delimiter now set to <tab>.\n",
+         "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n",
+         "Axis 3 output port is: Keyboard Only.\n"},
+        [](Settings& expected) {
+            expected.serial_terminator_char = KestoV4SerialTerminatorMode::Asterisk;
+            expected.per_axis_settings[4].display_resolution = KestoV4DisplayResolution::Dp1;
+            expected.per_axis_settings[7].long_scale_mode = KestoV4LongScaleUsage::Enabled;
+            expected.serial_output_mode = KestoV4SerialOutputMode::PositionTx;
+            expected.keyboard_output_mode = KestoV4KeyboardOutputMode::PositionUnitsTx;
+            expected.serial_delimiter_char = KestoV4SerialDelimiterMode::Tab;
+            expected.serial_record_marker = KestoV4SerialRecordMarkerMode::Enabled;
+            expected.per_axis_settings[0].scale_direction = KestoV4ScaleDirectionMode::Reversed;
+            expected.per_axis_settings[2].output_ports = KestoV4OutputPorts::KeyboardOnly;
+        },
+        {},
+    };
+}
+
 // ---- Dravik V3 -----------------------------------------------------------------------------
 
 inline std::vector<ConnectFailureRow<DravikV3Rig::Simulated>> DravikV3Rig::connect_failures() {
@@ -269,6 +298,34 @@ inline std::vector<SetterRow<DravikV3Rig::Device, DravikV3Rig::Settings>> Dravik
     return {
         {[](Device& d) { d.set_display_resolution(0, DravikV3DisplayResolution::Dp1); }, "DR 1 1\n"},
         {[](Device& d) { d.device_default(); }, rows::factory_default_line("\n")},
+    };
+}
+
+// Only the confirmations change the cache; a status reply among them moves the status from the 1
+// read at connect.
+inline ConfirmationsRow<DravikV3Rig::Simulated, DravikV3Rig::Device, DravikV3Rig::Settings>
+DravikV3Rig::confirmations_row() {
+    using namespace devices::dravik_v3;
+    return {
+        [](Simulated& multiplexer) { multiplexer.set_axis_status(1); },
+        [](Device& d) {
+            d.set_serial_terminator_char(DravikV3SerialTerminatorMode::Asterisk);
+            d.set_encoder_sensitivity_mode(1, DravikV3EncoderSensitivityMode::Sense2);
+        },
+        {"Terminator now set to *.\n", "Axis 2 Sensitivity is 2.\n",
+         "Long ABS scale operation for axis 3 is Enabled.\n", "Delimiter now set to <tab>.\n",
+         "Serial Record Marker is now on.\n", "Scale direction for axis 1 is 1.\n", "Axis 1 Resolution is 0.\n",
+         "Axis Status: 6\n"},
+        [](Settings& expected) {
+            expected.serial_terminator_char = DravikV3SerialTerminatorMode::Asterisk;
+            expected.per_axis_settings[1].encoder_sensitivity_mode = DravikV3EncoderSensitivityMode::Sense2;
+            expected.per_axis_settings[2].long_scale_mode = DravikV3LongScaleUsage::Enabled;
+            expected.serial_delimiter_char = DravikV3SerialDelimiterMode::Tab;
+            expected.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
+            expected.per_axis_settings[0].scale_direction = DravikV3ScaleDirectionMode::Reversed;
+            expected.per_axis_settings[0].display_resolution = DravikV3DisplayResolution::Dp0;
+        },
+        [](const Device& d) { EXPECT_EQ(d.last_axis_status(), DravikV3AxisStatus{6}); },
     };
 }
 

@@ -178,34 +178,6 @@ TEST(DravikV3Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
     expect_each_line<DravikV3Rig>(cases, status_seven, still_seven);
 }
 
-TEST(DravikV3Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
-    Rig rig;
-    rig.multiplexer.set_axis_status(1);
-    DravikV3Device device = rig.quiet_connected();
-    const auto setters = [](DravikV3Device& d) {
-        d.set_serial_terminator_char(DravikV3SerialTerminatorMode::Asterisk);
-        d.set_encoder_sensitivity_mode(1, DravikV3EncoderSensitivityMode::Sense2);
-    };
-    const std::vector<std::string> confirmations{"Terminator now set to *.\n",
-                                                 "Axis 2 Sensitivity is 2.\n",
-                                                 "Long ABS scale operation for axis 3 is Enabled.\n",
-                                                 "Delimiter now set to <tab>.\n",
-                                                 "Serial Record Marker is now on.\n",
-                                                 "Scale direction for axis 1 is 1.\n",
-                                                 "Axis 1 Resolution is 0.\n",
-                                                 "Axis Status: 6\n"};
-    expect_only_confirmations_cached<DravikV3Rig>(rig, device, setters, confirmations, [](DravikV3Settings& expected) {
-        expected.serial_terminator_char = DravikV3SerialTerminatorMode::Asterisk;
-        expected.per_axis_settings[1].encoder_sensitivity_mode = DravikV3EncoderSensitivityMode::Sense2;
-        expected.per_axis_settings[2].long_scale_mode = DravikV3LongScaleUsage::Enabled;
-        expected.serial_delimiter_char = DravikV3SerialDelimiterMode::Tab;
-        expected.serial_record_marker = DravikV3SerialRecordMarkerMode::Enabled;
-        expected.per_axis_settings[0].scale_direction = DravikV3ScaleDirectionMode::Reversed;
-        expected.per_axis_settings[0].display_resolution = DravikV3DisplayResolution::Dp0;
-    });
-    EXPECT_EQ(device.last_axis_status(), DravikV3AxisStatus{6});
-}
-
 TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
     namespace k4 = qorv_hardware::devices::kesto_v4;
     EXPECT_EQ(dravik_v3::device_default_command(), k4::device_default_command());

@@ -250,32 +250,3 @@ TEST(KestoV4Poll, ALineRefusedAsAReadingIsStillTheReplyThatClaimsIt) {
     };
     expect_each_line<KestoV4Rig>(cases);
 }
-
-TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
-    Rig rig;
-    KestoV4Device device = rig.quiet_connected();
-    const auto setters = [](KestoV4Device& d) {
-        d.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk);
-        d.set_display_resolution(4, KestoV4DisplayResolution::Dp1);
-    };
-    const std::vector<std::string> confirmations{"Terminator now set to *.\n",
-                                                 "Axis 5 Resolution is 1.\n",
-                                                 "Long ABS scale operation for axis 8 is Enabled.\n",
-                                                 "Output Mode now set to 2.\n",
-                                                 "Keyboard output mode is now 3.\n",
-                                                 "Delimiter now set to <tab>.\n",
-                                                 "Serial Record Marker is now on.\n",
-                                                 "Scale direction for axis 1 is 1.\n",
-                                                 "Axis 3 output port is: Keyboard Only.\n"};
-    expect_only_confirmations_cached<KestoV4Rig>(rig, device, setters, confirmations, [](KestoV4Settings& expected) {
-        expected.serial_terminator_char = KestoV4SerialTerminatorMode::Asterisk;
-        expected.per_axis_settings[4].display_resolution = KestoV4DisplayResolution::Dp1;
-        expected.per_axis_settings[7].long_scale_mode = KestoV4LongScaleUsage::Enabled;
-        expected.serial_output_mode = KestoV4SerialOutputMode::PositionTx;
-        expected.keyboard_output_mode = KestoV4KeyboardOutputMode::PositionUnitsTx;
-        expected.serial_delimiter_char = KestoV4SerialDelimiterMode::Tab;
-        expected.serial_record_marker = KestoV4SerialRecordMarkerMode::Enabled;
-        expected.per_axis_settings[0].scale_direction = KestoV4ScaleDirectionMode::Reversed;
-        expected.per_axis_settings[2].output_ports = KestoV4OutputPorts::KeyboardOnly;
-    });
-}
