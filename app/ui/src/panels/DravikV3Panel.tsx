@@ -24,20 +24,12 @@ type AxisFlags = PendingOf<"dravikV3">["perAxisSettings"][number];
 export const DRAVIK_V3_AXIS_COUNT = 3;
 const AXES = indices(DRAVIK_V3_AXIS_COUNT);
 
-export const DRAVIK_V3_SERIAL_ECHO_CHOICES: ChoiceTable<Settings["serialEcho"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["serialOutputMode"]> = OUTPUT_MODES;
-export const DRAVIK_V3_DELIMITER_CHOICES: ChoiceTable<Settings["serialDelimiterChar"]> = SERIAL_DELIMITERS;
-export const DRAVIK_V3_RECORD_MARKER_CHOICES: ChoiceTable<Settings["serialRecordMarker"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["serialTerminatorChar"]> = TERMINATORS;
 // Two units only: the Dravik V3 has no "DRO Defined".
-export const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = {
+const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = {
   mm: "Millimeters",
   inches: "Inches",
 };
-export const DRAVIK_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<AxisSettings["scaleDirection"]> = SCALE_DIRECTIONS;
-export const DRAVIK_V3_LONG_SCALE_MODE_CHOICES: ChoiceTable<AxisSettings["longScaleMode"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
-export const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSensitivityMode"]> = {
+const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSensitivityMode"]> = {
   sense0: "Sensitivity 0",
   sense1: "Sensitivity 1",
   sense2: "Sensitivity 2",
@@ -51,31 +43,11 @@ export function updateDravikV3Pending(update: (pending: PendingOf<"dravikV3">) =
 
 const deviceRow = deviceSettingRows<Settings>();
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", DRAVIK_V3_SERIAL_ECHO_CHOICES, commandBindings.dravikV3SetSerialEcho),
-  deviceRow(
-    "serialOutputMode",
-    "Output Mode",
-    DRAVIK_V3_OUTPUT_MODE_CHOICES,
-    commandBindings.dravikV3SetSerialOutputMode,
-  ),
-  deviceRow(
-    "serialDelimiterChar",
-    "Delimiter",
-    DRAVIK_V3_DELIMITER_CHOICES,
-    commandBindings.dravikV3SetSerialDelimiterChar,
-  ),
-  deviceRow(
-    "serialRecordMarker",
-    "Record Marker",
-    DRAVIK_V3_RECORD_MARKER_CHOICES,
-    commandBindings.dravikV3SetSerialRecordMarker,
-  ),
-  deviceRow(
-    "serialTerminatorChar",
-    "Terminator",
-    DRAVIK_V3_TERMINATOR_CHOICES,
-    commandBindings.dravikV3SetSerialTerminatorChar,
-  ),
+  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED, commandBindings.dravikV3SetSerialEcho),
+  deviceRow("serialOutputMode", "Output Mode", OUTPUT_MODES, commandBindings.dravikV3SetSerialOutputMode),
+  deviceRow("serialDelimiterChar", "Delimiter", SERIAL_DELIMITERS, commandBindings.dravikV3SetSerialDelimiterChar),
+  deviceRow("serialRecordMarker", "Record Marker", ENABLED_DISABLED, commandBindings.dravikV3SetSerialRecordMarker),
+  deviceRow("serialTerminatorChar", "Terminator", TERMINATORS, commandBindings.dravikV3SetSerialTerminatorChar),
 ];
 
 const axisRow = targetSettingRows<AxisSettings>();
@@ -83,28 +55,17 @@ const GATED = true;
 // In grid order; the linear multiplier field stands between the long-scale mode and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
   axisRow("unitsReported", "Units", DRAVIK_V3_UNITS_CHOICES, commandBindings.dravikV3SetUnitsReported),
-  axisRow(
-    "scaleDirection",
-    "Scale Direction",
-    DRAVIK_V3_SCALE_DIRECTION_CHOICES,
-    commandBindings.dravikV3SetScaleDirection,
-    GATED,
-  ),
+  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, commandBindings.dravikV3SetScaleDirection, GATED),
   axisRow(
     "longScaleMode",
     "Long Scale Mode (Absolute)",
-    DRAVIK_V3_LONG_SCALE_MODE_CHOICES,
+    ENABLED_DISABLED,
     commandBindings.dravikV3SetLongScaleMode,
     GATED,
   ),
 ];
 const AXIS_ROWS_AFTER_MULTIPLIER = [
-  axisRow(
-    "displayResolution",
-    "Display Resolution",
-    DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES,
-    commandBindings.dravikV3SetDisplayResolution,
-  ),
+  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS, commandBindings.dravikV3SetDisplayResolution),
   axisRow(
     "encoderSensitivityMode",
     "Encoder Sensitivity",

@@ -30,22 +30,12 @@ type AxisFlags = PendingOf<"kestoV4">["perAxisSettings"][number];
 export const KESTO_V4_AXIS_COUNT = 8;
 const AXES = indices(KESTO_V4_AXIS_COUNT);
 
-export const KESTO_V4_SERIAL_ECHO_CHOICES: ChoiceTable<Settings["serialEcho"]> = ENABLED_DISABLED;
-export const KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["serialOutputMode"]> = OUTPUT_MODES;
-export const KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["keyboardOutputMode"]> = OUTPUT_MODES;
-export const KESTO_V4_SERIAL_DELIMITER_CHOICES: ChoiceTable<Settings["serialDelimiterChar"]> = SERIAL_DELIMITERS;
-export const KESTO_V4_SERIAL_RECORD_MARKER_CHOICES: ChoiceTable<Settings["serialRecordMarker"]> = ENABLED_DISABLED;
-export const KESTO_V4_SERIAL_TERMINATOR_CHOICES: ChoiceTable<Settings["serialTerminatorChar"]> = TERMINATORS;
-export const KESTO_V4_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = UNITS;
-export const KESTO_V4_SCALE_DIRECTION_CHOICES: ChoiceTable<AxisSettings["scaleDirection"]> = SCALE_DIRECTIONS;
-export const KESTO_V4_LONG_SCALE_MODE_CHOICES: ChoiceTable<AxisSettings["longScaleMode"]> = ENABLED_DISABLED;
-export const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
+const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
   serialAndKeyboard: "Serial + Keyboard",
   serialOnly: "Serial Only",
   keyboardOnly: "Keyboard Only",
 };
-export const KESTO_V4_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
-export const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
+const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
   none: "None",
   tab: "Tab",
   space: "Space",
@@ -64,67 +54,35 @@ export function updateKestoV4Pending(update: (pending: PendingOf<"kestoV4">) => 
 
 const deviceRow = deviceSettingRows<Settings>();
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", KESTO_V4_SERIAL_ECHO_CHOICES, commandBindings.kestoV4SetSerialEcho),
-  deviceRow(
-    "serialOutputMode",
-    "Serial Output Mode",
-    KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES,
-    commandBindings.kestoV4SetSerialOutputMode,
-  ),
+  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED, commandBindings.kestoV4SetSerialEcho),
+  deviceRow("serialOutputMode", "Serial Output Mode", OUTPUT_MODES, commandBindings.kestoV4SetSerialOutputMode),
   deviceRow(
     "serialDelimiterChar",
     "Serial Delimiter",
-    KESTO_V4_SERIAL_DELIMITER_CHOICES,
+    SERIAL_DELIMITERS,
     commandBindings.kestoV4SetSerialDelimiterChar,
   ),
   deviceRow(
     "serialRecordMarker",
     "Serial Record Marker",
-    KESTO_V4_SERIAL_RECORD_MARKER_CHOICES,
+    ENABLED_DISABLED,
     commandBindings.kestoV4SetSerialRecordMarker,
   ),
-  deviceRow(
-    "serialTerminatorChar",
-    "Serial Terminator",
-    KESTO_V4_SERIAL_TERMINATOR_CHOICES,
-    commandBindings.kestoV4SetSerialTerminatorChar,
-  ),
-  deviceRow(
-    "keyboardOutputMode",
-    "Keyboard Output Mode",
-    KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES,
-    commandBindings.kestoV4SetKeyboardOutputMode,
-  ),
+  deviceRow("serialTerminatorChar", "Serial Terminator", TERMINATORS, commandBindings.kestoV4SetSerialTerminatorChar),
+  deviceRow("keyboardOutputMode", "Keyboard Output Mode", OUTPUT_MODES, commandBindings.kestoV4SetKeyboardOutputMode),
 ];
 
 const axisRow = targetSettingRows<AxisSettings>();
 const GATED = true;
 // In grid order; the linear multiplier field stands between the output ports and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
-  axisRow("unitsReported", "Units", KESTO_V4_UNITS_CHOICES, commandBindings.kestoV4SetUnitsReported),
-  axisRow(
-    "scaleDirection",
-    "Scale Direction",
-    KESTO_V4_SCALE_DIRECTION_CHOICES,
-    commandBindings.kestoV4SetScaleDirection,
-    GATED,
-  ),
-  axisRow(
-    "longScaleMode",
-    "Long Scale Mode",
-    KESTO_V4_LONG_SCALE_MODE_CHOICES,
-    commandBindings.kestoV4SetLongScaleMode,
-    GATED,
-  ),
+  axisRow("unitsReported", "Units", UNITS, commandBindings.kestoV4SetUnitsReported),
+  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, commandBindings.kestoV4SetScaleDirection, GATED),
+  axisRow("longScaleMode", "Long Scale Mode", ENABLED_DISABLED, commandBindings.kestoV4SetLongScaleMode, GATED),
   axisRow("outputPorts", "Output Ports", KESTO_V4_OUTPUT_PORTS_CHOICES, commandBindings.kestoV4SetOutputPorts),
 ];
 const AXIS_ROWS_AFTER_MULTIPLIER = [
-  axisRow(
-    "displayResolution",
-    "Display Resolution",
-    KESTO_V4_DISPLAY_RESOLUTION_CHOICES,
-    commandBindings.kestoV4SetDisplayResolution,
-  ),
+  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS, commandBindings.kestoV4SetDisplayResolution),
 ];
 
 // The value that all eight axes share under `key`, or "mixed".
