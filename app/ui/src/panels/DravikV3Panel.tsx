@@ -2,7 +2,8 @@ import { TriangleAlertIcon, UnplugIcon } from "lucide-react";
 import { commandBindings, type DravikV3Settings } from "@/bindings";
 import { useDeviceStore, type DravikV3AxisFlags } from "@/store/deviceStore";
 import { DRAVIK_V3_PRESETS } from "./shared/presets";
-import { commonValue, type ChoiceTable } from "@/lib/choices";
+import type { ChoiceTable } from "@/lib/choices";
+import { deviceSchema } from "@/deviceSchema";
 import {
   DISPLAY_RESOLUTIONS,
   ENABLED_DISABLED,
@@ -12,17 +13,13 @@ import {
   TERMINATORS,
 } from "@/lib/choiceTables";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
-import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
-import type { TabKey, TabSpec } from "./shared/TabStrip";
-import { indices } from "./shared/targets";
+import { deviceSettingRows, targetSettingRows } from "./shared/rows";
+import type { TabSpec } from "./shared/TabStrip";
 import { AxisPanelBody, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 type Settings = DravikV3Settings;
 type AxisSettings = Settings["perAxisSettings"][number];
 type AxisFlags = PendingOf<"dravikV3">["perAxisSettings"][number];
-
-export const DRAVIK_V3_AXIS_COUNT = 3;
-const AXES = indices(DRAVIK_V3_AXIS_COUNT);
 
 // Two units only: the Dravik V3 has no "DRO Defined".
 const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = {
@@ -35,11 +32,6 @@ const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSe
   sense2: "Sensitivity 2",
   sense3: "Sensitivity 3",
 };
-
-// Every flag this panel raises goes through here.
-export function updateDravikV3Pending(update: (pending: PendingOf<"dravikV3">) => PendingOf<"dravikV3">): void {
-  updatePendingOf("dravikV3", update);
-}
 
 const deviceRow = deviceSettingRows<Settings>();
 const DEVICE_ROWS = [
@@ -74,32 +66,6 @@ const AXIS_ROWS_AFTER_MULTIPLIER = [
   ),
 ];
 
-// The value that all three axes share under `key`, or "mixed".
-export function commonAxisValue<K extends keyof AxisSettings>(settings: Settings, key: K) {
-  return commonValue(settings.perAxisSettings, key);
-}
-
-// Sends a value to the selected axis, or on "all" to axes 0, 1 and 2 one after another, each
-// after the previous one has answered; the first failure is logged and ends the sequence.
-export async function applyToSelectedAxes<V>(
-  tab: TabKey,
-  value: V,
-  binding: (axis: number, value: V) => Promise<unknown>,
-): Promise<void> {
-  if (tab !== "all") {
-    await sendLogged(() => binding(tab, value));
-    return;
-  }
-  for (const axis of AXES) {
-    try {
-      await binding(axis, value);
-    } catch (error) {
-      console.error("Failed to update settings:", error);
-      return;
-    }
-  }
-}
-
 const TAB_ICON = "size-3.5 text-yellow-600";
 
 function axisTab(axis: number, status: DravikV3AxisFlags): TabSpec {
@@ -112,17 +78,17 @@ function axisTab(axis: number, status: DravikV3AxisFlags): TabSpec {
 const MODEL: AxisPanelModel<DravikV3AxisFlags> = {
   presets: DRAVIK_V3_PRESETS,
   deviceRows: DEVICE_ROWS,
-  axisCount: DRAVIK_V3_AXIS_COUNT,
+  axisCount: deviceSchema.dravikV3.entries,
   rowsBeforeMultiplier: AXIS_ROWS_BEFORE_MULTIPLIER,
   rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
   axisTab,
   allTabClassName: "px-4",
   tabStripClassName: "gap-4",
   multiplierLabelClassName: "w-52",
-  raiseDevice: (key) => updateDravikV3Pending(raised(key as keyof PendingOf<"dravikV3">)),
-  raiseAxis: (axis, key) => updateDravikV3Pending(raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
-  sendMultiplier: (tab, multiplier) =>
-    void applyToSelectedAxes(tab, multiplier, commandBindings.dravikV3SetLinearMultiplier),
+  raiseDevice: (key) => updatePendingOf("dravikV3", raised(key as keyof PendingOf<"dravikV3">)),
+  raiseAxis: (axis, key) => updatePendingOf("dravikV3", raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
+  setMultiplier: commandBindings.dravikV3SetLinearMultiplier,
+  multiplierToAll: "inTurn",
 };
 
 export function DravikV3Panel() {
@@ -130,12 +96,5 @@ export function DravikV3Panel() {
   if (device?.type !== "dravikV3" || !device.settings || !device.settingsPending || !device.axisStatuses) {
     return null;
   }
-  return (
-    <AxisPanelBody
-      model={MODEL}
-      settings={device.settings}
-      settingsPending={device.settingsPending}
-      axisStatuses={device.axisStatuses}
-    />
-  );
+  return <AxisPanelBody model={MODEL} device={device} />;
 }

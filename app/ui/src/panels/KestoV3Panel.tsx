@@ -7,7 +7,7 @@ import { commonValue, type ChoiceTable } from "@/lib/choices";
 import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/choiceTables";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
 import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
-import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
+import { raised, raisedIn, updatePendingOf } from "./shared/pending";
 import { DeviceSelects, deviceSettingRows, sendLogged, TargetSelect, targetSettingRows } from "./shared/rows";
 import { TabStrip, type TabKey, type TabSpec } from "./shared/TabStrip";
 import { indices } from "./shared/targets";
@@ -31,11 +31,6 @@ const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]> = {
   semicolon: "Semicolon",
   asterisk: "Asterisk",
 };
-
-// Every flag this panel raises goes through here.
-export function updateKestoV3Pending(update: (pending: PendingOf<"kestoV3">) => PendingOf<"kestoV3">): void {
-  updatePendingOf("kestoV3", update);
-}
 
 const deviceRow = deviceSettingRows<Settings>();
 // The selects of the serial card; the two number fields stand third and sixth among them.
@@ -89,10 +84,10 @@ export function KestoV3Panel() {
   }
   const { settings, settingsPending } = device;
   const learned = learnedSlots(settings);
-  const raiseDevice = (key: string) => updateKestoV3Pending(raised(key as keyof typeof settingsPending));
+  const raiseDevice = (key: string) => updatePendingOf("kestoV3", raised(key as keyof typeof settingsPending));
   const flags = settingsPending.transmitters;
   const raiseSlot = (slot: number, key: string) =>
-    updateKestoV3Pending(raisedIn("transmitters", slot, key as keyof (typeof flags)[number]));
+    updatePendingOf("kestoV3", raisedIn("transmitters", slot, key as keyof (typeof flags)[number]));
 
   const tabs: TabSpec[] = [
     { key: "all", label: "All Transmitters" },

@@ -6,7 +6,8 @@ import { KESTO_V4_PRESETS } from "./shared/presets";
 import { sendSetting } from "./shared/settingCall";
 import { Spinner } from "@/components/Spinner";
 import { ChoiceSelect } from "./shared/ChoiceSelect";
-import { commonValue, type ChoiceTable } from "@/lib/choices";
+import type { ChoiceTable } from "@/lib/choices";
+import { deviceSchema } from "@/deviceSchema";
 import {
   DISPLAY_RESOLUTIONS,
   ENABLED_DISABLED,
@@ -17,18 +18,14 @@ import {
   UNITS,
 } from "@/lib/choiceTables";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
-import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
+import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
-import { indices } from "./shared/targets";
 import { AxisPanelBody, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 type Settings = KestoV4Settings;
 type AxisSettings = Settings["perAxisSettings"][number];
 type KeyboardDelimiter = AxisSettings["keyboardDelimiters"][number];
 type AxisFlags = PendingOf<"kestoV4">["perAxisSettings"][number];
-
-export const KESTO_V4_AXIS_COUNT = 8;
-const AXES = indices(KESTO_V4_AXIS_COUNT);
 
 const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
   serialAndKeyboard: "Serial + Keyboard",
@@ -46,11 +43,6 @@ const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
   arrowDown: "Arrow Down",
   enter: "Enter",
 };
-
-// Every flag this panel raises goes through here.
-export function updateKestoV4Pending(update: (pending: PendingOf<"kestoV4">) => PendingOf<"kestoV4">): void {
-  updatePendingOf("kestoV4", update);
-}
 
 const deviceRow = deviceSettingRows<Settings>();
 const DEVICE_ROWS = [
@@ -84,25 +76,6 @@ const AXIS_ROWS_BEFORE_MULTIPLIER = [
 const AXIS_ROWS_AFTER_MULTIPLIER = [
   axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS, commandBindings.kestoV4SetDisplayResolution),
 ];
-
-// The value that all eight axes share under `key`, or "mixed".
-export function commonAxisValue<K extends keyof AxisSettings>(settings: Settings, key: K) {
-  return commonValue(settings.perAxisSettings, key);
-}
-
-// Sends a value to the selected axis, or to all eight at once without waiting between them. A
-// failure on one axis is logged; failures on "all" are dropped.
-export async function applyToSelectedAxes<V>(
-  tab: TabKey,
-  value: V,
-  binding: (axis: number, value: V) => Promise<unknown>,
-): Promise<void> {
-  if (tab !== "all") {
-    await sendLogged(() => binding(tab, value));
-    return;
-  }
-  await Promise.allSettled(AXES.map((axis) => binding(axis, value)));
-}
 
 const TAB_ICON = "size-3.5";
 
@@ -146,7 +119,7 @@ export function KeyboardDelimiterSelect({ axis, delimiterIndex, value, pending }
   const choose = (picked: string) => {
     sendSetting(
       () => {
-        updateKestoV4Pending(raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
+        updatePendingOf("kestoV4", raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
         return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
       },
       "keyboardDelimiters",
@@ -212,15 +185,15 @@ function KeyboardDelimiters({ tab, axes, pending }: { tab: TabKey; axes: AxisSet
 const MODEL: AxisPanelModel<KestoV4AxisFlags> = {
   presets: KESTO_V4_PRESETS,
   deviceRows: DEVICE_ROWS,
-  axisCount: KESTO_V4_AXIS_COUNT,
+  axisCount: deviceSchema.kestoV4.entries,
   rowsBeforeMultiplier: AXIS_ROWS_BEFORE_MULTIPLIER,
   rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
   axisTab,
   tabStripClassName: "gap-2 overflow-x-auto",
-  raiseDevice: (key) => updateKestoV4Pending(raised(key as keyof PendingOf<"kestoV4">)),
-  raiseAxis: (axis, key) => updateKestoV4Pending(raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
-  sendMultiplier: (tab, multiplier) =>
-    void applyToSelectedAxes(tab, multiplier, commandBindings.kestoV4SetLinearMultiplier),
+  raiseDevice: (key) => updatePendingOf("kestoV4", raised(key as keyof PendingOf<"kestoV4">)),
+  raiseAxis: (axis, key) => updatePendingOf("kestoV4", raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
+  setMultiplier: commandBindings.kestoV4SetLinearMultiplier,
+  multiplierToAll: "together",
 };
 
 export function KestoV4Panel() {
@@ -236,12 +209,5 @@ export function KestoV4Panel() {
       pending={tab !== "all" && settingsPending.perAxisSettings[tab]?.keyboardDelimiters === true}
     />
   );
-  return (
-    <AxisPanelBody
-      model={{ ...MODEL, footer }}
-      settings={settings}
-      settingsPending={settingsPending}
-      axisStatuses={device.axisStatuses}
-    />
-  );
+  return <AxisPanelBody model={{ ...MODEL, footer }} device={device} />;
 }
