@@ -6,7 +6,16 @@ import { renderPage } from "@/test/dom";
 import { DravikV3Panel } from "./DravikV3Panel";
 import { KestoV3Panel } from "./KestoV3Panel";
 import { KestoV4Panel } from "./KestoV4Panel";
-import { dravikV3View, kestoV3View, kestoV4View, showDevice } from "./testing/devices";
+import {
+  dravikV3View,
+  kestoV3View,
+  kestoV4View,
+  panelTestHooks,
+  showDevice,
+  showWithAxes,
+  shownDevice,
+} from "./testing/devices";
+import { choose, combobox, sent, shell } from "./testing/ui";
 
 afterEach(() => showDevice(null));
 
@@ -36,4 +45,120 @@ describe("a panel shows nothing unless its model is connected", () => {
     showDevice(view as ConnectedDeviceView);
     expect(renderPage(<KestoV4Panel />).container.innerHTML).toBe("");
   });
+});
+
+// The two axis models with every axis reporting and healthy.
+const SHOW_REPORTING = {
+  dravikV3: () => {
+    showWithAxes(
+      dravikV3View(),
+      [0, 1, 2].map(() => ({ reported: true, connected: true })),
+    );
+    return renderPage(<DravikV3Panel />);
+  },
+  kestoV4: () => {
+    const healthy = { reported: true, connected: true, ok: true, lowBattery: false };
+    showWithAxes(
+      kestoV4View(),
+      Array.from({ length: 8 }, () => healthy),
+    );
+    return renderPage(<KestoV4Panel />);
+  },
+};
+
+describe("an axis model's device-wide selects", () => {
+  panelTestHooks();
+
+  it.each([
+    ["dravikV3", "serialEcho", "Serial Echo", "Disabled", "Enabled", "dravik_v3_set_serial_echo", "enabled"],
+    [
+      "dravikV3",
+      "serialOutputMode",
+      "Output Mode",
+      "Position",
+      "Position + Units + Tx ID",
+      "dravik_v3_set_serial_output_mode",
+      "positionUnitsTx",
+    ],
+    ["dravikV3", "serialDelimiterChar", "Delimiter", "Comma", "Space", "dravik_v3_set_serial_delimiter_char", "space"],
+    [
+      "dravikV3",
+      "serialRecordMarker",
+      "Record Marker",
+      "Enabled",
+      "Disabled",
+      "dravik_v3_set_serial_record_marker",
+      "disabled",
+    ],
+    [
+      "dravikV3",
+      "serialTerminatorChar",
+      "Terminator",
+      "CR",
+      "Semicolon (;)",
+      "dravik_v3_set_serial_terminator_char",
+      "semicolon",
+    ],
+    ["kestoV4", "serialEcho", "Serial Echo", "Enabled", "Disabled", "kesto_v4_set_serial_echo", "disabled"],
+    [
+      "kestoV4",
+      "serialOutputMode",
+      "Serial Output Mode",
+      "Position + Units + Tx ID",
+      "Position + Tx ID",
+      "kesto_v4_set_serial_output_mode",
+      "positionTx",
+    ],
+    [
+      "kestoV4",
+      "serialDelimiterChar",
+      "Serial Delimiter",
+      "Tab",
+      "Comma",
+      "kesto_v4_set_serial_delimiter_char",
+      "comma",
+    ],
+    [
+      "kestoV4",
+      "serialRecordMarker",
+      "Serial Record Marker",
+      "Disabled",
+      "Enabled",
+      "kesto_v4_set_serial_record_marker",
+      "enabled",
+    ],
+    [
+      "kestoV4",
+      "serialTerminatorChar",
+      "Serial Terminator",
+      "CR+LF",
+      "Asterisk (*)",
+      "kesto_v4_set_serial_terminator_char",
+      "asterisk",
+    ],
+    [
+      "kestoV4",
+      "keyboardOutputMode",
+      "Keyboard Output Mode",
+      "Position",
+      "Position + Units",
+      "kesto_v4_set_keyboard_output_mode",
+      "positionUnits",
+    ],
+  ] as const)(
+    "%s %s: shows the stored value, raises its flag and sends the pick",
+    async (model, id, label, shown, pick, command, value) => {
+      const fake = shell(() => null);
+      SHOW_REPORTING[model]();
+      const trigger = combobox(label);
+      expect([trigger.id, trigger.textContent]).toEqual([id, shown]);
+
+      await choose(trigger, pick);
+
+      expect(sent(fake)).toEqual([[command, { mode: value }]]);
+      expect(shownDevice(model).settingsPending).toMatchObject({ [id]: true });
+      // Still the stored value until the device confirms.
+      expect([trigger.disabled, trigger.textContent]).toEqual([true, shown]);
+    },
+  );
 });
