@@ -32,30 +32,6 @@ describe("DravikV3Panel device settings", () => {
   });
 });
 
-describe("DravikV3Panel reported gate", () => {
-  const silent: DravikV3AxisFlags = { reported: false, connected: false };
-  const twoScales = [REPORTING, REPORTING, silent];
-
-  it.each([
-    ["before any reading, All Axes", [silent, silent, silent], "All Axes", true],
-    ["two of three scales in use, All Axes", twoScales, "All Axes", true],
-    ["two of three scales in use, a reported axis", twoScales, "Axis 2", false],
-    ["two of three scales in use, the unused axis", twoScales, "Axis 3", true],
-    ["all three reported, All Axes", [REPORTING, REPORTING, REPORTING], "All Axes", false],
-  ])("%s", async (_case, statuses, tab, held) => {
-    showDravikV3(statuses);
-    await selectTab(tab);
-    for (const label of ["Scale Direction", "Long Scale Mode (Absolute)", "Linear Multiplier"]) {
-      const control = label === "Linear Multiplier" ? field(label) : combobox(label);
-      expect([label, control.disabled]).toEqual([label, held]);
-    }
-    for (const label of ["Units", "Display Resolution", "Encoder Sensitivity"]) {
-      expect([label, combobox(label).disabled]).toEqual([label, false]);
-    }
-    expect(screen.queryAllByRole("img", { name: "Not reported" })).toHaveLength(held ? 3 : 0);
-  });
-});
-
 describe("DravikV3Panel combined values", () => {
   it("shows Mixed once one axis changes its units", () => {
     showDravikV3();

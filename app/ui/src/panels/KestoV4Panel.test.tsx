@@ -40,29 +40,6 @@ describe("KestoV4Panel device settings", () => {
   });
 });
 
-describe("KestoV4Panel reported gate", () => {
-  const sevenReported = [...Array.from({ length: 7 }, () => HEALTHY), { ...HEALTHY, reported: false }];
-  const noneReported = Array.from({ length: 8 }, () => NOT_REPORTED);
-  const gatedControls = ["Scale Direction", "Long Scale Mode", "Linear Multiplier"];
-  const freeControls = ["Units", "Output Ports", "Display Resolution"];
-
-  it.each([
-    ["no axis has reported, All Axes", noneReported, "All Axes", true],
-    ["seven of eight have reported, All Axes", sevenReported, "All Axes", true],
-    ["seven have reported, a reported axis", sevenReported, "Axis 1", false],
-    ["seven have reported, the silent axis", sevenReported, "Axis 8", true],
-  ])("%s", async (_case, statuses, tab, held) => {
-    showKestoV4(statuses);
-    await selectTab(tab);
-    for (const label of gatedControls) {
-      const control = label === "Linear Multiplier" ? field(label) : combobox(label);
-      expect([label, control.disabled]).toEqual([label, held]);
-    }
-    for (const label of freeControls) expect([label, combobox(label).disabled]).toEqual([label, false]);
-    expect(screen.queryAllByRole("img", { name: "Not reported" })).toHaveLength(held ? 3 : 0);
-  });
-});
-
 describe("KestoV4Panel combined values", () => {
   it("shows the units that all axes share, and Mixed in the warning colour once one differs", () => {
     showKestoV4();

@@ -1,7 +1,14 @@
 // @vitest-environment jsdom
-import { act } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ConnectedDeviceView } from "@/store/deviceStore";
+import type { ReactElement } from "react";
+import type {
+  ConnectedDeviceView,
+  DravikV3AxisFlags,
+  DravikV3DeviceView,
+  KestoV4AxisFlags,
+  KestoV4DeviceView,
+} from "@/store/deviceStore";
 import { renderPage } from "@/test/dom";
 import { DravikV3Panel } from "./DravikV3Panel";
 import { KestoV3Panel } from "./KestoV3Panel";
@@ -15,7 +22,7 @@ import {
   showWithAxes,
   shownDevice,
 } from "./testing/devices";
-import { choose, combobox, sent, shell } from "./testing/ui";
+import { choose, combobox, field, selectTab, sent, shell } from "./testing/ui";
 
 afterEach(() => showDevice(null));
 
@@ -161,4 +168,76 @@ describe("an axis model's device-wide selects", () => {
       expect([trigger.disabled, trigger.textContent]).toEqual([true, shown]);
     },
   );
+});
+
+describe("an axis model's reported gate", () => {
+  panelTestHooks();
+
+  const dravikReporting: DravikV3AxisFlags = { reported: true, connected: true };
+  const dravikSilent: DravikV3AxisFlags = { reported: false, connected: false };
+  const kestoHealthy: KestoV4AxisFlags = { reported: true, connected: true, ok: true, lowBattery: false };
+  const kestoNotReported: KestoV4AxisFlags = { reported: false, connected: false, ok: false, lowBattery: false };
+  const twoScales = [dravikReporting, dravikReporting, dravikSilent];
+  const sevenReported = [...Array.from({ length: 7 }, () => kestoHealthy), { ...kestoHealthy, reported: false }];
+
+  // A case's panel: shown with the given axis flags, with its controls that wait for a reading and
+  // those that do not.
+  function gateCase<V extends DravikV3DeviceView | KestoV4DeviceView>(
+    view: () => V,
+    panel: ReactElement,
+    gated: string[],
+    free: string[],
+  ) {
+    return (statuses: V["axisStatuses"]) => ({
+      show: () => {
+        showWithAxes(view(), statuses);
+        renderPage(panel);
+      },
+      gated,
+      free,
+    });
+  }
+  const dravikV3 = gateCase(
+    dravikV3View,
+    <DravikV3Panel />,
+    ["Scale Direction", "Long Scale Mode (Absolute)", "Linear Multiplier"],
+    ["Units", "Display Resolution", "Encoder Sensitivity"],
+  );
+  const kestoV4 = gateCase(
+    kestoV4View,
+    <KestoV4Panel />,
+    ["Scale Direction", "Long Scale Mode", "Linear Multiplier"],
+    ["Units", "Output Ports", "Display Resolution"],
+  );
+
+  it.each([
+    ["Dravik V3 before any reading, All Axes", dravikV3([dravikSilent, dravikSilent, dravikSilent]), "All Axes", true],
+    ["Dravik V3 with two of three scales in use, All Axes", dravikV3(twoScales), "All Axes", true],
+    ["Dravik V3 with two of three scales in use, a reported axis", dravikV3(twoScales), "Axis 2", false],
+    ["Dravik V3 with two of three scales in use, the unused axis", dravikV3(twoScales), "Axis 3", true],
+    [
+      "Dravik V3 with all three reported, All Axes",
+      dravikV3([dravikReporting, dravikReporting, dravikReporting]),
+      "All Axes",
+      false,
+    ],
+    [
+      "Kesto V4 where no axis has reported, All Axes",
+      kestoV4(Array.from({ length: 8 }, () => kestoNotReported)),
+      "All Axes",
+      true,
+    ],
+    ["Kesto V4 where seven of eight have reported, All Axes", kestoV4(sevenReported), "All Axes", true],
+    ["Kesto V4 where seven have reported, a reported axis", kestoV4(sevenReported), "Axis 1", false],
+    ["Kesto V4 where seven have reported, the silent axis", kestoV4(sevenReported), "Axis 8", true],
+  ])("%s", async (_case, panel, tab, held) => {
+    panel.show();
+    await selectTab(tab);
+    for (const label of panel.gated) {
+      const control = label === "Linear Multiplier" ? field(label) : combobox(label);
+      expect([label, control.disabled]).toEqual([label, held]);
+    }
+    for (const label of panel.free) expect([label, combobox(label).disabled]).toEqual([label, false]);
+    expect(screen.queryAllByRole("img", { name: "Not reported" })).toHaveLength(held ? 3 : 0);
+  });
 });
