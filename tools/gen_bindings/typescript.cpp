@@ -315,25 +315,35 @@ Rendered render_types(const Renderer& renderer, const json::TypeCollection& type
     return out;
 }
 
+// One caller serves every command: it names the arguments by the keys the shell reads, in the
+// order of the call's parameters.
+constexpr std::string_view COMMAND_CALLER = R"(// ---- Commands, in the order the program registers them
+
+/** The parameter list A with every parameter replaced by the key the shell reads it under. */
+type ArgumentKeys<A extends unknown[]> = { [I in keyof A]: string };
+
+function command<R, A extends unknown[] = []>(name: string, ...keys: ArgumentKeys<A>): (...args: A) => Promise<R> {
+  return (...args) => invoke<R>(name, Object.fromEntries(keys.map((key, i) => [key, args[i]])));
+}
+)";
+
 Rendered render_commands(const Renderer& renderer, const commands::CommandRegistry& registry,
                          const std::vector<commands::CommandDescription>& descriptions) {
-    std::string out =
-        "\n// ---- Commands, in the order the program registers them\n\nexport const commandBindings = {\n";
+    std::string out = fmt::format("\n{}\nexport const commandBindings = {{\n", COMMAND_CALLER);
     const auto entries = registry.entries();
     for (std::size_t i = 0; i < descriptions.size(); ++i) {
         const commands::CommandDescription& command = descriptions[i];
         const commands::CommandEntry& entry = entries[i];
         std::vector<std::string> params;
-        std::vector<std::string> keys;
+        std::vector<std::string> call{string_literal(command.name)};
         for (std::size_t a = 0; a < command.arguments.size(); ++a) {
             Rendered t = renderer.inline_type(command.arguments[a].type);
             if (!t) {
                 return std::unexpected(
                     fmt::format("{}: argument {}: {}", command.name, command.arguments[a].name, t.error()));
             }
-            const std::string param = camel_case(command.arguments[a].name);
-            params.push_back(fmt::format("{}: {}", param, *t));
-            keys.push_back(fmt::format("{}: {}", property_name(entry.arguments[a].key), param));
+            params.push_back(fmt::format("{}: {}", camel_case(command.arguments[a].name), *t));
+            call.push_back(string_literal(entry.arguments[a].key));
         }
         std::string result = "null";
         if (command.result) {
@@ -343,11 +353,9 @@ Rendered render_commands(const Renderer& renderer, const commands::CommandRegist
             }
             result = *t;
         }
-        const std::string args = keys.empty() ? std::string("{}") : fmt::format("{{ {} }}", fmt::join(keys, ", "));
+        const std::string types = params.empty() ? result : fmt::format("{}, [{}]", result, fmt::join(params, ", "));
         out += doc_comment(command.doc, "  ");
-        out += fmt::format("  {}({}): Promise<{}> {{\n", camel_case(command.name), fmt::join(params, ", "), result);
-        out += fmt::format("    return invoke<{}>({}, {});\n", result, string_literal(command.name), args);
-        out += "  },\n";
+        out += fmt::format("  {}: command<{}>({}),\n", camel_case(command.name), types, fmt::join(call, ", "));
     }
     out += "};\n";
     return out;

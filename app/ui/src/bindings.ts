@@ -294,135 +294,62 @@ export type DevicePort =
 
 // ---- Commands, in the order the program registers them
 
+/** The parameter list A with every parameter replaced by the key the shell reads it under. */
+type ArgumentKeys<A extends unknown[]> = { [I in keyof A]: string };
+
+function command<R, A extends unknown[] = []>(name: string, ...keys: ArgumentKeys<A>): (...args: A) => Promise<R> {
+  return (...args) => invoke<R>(name, Object.fromEntries(keys.map((key, i) => [key, args[i]])));
+}
+
 export const commandBindings = {
-  getAvailablePorts(): Promise<DevicePort[]> {
-    return invoke<DevicePort[]>("get_available_ports", {});
-  },
-  connectDevice(port: DevicePort): Promise<DeviceSettings> {
-    return invoke<DeviceSettings>("connect_device", { port: port });
-  },
-  disconnectDevice(): Promise<null> {
-    return invoke<null>("disconnect_device", {});
-  },
-  getCurrentSettings(): Promise<DeviceSettings | null> {
-    return invoke<DeviceSettings | null>("get_current_settings", {});
-  },
-  getConnectedPort(): Promise<DevicePort | null> {
-    return invoke<DevicePort | null>("get_connected_port", {});
-  },
+  getAvailablePorts: command<DevicePort[]>("get_available_ports"),
+  connectDevice: command<DeviceSettings, [port: DevicePort]>("connect_device", "port"),
+  disconnectDevice: command<null>("disconnect_device"),
+  getCurrentSettings: command<DeviceSettings | null>("get_current_settings"),
+  getConnectedPort: command<DevicePort | null>("get_connected_port"),
   /**
    * Reset the device to factory defaults
    * The device will default, but this will take a second and won't report the new settings. To resolve this, the device should be reconnected to immediately.
    */
-  dravikV3DeviceDefault(): Promise<null> {
-    return invoke<null>("dravik_v3_device_default", {});
-  },
-  dravikV3SetSerialEcho(mode: DravikV3SerialEchoMode): Promise<null> {
-    return invoke<null>("dravik_v3_set_serial_echo", { mode: mode });
-  },
-  dravikV3SetSerialOutputMode(mode: DravikV3SerialOutputMode): Promise<null> {
-    return invoke<null>("dravik_v3_set_serial_output_mode", { mode: mode });
-  },
-  dravikV3SetSerialDelimiterChar(mode: DravikV3SerialDelimiterMode): Promise<null> {
-    return invoke<null>("dravik_v3_set_serial_delimiter_char", { mode: mode });
-  },
-  dravikV3SetSerialRecordMarker(mode: DravikV3SerialRecordMarkerMode): Promise<null> {
-    return invoke<null>("dravik_v3_set_serial_record_marker", { mode: mode });
-  },
-  dravikV3SetSerialTerminatorChar(mode: DravikV3SerialTerminatorMode): Promise<null> {
-    return invoke<null>("dravik_v3_set_serial_terminator_char", { mode: mode });
-  },
-  dravikV3SetUnitsReported(axis: number, units: DravikV3UnitsReported): Promise<null> {
-    return invoke<null>("dravik_v3_set_units_reported", { axis: axis, units: units });
-  },
-  dravikV3SetScaleDirection(axis: number, direction: DravikV3ScaleDirectionMode): Promise<null> {
-    return invoke<null>("dravik_v3_set_scale_direction", { axis: axis, direction: direction });
-  },
-  dravikV3SetLongScaleMode(axis: number, mode: DravikV3LongScaleUsage): Promise<null> {
-    return invoke<null>("dravik_v3_set_long_scale_mode", { axis: axis, mode: mode });
-  },
-  dravikV3SetLinearMultiplier(axis: number, multiplier: number): Promise<null> {
-    return invoke<null>("dravik_v3_set_linear_multiplier", { axis: axis, multiplier: multiplier });
-  },
-  dravikV3SetDisplayResolution(axis: number, resolution: DravikV3DisplayResolution): Promise<null> {
-    return invoke<null>("dravik_v3_set_display_resolution", { axis: axis, resolution: resolution });
-  },
-  dravikV3SetEncoderSensitivityMode(axis: number, mode: DravikV3EncoderSensitivityMode): Promise<null> {
-    return invoke<null>("dravik_v3_set_encoder_sensitivity_mode", { axis: axis, mode: mode });
-  },
-  kestoV3SetOutputMode(mode: KestoV3OutputMode): Promise<null> {
-    return invoke<null>("kesto_v3_set_output_mode", { mode: mode });
-  },
-  kestoV3SetDelimiterChar(delimiter: number): Promise<null> {
-    return invoke<null>("kesto_v3_set_delimiter_char", { delimiter: delimiter });
-  },
-  kestoV3SetEchoMode(mode: KestoV3EchoMode): Promise<null> {
-    return invoke<null>("kesto_v3_set_echo_mode", { mode: mode });
-  },
-  kestoV3SetRecordMarkerMode(mode: KestoV3RecordMarkerMode): Promise<null> {
-    return invoke<null>("kesto_v3_set_record_marker_mode", { mode: mode });
-  },
-  kestoV3SetTerminatorChar(terminator: KestoV3TerminatorChar): Promise<null> {
-    return invoke<null>("kesto_v3_set_terminator_char", { terminator: terminator });
-  },
-  kestoV3SetRfChannelSelection(channel: number): Promise<null> {
-    return invoke<null>("kesto_v3_set_rf_channel_selection", { channel: channel });
-  },
-  kestoV3SetTransmitterUnitsReported(axis: number, units: KestoV3UnitsReported): Promise<null> {
-    return invoke<null>("kesto_v3_set_transmitter_units_reported", { axis: axis, units: units });
-  },
-  kestoV3SetTransmitterScaleDirection(axis: number, direction: KestoV3ScaleDirectionMode): Promise<null> {
-    return invoke<null>("kesto_v3_set_transmitter_scale_direction", { axis: axis, direction: direction });
-  },
-  kestoV3SetTransmitterLongScaleUsage(axis: number, mode: KestoV3LongScaleUsageMode): Promise<null> {
-    return invoke<null>("kesto_v3_set_transmitter_long_scale_usage", { axis: axis, mode: mode });
-  },
+  dravikV3DeviceDefault: command<null>("dravik_v3_device_default"),
+  dravikV3SetSerialEcho: command<null, [mode: DravikV3SerialEchoMode]>("dravik_v3_set_serial_echo", "mode"),
+  dravikV3SetSerialOutputMode: command<null, [mode: DravikV3SerialOutputMode]>("dravik_v3_set_serial_output_mode", "mode"),
+  dravikV3SetSerialDelimiterChar: command<null, [mode: DravikV3SerialDelimiterMode]>("dravik_v3_set_serial_delimiter_char", "mode"),
+  dravikV3SetSerialRecordMarker: command<null, [mode: DravikV3SerialRecordMarkerMode]>("dravik_v3_set_serial_record_marker", "mode"),
+  dravikV3SetSerialTerminatorChar: command<null, [mode: DravikV3SerialTerminatorMode]>("dravik_v3_set_serial_terminator_char", "mode"),
+  dravikV3SetUnitsReported: command<null, [axis: number, units: DravikV3UnitsReported]>("dravik_v3_set_units_reported", "axis", "units"),
+  dravikV3SetScaleDirection: command<null, [axis: number, direction: DravikV3ScaleDirectionMode]>("dravik_v3_set_scale_direction", "axis", "direction"),
+  dravikV3SetLongScaleMode: command<null, [axis: number, mode: DravikV3LongScaleUsage]>("dravik_v3_set_long_scale_mode", "axis", "mode"),
+  dravikV3SetLinearMultiplier: command<null, [axis: number, multiplier: number]>("dravik_v3_set_linear_multiplier", "axis", "multiplier"),
+  dravikV3SetDisplayResolution: command<null, [axis: number, resolution: DravikV3DisplayResolution]>("dravik_v3_set_display_resolution", "axis", "resolution"),
+  dravikV3SetEncoderSensitivityMode: command<null, [axis: number, mode: DravikV3EncoderSensitivityMode]>("dravik_v3_set_encoder_sensitivity_mode", "axis", "mode"),
+  kestoV3SetOutputMode: command<null, [mode: KestoV3OutputMode]>("kesto_v3_set_output_mode", "mode"),
+  kestoV3SetDelimiterChar: command<null, [delimiter: number]>("kesto_v3_set_delimiter_char", "delimiter"),
+  kestoV3SetEchoMode: command<null, [mode: KestoV3EchoMode]>("kesto_v3_set_echo_mode", "mode"),
+  kestoV3SetRecordMarkerMode: command<null, [mode: KestoV3RecordMarkerMode]>("kesto_v3_set_record_marker_mode", "mode"),
+  kestoV3SetTerminatorChar: command<null, [terminator: KestoV3TerminatorChar]>("kesto_v3_set_terminator_char", "terminator"),
+  kestoV3SetRfChannelSelection: command<null, [channel: number]>("kesto_v3_set_rf_channel_selection", "channel"),
+  kestoV3SetTransmitterUnitsReported: command<null, [axis: number, units: KestoV3UnitsReported]>("kesto_v3_set_transmitter_units_reported", "axis", "units"),
+  kestoV3SetTransmitterScaleDirection: command<null, [axis: number, direction: KestoV3ScaleDirectionMode]>("kesto_v3_set_transmitter_scale_direction", "axis", "direction"),
+  kestoV3SetTransmitterLongScaleUsage: command<null, [axis: number, mode: KestoV3LongScaleUsageMode]>("kesto_v3_set_transmitter_long_scale_usage", "axis", "mode"),
   /**
    * Reset the device to factory defaults
    * The device will default, but this will take a second and won't report the new settings. To resolve this, the device should be reconnected to immediately.
    */
-  kestoV4DeviceDefault(): Promise<null> {
-    return invoke<null>("kesto_v4_device_default", {});
-  },
-  kestoV4SetSerialEcho(mode: KestoV4SerialEchoMode): Promise<null> {
-    return invoke<null>("kesto_v4_set_serial_echo", { mode: mode });
-  },
-  kestoV4SetSerialOutputMode(mode: KestoV4SerialOutputMode): Promise<null> {
-    return invoke<null>("kesto_v4_set_serial_output_mode", { mode: mode });
-  },
-  kestoV4SetKeyboardOutputMode(mode: KestoV4KeyboardOutputMode): Promise<null> {
-    return invoke<null>("kesto_v4_set_keyboard_output_mode", { mode: mode });
-  },
-  kestoV4SetSerialDelimiterChar(mode: KestoV4SerialDelimiterMode): Promise<null> {
-    return invoke<null>("kesto_v4_set_serial_delimiter_char", { mode: mode });
-  },
-  kestoV4SetSerialRecordMarker(mode: KestoV4SerialRecordMarkerMode): Promise<null> {
-    return invoke<null>("kesto_v4_set_serial_record_marker", { mode: mode });
-  },
-  kestoV4SetSerialTerminatorChar(mode: KestoV4SerialTerminatorMode): Promise<null> {
-    return invoke<null>("kesto_v4_set_serial_terminator_char", { mode: mode });
-  },
-  kestoV4SetUnitsReported(axis: number, units: KestoV4UnitsReported): Promise<null> {
-    return invoke<null>("kesto_v4_set_units_reported", { axis: axis, units: units });
-  },
-  kestoV4SetScaleDirection(axis: number, direction: KestoV4ScaleDirectionMode): Promise<null> {
-    return invoke<null>("kesto_v4_set_scale_direction", { axis: axis, direction: direction });
-  },
-  kestoV4SetLongScaleMode(axis: number, mode: KestoV4LongScaleUsage): Promise<null> {
-    return invoke<null>("kesto_v4_set_long_scale_mode", { axis: axis, mode: mode });
-  },
-  kestoV4SetOutputPorts(axis: number, ports: KestoV4OutputPorts): Promise<null> {
-    return invoke<null>("kesto_v4_set_output_ports", { axis: axis, ports: ports });
-  },
-  kestoV4SetLinearMultiplier(axis: number, multiplier: number): Promise<null> {
-    return invoke<null>("kesto_v4_set_linear_multiplier", { axis: axis, multiplier: multiplier });
-  },
-  kestoV4SetDisplayResolution(axis: number, resolution: KestoV4DisplayResolution): Promise<null> {
-    return invoke<null>("kesto_v4_set_display_resolution", { axis: axis, resolution: resolution });
-  },
-  kestoV4SetKeyboardDelimiter(axis: number, delimiterIndex: number, delimiter: KestoV4KeyboardDelimiter): Promise<null> {
-    return invoke<null>("kesto_v4_set_keyboard_delimiter", { axis: axis, delimiterIndex: delimiterIndex, delimiter: delimiter });
-  },
+  kestoV4DeviceDefault: command<null>("kesto_v4_device_default"),
+  kestoV4SetSerialEcho: command<null, [mode: KestoV4SerialEchoMode]>("kesto_v4_set_serial_echo", "mode"),
+  kestoV4SetSerialOutputMode: command<null, [mode: KestoV4SerialOutputMode]>("kesto_v4_set_serial_output_mode", "mode"),
+  kestoV4SetKeyboardOutputMode: command<null, [mode: KestoV4KeyboardOutputMode]>("kesto_v4_set_keyboard_output_mode", "mode"),
+  kestoV4SetSerialDelimiterChar: command<null, [mode: KestoV4SerialDelimiterMode]>("kesto_v4_set_serial_delimiter_char", "mode"),
+  kestoV4SetSerialRecordMarker: command<null, [mode: KestoV4SerialRecordMarkerMode]>("kesto_v4_set_serial_record_marker", "mode"),
+  kestoV4SetSerialTerminatorChar: command<null, [mode: KestoV4SerialTerminatorMode]>("kesto_v4_set_serial_terminator_char", "mode"),
+  kestoV4SetUnitsReported: command<null, [axis: number, units: KestoV4UnitsReported]>("kesto_v4_set_units_reported", "axis", "units"),
+  kestoV4SetScaleDirection: command<null, [axis: number, direction: KestoV4ScaleDirectionMode]>("kesto_v4_set_scale_direction", "axis", "direction"),
+  kestoV4SetLongScaleMode: command<null, [axis: number, mode: KestoV4LongScaleUsage]>("kesto_v4_set_long_scale_mode", "axis", "mode"),
+  kestoV4SetOutputPorts: command<null, [axis: number, ports: KestoV4OutputPorts]>("kesto_v4_set_output_ports", "axis", "ports"),
+  kestoV4SetLinearMultiplier: command<null, [axis: number, multiplier: number]>("kesto_v4_set_linear_multiplier", "axis", "multiplier"),
+  kestoV4SetDisplayResolution: command<null, [axis: number, resolution: KestoV4DisplayResolution]>("kesto_v4_set_display_resolution", "axis", "resolution"),
+  kestoV4SetKeyboardDelimiter: command<null, [axis: number, delimiterIndex: number, delimiter: KestoV4KeyboardDelimiter]>("kesto_v4_set_keyboard_delimiter", "axis", "delimiterIndex", "delimiter"),
 };
 
 // ---- Events

@@ -1,5 +1,5 @@
-// Label tables that several models share; each panel names its own tables from these, typed by
-// its model's enumerations.
+// Label tables that several models share; a panel's row builders check each table against the
+// enumeration of the setting it labels.
 
 export const ENABLED_DISABLED = { enabled: "Enabled", disabled: "Disabled" } as const;
 

@@ -4,8 +4,8 @@ import { describe, expect, it, vi } from "vitest";
 import type { DravikV3AxisFlags } from "@/store/deviceStore";
 import { renderPage } from "@/test/dom";
 import { DravikV3Panel } from "./DravikV3Panel";
-import { deviceSays, dravikV3Settings, dravikV3View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
-import { choose, combobox, field, iconName, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";
+import { deviceSays, dravikV3Settings, dravikV3View, panelTestHooks, showWithAxes } from "./testing/devices";
+import { combobox, field, iconName, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";
 
 const REPORTING: DravikV3AxisFlags = { reported: true, connected: true };
 
@@ -13,44 +13,13 @@ function showDravikV3(
   statuses: DravikV3AxisFlags[] = [REPORTING, REPORTING, REPORTING],
   settings = dravikV3Settings(),
 ) {
-  const view = dravikV3View(settings);
-  view.axisStatuses = statuses.map((status) => ({ ...status }));
-  showDevice(view);
+  showWithAxes(dravikV3View(settings), statuses);
   return renderPage(<DravikV3Panel />);
 }
 
 panelTestHooks();
 
 describe("DravikV3Panel device settings", () => {
-  it.each([
-    ["serialEcho", "Serial Echo", "Disabled", "Enabled", "dravik_v3_set_serial_echo", "enabled"],
-    [
-      "serialOutputMode",
-      "Output Mode",
-      "Position",
-      "Position + Units + Tx ID",
-      "dravik_v3_set_serial_output_mode",
-      "positionUnitsTx",
-    ],
-    ["serialDelimiterChar", "Delimiter", "Comma", "Space", "dravik_v3_set_serial_delimiter_char", "space"],
-    ["serialRecordMarker", "Record Marker", "Enabled", "Disabled", "dravik_v3_set_serial_record_marker", "disabled"],
-    ["serialTerminatorChar", "Terminator", "CR", "Semicolon (;)", "dravik_v3_set_serial_terminator_char", "semicolon"],
-  ] as const)(
-    "%s: shows the stored value, raises its flag and sends the pick",
-    async (id, label, shown, pick, command, value) => {
-      const fake = shell(() => null);
-      showDravikV3();
-      const trigger = combobox(label);
-      expect([trigger.id, trigger.textContent]).toEqual([id, shown]);
-
-      await choose(trigger, pick);
-
-      expect(sent(fake)).toEqual([[command, { mode: value }]]);
-      expect(shownDevice("dravikV3").settingsPending[id]).toBe(true);
-      expect([trigger.disabled, trigger.textContent]).toEqual([true, shown]);
-    },
-  );
-
   it("lists the Dravik V3's own entries", async () => {
     showDravikV3();
     expect(await listedLabels(combobox("Units"))).toEqual(["Millimeters", "Inches"]);
@@ -60,30 +29,6 @@ describe("DravikV3Panel device settings", () => {
       "Sensitivity 2",
       "Sensitivity 3",
     ]);
-  });
-});
-
-describe("DravikV3Panel reported gate", () => {
-  const silent: DravikV3AxisFlags = { reported: false, connected: false };
-  const twoScales = [REPORTING, REPORTING, silent];
-
-  it.each([
-    ["before any reading, All Axes", [silent, silent, silent], "All Axes", true],
-    ["two of three scales in use, All Axes", twoScales, "All Axes", true],
-    ["two of three scales in use, a reported axis", twoScales, "Axis 2", false],
-    ["two of three scales in use, the unused axis", twoScales, "Axis 3", true],
-    ["all three reported, All Axes", [REPORTING, REPORTING, REPORTING], "All Axes", false],
-  ])("%s", async (_case, statuses, tab, held) => {
-    showDravikV3(statuses);
-    await selectTab(tab);
-    for (const label of ["Scale Direction", "Long Scale Mode (Absolute)", "Linear Multiplier"]) {
-      const control = label === "Linear Multiplier" ? field(label) : combobox(label);
-      expect([label, control.disabled]).toEqual([label, held]);
-    }
-    for (const label of ["Units", "Display Resolution", "Encoder Sensitivity"]) {
-      expect([label, combobox(label).disabled]).toEqual([label, false]);
-    }
-    expect(screen.queryAllByRole("img", { name: "Not reported" })).toHaveLength(held ? 3 : 0);
   });
 });
 

@@ -2,7 +2,8 @@ import { TriangleAlertIcon, UnplugIcon } from "lucide-react";
 import { commandBindings, type DravikV3Settings } from "@/bindings";
 import { useDeviceStore, type DravikV3AxisFlags } from "@/store/deviceStore";
 import { DRAVIK_V3_PRESETS } from "./shared/presets";
-import { commonValue, type ChoiceTable } from "@/lib/choices";
+import type { ChoiceTable } from "@/lib/choices";
+import { deviceSchema } from "@/deviceSchema";
 import {
   DISPLAY_RESOLUTIONS,
   ENABLED_DISABLED,
@@ -12,70 +13,33 @@ import {
   TERMINATORS,
 } from "@/lib/choiceTables";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
-import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
-import type { TabKey, TabSpec } from "./shared/TabStrip";
-import { indices } from "./shared/targets";
+import { deviceSettingRows, targetSettingRows } from "./shared/rows";
+import type { TabSpec } from "./shared/TabStrip";
 import { AxisPanelBody, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 type Settings = DravikV3Settings;
 type AxisSettings = Settings["perAxisSettings"][number];
 type AxisFlags = PendingOf<"dravikV3">["perAxisSettings"][number];
 
-export const DRAVIK_V3_AXIS_COUNT = 3;
-const AXES = indices(DRAVIK_V3_AXIS_COUNT);
-
-export const DRAVIK_V3_SERIAL_ECHO_CHOICES: ChoiceTable<Settings["serialEcho"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["serialOutputMode"]> = OUTPUT_MODES;
-export const DRAVIK_V3_DELIMITER_CHOICES: ChoiceTable<Settings["serialDelimiterChar"]> = SERIAL_DELIMITERS;
-export const DRAVIK_V3_RECORD_MARKER_CHOICES: ChoiceTable<Settings["serialRecordMarker"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["serialTerminatorChar"]> = TERMINATORS;
 // Two units only: the Dravik V3 has no "DRO Defined".
-export const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = {
+const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = {
   mm: "Millimeters",
   inches: "Inches",
 };
-export const DRAVIK_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<AxisSettings["scaleDirection"]> = SCALE_DIRECTIONS;
-export const DRAVIK_V3_LONG_SCALE_MODE_CHOICES: ChoiceTable<AxisSettings["longScaleMode"]> = ENABLED_DISABLED;
-export const DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
-export const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSensitivityMode"]> = {
+const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSensitivityMode"]> = {
   sense0: "Sensitivity 0",
   sense1: "Sensitivity 1",
   sense2: "Sensitivity 2",
   sense3: "Sensitivity 3",
 };
 
-// Every flag this panel raises goes through here.
-export function updateDravikV3Pending(update: (pending: PendingOf<"dravikV3">) => PendingOf<"dravikV3">): void {
-  updatePendingOf("dravikV3", update);
-}
-
 const deviceRow = deviceSettingRows<Settings>();
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", DRAVIK_V3_SERIAL_ECHO_CHOICES, commandBindings.dravikV3SetSerialEcho),
-  deviceRow(
-    "serialOutputMode",
-    "Output Mode",
-    DRAVIK_V3_OUTPUT_MODE_CHOICES,
-    commandBindings.dravikV3SetSerialOutputMode,
-  ),
-  deviceRow(
-    "serialDelimiterChar",
-    "Delimiter",
-    DRAVIK_V3_DELIMITER_CHOICES,
-    commandBindings.dravikV3SetSerialDelimiterChar,
-  ),
-  deviceRow(
-    "serialRecordMarker",
-    "Record Marker",
-    DRAVIK_V3_RECORD_MARKER_CHOICES,
-    commandBindings.dravikV3SetSerialRecordMarker,
-  ),
-  deviceRow(
-    "serialTerminatorChar",
-    "Terminator",
-    DRAVIK_V3_TERMINATOR_CHOICES,
-    commandBindings.dravikV3SetSerialTerminatorChar,
-  ),
+  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED, commandBindings.dravikV3SetSerialEcho),
+  deviceRow("serialOutputMode", "Output Mode", OUTPUT_MODES, commandBindings.dravikV3SetSerialOutputMode),
+  deviceRow("serialDelimiterChar", "Delimiter", SERIAL_DELIMITERS, commandBindings.dravikV3SetSerialDelimiterChar),
+  deviceRow("serialRecordMarker", "Record Marker", ENABLED_DISABLED, commandBindings.dravikV3SetSerialRecordMarker),
+  deviceRow("serialTerminatorChar", "Terminator", TERMINATORS, commandBindings.dravikV3SetSerialTerminatorChar),
 ];
 
 const axisRow = targetSettingRows<AxisSettings>();
@@ -83,28 +47,17 @@ const GATED = true;
 // In grid order; the linear multiplier field stands between the long-scale mode and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
   axisRow("unitsReported", "Units", DRAVIK_V3_UNITS_CHOICES, commandBindings.dravikV3SetUnitsReported),
-  axisRow(
-    "scaleDirection",
-    "Scale Direction",
-    DRAVIK_V3_SCALE_DIRECTION_CHOICES,
-    commandBindings.dravikV3SetScaleDirection,
-    GATED,
-  ),
+  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, commandBindings.dravikV3SetScaleDirection, GATED),
   axisRow(
     "longScaleMode",
     "Long Scale Mode (Absolute)",
-    DRAVIK_V3_LONG_SCALE_MODE_CHOICES,
+    ENABLED_DISABLED,
     commandBindings.dravikV3SetLongScaleMode,
     GATED,
   ),
 ];
 const AXIS_ROWS_AFTER_MULTIPLIER = [
-  axisRow(
-    "displayResolution",
-    "Display Resolution",
-    DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES,
-    commandBindings.dravikV3SetDisplayResolution,
-  ),
+  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS, commandBindings.dravikV3SetDisplayResolution),
   axisRow(
     "encoderSensitivityMode",
     "Encoder Sensitivity",
@@ -112,32 +65,6 @@ const AXIS_ROWS_AFTER_MULTIPLIER = [
     commandBindings.dravikV3SetEncoderSensitivityMode,
   ),
 ];
-
-// The value that all three axes share under `key`, or "mixed".
-export function commonAxisValue<K extends keyof AxisSettings>(settings: Settings, key: K) {
-  return commonValue(settings.perAxisSettings, key);
-}
-
-// Sends a value to the selected axis, or on "all" to axes 0, 1 and 2 one after another, each
-// after the previous one has answered; the first failure is logged and ends the sequence.
-export async function applyToSelectedAxes<V>(
-  tab: TabKey,
-  value: V,
-  binding: (axis: number, value: V) => Promise<unknown>,
-): Promise<void> {
-  if (tab !== "all") {
-    await sendLogged(() => binding(tab, value));
-    return;
-  }
-  for (const axis of AXES) {
-    try {
-      await binding(axis, value);
-    } catch (error) {
-      console.error("Failed to update settings:", error);
-      return;
-    }
-  }
-}
 
 const TAB_ICON = "size-3.5 text-yellow-600";
 
@@ -151,17 +78,17 @@ function axisTab(axis: number, status: DravikV3AxisFlags): TabSpec {
 const MODEL: AxisPanelModel<DravikV3AxisFlags> = {
   presets: DRAVIK_V3_PRESETS,
   deviceRows: DEVICE_ROWS,
-  axisCount: DRAVIK_V3_AXIS_COUNT,
+  axisCount: deviceSchema.dravikV3.entries,
   rowsBeforeMultiplier: AXIS_ROWS_BEFORE_MULTIPLIER,
   rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
   axisTab,
   allTabClassName: "px-4",
   tabStripClassName: "gap-4",
   multiplierLabelClassName: "w-52",
-  raiseDevice: (key) => updateDravikV3Pending(raised(key as keyof PendingOf<"dravikV3">)),
-  raiseAxis: (axis, key) => updateDravikV3Pending(raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
-  sendMultiplier: (tab, multiplier) =>
-    void applyToSelectedAxes(tab, multiplier, commandBindings.dravikV3SetLinearMultiplier),
+  raiseDevice: (key) => updatePendingOf("dravikV3", raised(key as keyof PendingOf<"dravikV3">)),
+  raiseAxis: (axis, key) => updatePendingOf("dravikV3", raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
+  setMultiplier: commandBindings.dravikV3SetLinearMultiplier,
+  multiplierToAll: "inTurn",
 };
 
 export function DravikV3Panel() {
@@ -169,12 +96,5 @@ export function DravikV3Panel() {
   if (device?.type !== "dravikV3" || !device.settings || !device.settingsPending || !device.axisStatuses) {
     return null;
   }
-  return (
-    <AxisPanelBody
-      model={MODEL}
-      settings={device.settings}
-      settingsPending={device.settingsPending}
-      axisStatuses={device.axisStatuses}
-    />
-  );
+  return <AxisPanelBody model={MODEL} device={device} />;
 }

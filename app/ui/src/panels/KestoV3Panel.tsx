@@ -7,7 +7,7 @@ import { commonValue, type ChoiceTable } from "@/lib/choices";
 import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/choiceTables";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
 import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
-import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
+import { raised, raisedIn, updatePendingOf } from "./shared/pending";
 import { DeviceSelects, deviceSettingRows, sendLogged, TargetSelect, targetSettingRows } from "./shared/rows";
 import { TabStrip, type TabKey, type TabSpec } from "./shared/TabStrip";
 import { indices } from "./shared/targets";
@@ -18,14 +18,12 @@ type TransmitterSettings = NonNullable<Settings["transmitters"][number]>;
 export const KESTO_V3_TRANSMITTER_COUNT = 8;
 const SLOTS = indices(KESTO_V3_TRANSMITTER_COUNT);
 
-export const KESTO_V3_ECHO_CHOICES: ChoiceTable<Settings["echoMode"]> = ENABLED_DISABLED;
-export const KESTO_V3_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["outputMode"]> = {
+const KESTO_V3_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["outputMode"]> = {
   ...OUTPUT_MODES,
   positionUnitsTxSignal: "Position + Units + Tx + Signal",
 };
-export const KESTO_V3_RECORD_MARKER_CHOICES: ChoiceTable<Settings["recordMarkerMode"]> = ENABLED_DISABLED;
 // Without the symbols in brackets that the other two models show.
-export const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]> = {
+const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]> = {
   crLf: "CR+LF",
   cr: "CR",
   lfCr: "LF+CR",
@@ -33,44 +31,31 @@ export const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]
   semicolon: "Semicolon",
   asterisk: "Asterisk",
 };
-export const KESTO_V3_UNITS_CHOICES: ChoiceTable<TransmitterSettings["unitsReported"]> = UNITS;
-export const KESTO_V3_SCALE_DIRECTION_CHOICES: ChoiceTable<TransmitterSettings["scaleDirection"]> = SCALE_DIRECTIONS;
-export const KESTO_V3_LONG_SCALE_USAGE_CHOICES: ChoiceTable<TransmitterSettings["longScaleUsage"]> = ENABLED_DISABLED;
-
-// Every flag this panel raises goes through here.
-export function updateKestoV3Pending(update: (pending: PendingOf<"kestoV3">) => PendingOf<"kestoV3">): void {
-  updatePendingOf("kestoV3", update);
-}
 
 const deviceRow = deviceSettingRows<Settings>();
 // The selects of the serial card; the two number fields stand third and sixth among them.
 const ROWS_BEFORE_DELIMITER = [
-  deviceRow("echoMode", "Serial Echo", KESTO_V3_ECHO_CHOICES, commandBindings.kestoV3SetEchoMode),
+  deviceRow("echoMode", "Serial Echo", ENABLED_DISABLED, commandBindings.kestoV3SetEchoMode),
   deviceRow("outputMode", "Output Mode", KESTO_V3_OUTPUT_MODE_CHOICES, commandBindings.kestoV3SetOutputMode),
 ];
 const ROWS_AFTER_DELIMITER = [
-  deviceRow(
-    "recordMarkerMode",
-    "Record Marker",
-    KESTO_V3_RECORD_MARKER_CHOICES,
-    commandBindings.kestoV3SetRecordMarkerMode,
-  ),
+  deviceRow("recordMarkerMode", "Record Marker", ENABLED_DISABLED, commandBindings.kestoV3SetRecordMarkerMode),
   deviceRow("terminatorChar", "Terminator", KESTO_V3_TERMINATOR_CHOICES, commandBindings.kestoV3SetTerminatorChar),
 ];
 
 const transmitterRow = targetSettingRows<TransmitterSettings>();
 const TRANSMITTER_ROWS = [
-  transmitterRow("unitsReported", "Units", KESTO_V3_UNITS_CHOICES, commandBindings.kestoV3SetTransmitterUnitsReported),
+  transmitterRow("unitsReported", "Units", UNITS, commandBindings.kestoV3SetTransmitterUnitsReported),
   transmitterRow(
     "scaleDirection",
     "Scale Direction",
-    KESTO_V3_SCALE_DIRECTION_CHOICES,
+    SCALE_DIRECTIONS,
     commandBindings.kestoV3SetTransmitterScaleDirection,
   ),
   transmitterRow(
     "longScaleUsage",
     "Long Scale Usage",
-    KESTO_V3_LONG_SCALE_USAGE_CHOICES,
+    ENABLED_DISABLED,
     commandBindings.kestoV3SetTransmitterLongScaleUsage,
   ),
 ];
@@ -99,10 +84,10 @@ export function KestoV3Panel() {
   }
   const { settings, settingsPending } = device;
   const learned = learnedSlots(settings);
-  const raiseDevice = (key: string) => updateKestoV3Pending(raised(key as keyof typeof settingsPending));
+  const raiseDevice = (key: string) => updatePendingOf("kestoV3", raised(key as keyof typeof settingsPending));
   const flags = settingsPending.transmitters;
   const raiseSlot = (slot: number, key: string) =>
-    updateKestoV3Pending(raisedIn("transmitters", slot, key as keyof (typeof flags)[number]));
+    updatePendingOf("kestoV3", raisedIn("transmitters", slot, key as keyof (typeof flags)[number]));
 
   const tabs: TabSpec[] = [
     { key: "all", label: "All Transmitters" },

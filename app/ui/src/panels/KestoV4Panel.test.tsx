@@ -5,7 +5,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { KestoV4AxisFlags } from "@/store/deviceStore";
 import { renderPage } from "@/test/dom";
 import { KestoV4Panel } from "./KestoV4Panel";
-import { deviceSays, kestoV4Settings, kestoV4View, panelTestHooks, showDevice, shownDevice } from "./testing/devices";
+import { deviceSays, kestoV4Settings, kestoV4View, panelTestHooks, showWithAxes, shownDevice } from "./testing/devices";
 import { choose, combobox, field, iconName, listedLabels, selectTab, sent, shell, typeAndCommit } from "./testing/ui";
 
 const NOT_REPORTED: KestoV4AxisFlags = { reported: false, connected: false, ok: false, lowBattery: false };
@@ -16,69 +16,13 @@ function showKestoV4(
   statuses: KestoV4AxisFlags[] = Array.from({ length: 8 }, () => HEALTHY),
   settings = kestoV4Settings(),
 ) {
-  const view = kestoV4View(settings);
-  view.axisStatuses = statuses.map((status) => ({ ...status }));
-  showDevice(view);
+  showWithAxes(kestoV4View(settings), statuses);
   return renderPage(<KestoV4Panel />);
 }
 
 panelTestHooks();
 
 describe("KestoV4Panel device settings", () => {
-  it.each([
-    ["serialEcho", "Serial Echo", "Enabled", "Disabled", "kesto_v4_set_serial_echo", "disabled"],
-    [
-      "serialOutputMode",
-      "Serial Output Mode",
-      "Position + Units + Tx ID",
-      "Position + Tx ID",
-      "kesto_v4_set_serial_output_mode",
-      "positionTx",
-    ],
-    ["serialDelimiterChar", "Serial Delimiter", "Tab", "Comma", "kesto_v4_set_serial_delimiter_char", "comma"],
-    [
-      "serialRecordMarker",
-      "Serial Record Marker",
-      "Disabled",
-      "Enabled",
-      "kesto_v4_set_serial_record_marker",
-      "enabled",
-    ],
-    [
-      "serialTerminatorChar",
-      "Serial Terminator",
-      "CR+LF",
-      "Asterisk (*)",
-      "kesto_v4_set_serial_terminator_char",
-      "asterisk",
-    ],
-    [
-      "keyboardOutputMode",
-      "Keyboard Output Mode",
-      "Position",
-      "Position + Units",
-      "kesto_v4_set_keyboard_output_mode",
-      "positionUnits",
-    ],
-  ] as const)(
-    "%s: shows the stored value, raises its flag and sends the pick",
-    async (id, label, shown, pick, command, value) => {
-      const fake = shell(() => null);
-      showKestoV4();
-      const trigger = combobox(label);
-      expect(trigger.id).toBe(id);
-      expect(trigger.textContent).toContain(shown);
-
-      await choose(trigger, pick);
-
-      expect(sent(fake)).toEqual([[command, { mode: value }]]);
-      expect(shownDevice("kestoV4").settingsPending[id]).toBe(true);
-      // Still the stored value until the device confirms.
-      expect(trigger.textContent).toContain(shown);
-      expect(trigger.disabled).toBe(true);
-    },
-  );
-
   it("lists each select's entries in their table order", async () => {
     shell(() => null);
     showKestoV4();
@@ -93,29 +37,6 @@ describe("KestoV4Panel device settings", () => {
       "Output Ports": ["Serial + Keyboard", "Serial Only", "Keyboard Only"],
       "Display Resolution": ["0 decimals", "1 decimal", "2 decimals", "3 decimals", "4 decimals"],
     });
-  });
-});
-
-describe("KestoV4Panel reported gate", () => {
-  const sevenReported = [...Array.from({ length: 7 }, () => HEALTHY), { ...HEALTHY, reported: false }];
-  const noneReported = Array.from({ length: 8 }, () => NOT_REPORTED);
-  const gatedControls = ["Scale Direction", "Long Scale Mode", "Linear Multiplier"];
-  const freeControls = ["Units", "Output Ports", "Display Resolution"];
-
-  it.each([
-    ["no axis has reported, All Axes", noneReported, "All Axes", true],
-    ["seven of eight have reported, All Axes", sevenReported, "All Axes", true],
-    ["seven have reported, a reported axis", sevenReported, "Axis 1", false],
-    ["seven have reported, the silent axis", sevenReported, "Axis 8", true],
-  ])("%s", async (_case, statuses, tab, held) => {
-    showKestoV4(statuses);
-    await selectTab(tab);
-    for (const label of gatedControls) {
-      const control = label === "Linear Multiplier" ? field(label) : combobox(label);
-      expect([label, control.disabled]).toEqual([label, held]);
-    }
-    for (const label of freeControls) expect([label, combobox(label).disabled]).toEqual([label, false]);
-    expect(screen.queryAllByRole("img", { name: "Not reported" })).toHaveLength(held ? 3 : 0);
   });
 });
 

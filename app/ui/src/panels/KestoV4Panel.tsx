@@ -6,7 +6,8 @@ import { KESTO_V4_PRESETS } from "./shared/presets";
 import { sendSetting } from "./shared/settingCall";
 import { Spinner } from "@/components/Spinner";
 import { ChoiceSelect } from "./shared/ChoiceSelect";
-import { commonValue, type ChoiceTable } from "@/lib/choices";
+import type { ChoiceTable } from "@/lib/choices";
+import { deviceSchema } from "@/deviceSchema";
 import {
   DISPLAY_RESOLUTIONS,
   ENABLED_DISABLED,
@@ -17,9 +18,8 @@ import {
   UNITS,
 } from "@/lib/choiceTables";
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
-import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
+import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
-import { indices } from "./shared/targets";
 import { AxisPanelBody, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 type Settings = KestoV4Settings;
@@ -27,25 +27,12 @@ type AxisSettings = Settings["perAxisSettings"][number];
 type KeyboardDelimiter = AxisSettings["keyboardDelimiters"][number];
 type AxisFlags = PendingOf<"kestoV4">["perAxisSettings"][number];
 
-export const KESTO_V4_AXIS_COUNT = 8;
-const AXES = indices(KESTO_V4_AXIS_COUNT);
-
-export const KESTO_V4_SERIAL_ECHO_CHOICES: ChoiceTable<Settings["serialEcho"]> = ENABLED_DISABLED;
-export const KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["serialOutputMode"]> = OUTPUT_MODES;
-export const KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["keyboardOutputMode"]> = OUTPUT_MODES;
-export const KESTO_V4_SERIAL_DELIMITER_CHOICES: ChoiceTable<Settings["serialDelimiterChar"]> = SERIAL_DELIMITERS;
-export const KESTO_V4_SERIAL_RECORD_MARKER_CHOICES: ChoiceTable<Settings["serialRecordMarker"]> = ENABLED_DISABLED;
-export const KESTO_V4_SERIAL_TERMINATOR_CHOICES: ChoiceTable<Settings["serialTerminatorChar"]> = TERMINATORS;
-export const KESTO_V4_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = UNITS;
-export const KESTO_V4_SCALE_DIRECTION_CHOICES: ChoiceTable<AxisSettings["scaleDirection"]> = SCALE_DIRECTIONS;
-export const KESTO_V4_LONG_SCALE_MODE_CHOICES: ChoiceTable<AxisSettings["longScaleMode"]> = ENABLED_DISABLED;
-export const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
+const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
   serialAndKeyboard: "Serial + Keyboard",
   serialOnly: "Serial Only",
   keyboardOnly: "Keyboard Only",
 };
-export const KESTO_V4_DISPLAY_RESOLUTION_CHOICES: ChoiceTable<AxisSettings["displayResolution"]> = DISPLAY_RESOLUTIONS;
-export const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
+const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
   none: "None",
   tab: "Tab",
   space: "Space",
@@ -57,94 +44,38 @@ export const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter>
   enter: "Enter",
 };
 
-// Every flag this panel raises goes through here.
-export function updateKestoV4Pending(update: (pending: PendingOf<"kestoV4">) => PendingOf<"kestoV4">): void {
-  updatePendingOf("kestoV4", update);
-}
-
 const deviceRow = deviceSettingRows<Settings>();
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", KESTO_V4_SERIAL_ECHO_CHOICES, commandBindings.kestoV4SetSerialEcho),
-  deviceRow(
-    "serialOutputMode",
-    "Serial Output Mode",
-    KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES,
-    commandBindings.kestoV4SetSerialOutputMode,
-  ),
+  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED, commandBindings.kestoV4SetSerialEcho),
+  deviceRow("serialOutputMode", "Serial Output Mode", OUTPUT_MODES, commandBindings.kestoV4SetSerialOutputMode),
   deviceRow(
     "serialDelimiterChar",
     "Serial Delimiter",
-    KESTO_V4_SERIAL_DELIMITER_CHOICES,
+    SERIAL_DELIMITERS,
     commandBindings.kestoV4SetSerialDelimiterChar,
   ),
   deviceRow(
     "serialRecordMarker",
     "Serial Record Marker",
-    KESTO_V4_SERIAL_RECORD_MARKER_CHOICES,
+    ENABLED_DISABLED,
     commandBindings.kestoV4SetSerialRecordMarker,
   ),
-  deviceRow(
-    "serialTerminatorChar",
-    "Serial Terminator",
-    KESTO_V4_SERIAL_TERMINATOR_CHOICES,
-    commandBindings.kestoV4SetSerialTerminatorChar,
-  ),
-  deviceRow(
-    "keyboardOutputMode",
-    "Keyboard Output Mode",
-    KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES,
-    commandBindings.kestoV4SetKeyboardOutputMode,
-  ),
+  deviceRow("serialTerminatorChar", "Serial Terminator", TERMINATORS, commandBindings.kestoV4SetSerialTerminatorChar),
+  deviceRow("keyboardOutputMode", "Keyboard Output Mode", OUTPUT_MODES, commandBindings.kestoV4SetKeyboardOutputMode),
 ];
 
 const axisRow = targetSettingRows<AxisSettings>();
 const GATED = true;
 // In grid order; the linear multiplier field stands between the output ports and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
-  axisRow("unitsReported", "Units", KESTO_V4_UNITS_CHOICES, commandBindings.kestoV4SetUnitsReported),
-  axisRow(
-    "scaleDirection",
-    "Scale Direction",
-    KESTO_V4_SCALE_DIRECTION_CHOICES,
-    commandBindings.kestoV4SetScaleDirection,
-    GATED,
-  ),
-  axisRow(
-    "longScaleMode",
-    "Long Scale Mode",
-    KESTO_V4_LONG_SCALE_MODE_CHOICES,
-    commandBindings.kestoV4SetLongScaleMode,
-    GATED,
-  ),
+  axisRow("unitsReported", "Units", UNITS, commandBindings.kestoV4SetUnitsReported),
+  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, commandBindings.kestoV4SetScaleDirection, GATED),
+  axisRow("longScaleMode", "Long Scale Mode", ENABLED_DISABLED, commandBindings.kestoV4SetLongScaleMode, GATED),
   axisRow("outputPorts", "Output Ports", KESTO_V4_OUTPUT_PORTS_CHOICES, commandBindings.kestoV4SetOutputPorts),
 ];
 const AXIS_ROWS_AFTER_MULTIPLIER = [
-  axisRow(
-    "displayResolution",
-    "Display Resolution",
-    KESTO_V4_DISPLAY_RESOLUTION_CHOICES,
-    commandBindings.kestoV4SetDisplayResolution,
-  ),
+  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS, commandBindings.kestoV4SetDisplayResolution),
 ];
-
-// The value that all eight axes share under `key`, or "mixed".
-export function commonAxisValue<K extends keyof AxisSettings>(settings: Settings, key: K) {
-  return commonValue(settings.perAxisSettings, key);
-}
-
-// Sends a value to the selected axis, or to all eight at once without waiting between them. A
-// failure on one axis is logged; failures on "all" are dropped.
-export async function applyToSelectedAxes<V>(
-  tab: TabKey,
-  value: V,
-  binding: (axis: number, value: V) => Promise<unknown>,
-): Promise<void> {
-  if (tab !== "all") {
-    await sendLogged(() => binding(tab, value));
-    return;
-  }
-  await Promise.allSettled(AXES.map((axis) => binding(axis, value)));
-}
 
 const TAB_ICON = "size-3.5";
 
@@ -188,7 +119,7 @@ export function KeyboardDelimiterSelect({ axis, delimiterIndex, value, pending }
   const choose = (picked: string) => {
     sendSetting(
       () => {
-        updateKestoV4Pending(raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
+        updatePendingOf("kestoV4", raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
         return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
       },
       "keyboardDelimiters",
@@ -254,15 +185,15 @@ function KeyboardDelimiters({ tab, axes, pending }: { tab: TabKey; axes: AxisSet
 const MODEL: AxisPanelModel<KestoV4AxisFlags> = {
   presets: KESTO_V4_PRESETS,
   deviceRows: DEVICE_ROWS,
-  axisCount: KESTO_V4_AXIS_COUNT,
+  axisCount: deviceSchema.kestoV4.entries,
   rowsBeforeMultiplier: AXIS_ROWS_BEFORE_MULTIPLIER,
   rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
   axisTab,
   tabStripClassName: "gap-2 overflow-x-auto",
-  raiseDevice: (key) => updateKestoV4Pending(raised(key as keyof PendingOf<"kestoV4">)),
-  raiseAxis: (axis, key) => updateKestoV4Pending(raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
-  sendMultiplier: (tab, multiplier) =>
-    void applyToSelectedAxes(tab, multiplier, commandBindings.kestoV4SetLinearMultiplier),
+  raiseDevice: (key) => updatePendingOf("kestoV4", raised(key as keyof PendingOf<"kestoV4">)),
+  raiseAxis: (axis, key) => updatePendingOf("kestoV4", raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
+  setMultiplier: commandBindings.kestoV4SetLinearMultiplier,
+  multiplierToAll: "together",
 };
 
 export function KestoV4Panel() {
@@ -278,12 +209,5 @@ export function KestoV4Panel() {
       pending={tab !== "all" && settingsPending.perAxisSettings[tab]?.keyboardDelimiters === true}
     />
   );
-  return (
-    <AxisPanelBody
-      model={{ ...MODEL, footer }}
-      settings={settings}
-      settingsPending={settingsPending}
-      axisStatuses={device.axisStatuses}
-    />
-  );
+  return <AxisPanelBody model={{ ...MODEL, footer }} device={device} />;
 }

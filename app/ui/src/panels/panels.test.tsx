@@ -1,12 +1,28 @@
 // @vitest-environment jsdom
-import { act } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ConnectedDeviceView } from "@/store/deviceStore";
+import type { ReactElement } from "react";
+import type {
+  ConnectedDeviceView,
+  DravikV3AxisFlags,
+  DravikV3DeviceView,
+  KestoV4AxisFlags,
+  KestoV4DeviceView,
+} from "@/store/deviceStore";
 import { renderPage } from "@/test/dom";
 import { DravikV3Panel } from "./DravikV3Panel";
 import { KestoV3Panel } from "./KestoV3Panel";
 import { KestoV4Panel } from "./KestoV4Panel";
-import { dravikV3View, kestoV3View, kestoV4View, showDevice } from "./testing/devices";
+import {
+  dravikV3View,
+  kestoV3View,
+  kestoV4View,
+  panelTestHooks,
+  showDevice,
+  showWithAxes,
+  shownDevice,
+} from "./testing/devices";
+import { choose, combobox, field, selectTab, sent, shell } from "./testing/ui";
 
 afterEach(() => showDevice(null));
 
@@ -35,5 +51,193 @@ describe("a panel shows nothing unless its model is connected", () => {
     delete view.settings;
     showDevice(view as ConnectedDeviceView);
     expect(renderPage(<KestoV4Panel />).container.innerHTML).toBe("");
+  });
+});
+
+// The two axis models with every axis reporting and healthy.
+const SHOW_REPORTING = {
+  dravikV3: () => {
+    showWithAxes(
+      dravikV3View(),
+      [0, 1, 2].map(() => ({ reported: true, connected: true })),
+    );
+    return renderPage(<DravikV3Panel />);
+  },
+  kestoV4: () => {
+    const healthy = { reported: true, connected: true, ok: true, lowBattery: false };
+    showWithAxes(
+      kestoV4View(),
+      Array.from({ length: 8 }, () => healthy),
+    );
+    return renderPage(<KestoV4Panel />);
+  },
+};
+
+describe("an axis model's device-wide selects", () => {
+  panelTestHooks();
+
+  it.each([
+    ["dravikV3", "serialEcho", "Serial Echo", "Disabled", "Enabled", "dravik_v3_set_serial_echo", "enabled"],
+    [
+      "dravikV3",
+      "serialOutputMode",
+      "Output Mode",
+      "Position",
+      "Position + Units + Tx ID",
+      "dravik_v3_set_serial_output_mode",
+      "positionUnitsTx",
+    ],
+    ["dravikV3", "serialDelimiterChar", "Delimiter", "Comma", "Space", "dravik_v3_set_serial_delimiter_char", "space"],
+    [
+      "dravikV3",
+      "serialRecordMarker",
+      "Record Marker",
+      "Enabled",
+      "Disabled",
+      "dravik_v3_set_serial_record_marker",
+      "disabled",
+    ],
+    [
+      "dravikV3",
+      "serialTerminatorChar",
+      "Terminator",
+      "CR",
+      "Semicolon (;)",
+      "dravik_v3_set_serial_terminator_char",
+      "semicolon",
+    ],
+    ["kestoV4", "serialEcho", "Serial Echo", "Enabled", "Disabled", "kesto_v4_set_serial_echo", "disabled"],
+    [
+      "kestoV4",
+      "serialOutputMode",
+      "Serial Output Mode",
+      "Position + Units + Tx ID",
+      "Position + Tx ID",
+      "kesto_v4_set_serial_output_mode",
+      "positionTx",
+    ],
+    [
+      "kestoV4",
+      "serialDelimiterChar",
+      "Serial Delimiter",
+      "Tab",
+      "Comma",
+      "kesto_v4_set_serial_delimiter_char",
+      "comma",
+    ],
+    [
+      "kestoV4",
+      "serialRecordMarker",
+      "Serial Record Marker",
+      "Disabled",
+      "Enabled",
+      "kesto_v4_set_serial_record_marker",
+      "enabled",
+    ],
+    [
+      "kestoV4",
+      "serialTerminatorChar",
+      "Serial Terminator",
+      "CR+LF",
+      "Asterisk (*)",
+      "kesto_v4_set_serial_terminator_char",
+      "asterisk",
+    ],
+    [
+      "kestoV4",
+      "keyboardOutputMode",
+      "Keyboard Output Mode",
+      "Position",
+      "Position + Units",
+      "kesto_v4_set_keyboard_output_mode",
+      "positionUnits",
+    ],
+  ] as const)(
+    "%s %s: shows the stored value, raises its flag and sends the pick",
+    async (model, id, label, shown, pick, command, value) => {
+      const fake = shell(() => null);
+      SHOW_REPORTING[model]();
+      const trigger = combobox(label);
+      expect([trigger.id, trigger.textContent]).toEqual([id, shown]);
+
+      await choose(trigger, pick);
+
+      expect(sent(fake)).toEqual([[command, { mode: value }]]);
+      expect(shownDevice(model).settingsPending).toMatchObject({ [id]: true });
+      // Still the stored value until the device confirms.
+      expect([trigger.disabled, trigger.textContent]).toEqual([true, shown]);
+    },
+  );
+});
+
+describe("an axis model's reported gate", () => {
+  panelTestHooks();
+
+  const dravikReporting: DravikV3AxisFlags = { reported: true, connected: true };
+  const dravikSilent: DravikV3AxisFlags = { reported: false, connected: false };
+  const kestoHealthy: KestoV4AxisFlags = { reported: true, connected: true, ok: true, lowBattery: false };
+  const kestoNotReported: KestoV4AxisFlags = { reported: false, connected: false, ok: false, lowBattery: false };
+  const twoScales = [dravikReporting, dravikReporting, dravikSilent];
+  const sevenReported = [...Array.from({ length: 7 }, () => kestoHealthy), { ...kestoHealthy, reported: false }];
+
+  // A case's panel: shown with the given axis flags, with its controls that wait for a reading and
+  // those that do not.
+  function gateCase<V extends DravikV3DeviceView | KestoV4DeviceView>(
+    view: () => V,
+    panel: ReactElement,
+    gated: string[],
+    free: string[],
+  ) {
+    return (statuses: V["axisStatuses"]) => ({
+      show: () => {
+        showWithAxes(view(), statuses);
+        renderPage(panel);
+      },
+      gated,
+      free,
+    });
+  }
+  const dravikV3 = gateCase(
+    dravikV3View,
+    <DravikV3Panel />,
+    ["Scale Direction", "Long Scale Mode (Absolute)", "Linear Multiplier"],
+    ["Units", "Display Resolution", "Encoder Sensitivity"],
+  );
+  const kestoV4 = gateCase(
+    kestoV4View,
+    <KestoV4Panel />,
+    ["Scale Direction", "Long Scale Mode", "Linear Multiplier"],
+    ["Units", "Output Ports", "Display Resolution"],
+  );
+
+  it.each([
+    ["Dravik V3 before any reading, All Axes", dravikV3([dravikSilent, dravikSilent, dravikSilent]), "All Axes", true],
+    ["Dravik V3 with two of three scales in use, All Axes", dravikV3(twoScales), "All Axes", true],
+    ["Dravik V3 with two of three scales in use, a reported axis", dravikV3(twoScales), "Axis 2", false],
+    ["Dravik V3 with two of three scales in use, the unused axis", dravikV3(twoScales), "Axis 3", true],
+    [
+      "Dravik V3 with all three reported, All Axes",
+      dravikV3([dravikReporting, dravikReporting, dravikReporting]),
+      "All Axes",
+      false,
+    ],
+    [
+      "Kesto V4 where no axis has reported, All Axes",
+      kestoV4(Array.from({ length: 8 }, () => kestoNotReported)),
+      "All Axes",
+      true,
+    ],
+    ["Kesto V4 where seven of eight have reported, All Axes", kestoV4(sevenReported), "All Axes", true],
+    ["Kesto V4 where seven have reported, a reported axis", kestoV4(sevenReported), "Axis 1", false],
+    ["Kesto V4 where seven have reported, the silent axis", kestoV4(sevenReported), "Axis 8", true],
+  ])("%s", async (_case, panel, tab, held) => {
+    panel.show();
+    await selectTab(tab);
+    for (const label of panel.gated) {
+      const control = label === "Linear Multiplier" ? field(label) : combobox(label);
+      expect([label, control.disabled]).toEqual([label, held]);
+    }
+    for (const label of panel.free) expect([label, combobox(label).disabled]).toEqual([label, false]);
+    expect(screen.queryAllByRole("img", { name: "Not reported" })).toHaveLength(held ? 3 : 0);
   });
 });

@@ -85,83 +85,28 @@ const S = "settings";
 const P = "settingsPending";
 const A = "axisStatuses";
 
+// A confirmation stores its value at `path` of the settings and lowers the flag at the same path.
+function confirmed(path: Path, value: unknown): Change[] {
+  return [
+    [[S, ...path], value],
+    [[P, ...path], false],
+  ];
+}
+
 const dravikV3Rows: Array<[string, Change[]]> = [
-  [
-    "serialEchoModeSet",
-    [
-      [[S, "serialEcho"], "enabled"],
-      [[P, "serialEcho"], false],
-    ],
-  ],
-  [
-    "serialOutputModeSet",
-    [
-      [[S, "serialOutputMode"], "positionTx"],
-      [[P, "serialOutputMode"], false],
-    ],
-  ],
-  [
-    "serialDelimiterModeSet",
-    [
-      [[S, "serialDelimiterChar"], "space"],
-      [[P, "serialDelimiterChar"], false],
-    ],
-  ],
-  [
-    "serialRecordMarkerModeSet",
-    [
-      [[S, "serialRecordMarker"], "disabled"],
-      [[P, "serialRecordMarker"], false],
-    ],
-  ],
-  [
-    "serialTerminatorModeSet",
-    [
-      [[S, "serialTerminatorChar"], "lfCr"],
-      [[P, "serialTerminatorChar"], false],
-    ],
-  ],
-  [
-    "dravikV3AxisMessage.unitsReportedSet",
-    [
-      [[S, "perAxisSettings", 0, "unitsReported"], "inches"],
-      [[P, "perAxisSettings", 0, "unitsReported"], false],
-    ],
-  ],
-  [
-    "dravikV3AxisMessage.scaleDirectionModeSet",
-    [
-      [[S, "perAxisSettings", 1, "scaleDirection"], "reversed"],
-      [[P, "perAxisSettings", 1, "scaleDirection"], false],
-    ],
-  ],
-  [
-    "dravikV3AxisMessage.longScaleUsageSet",
-    [
-      [[S, "perAxisSettings", 2, "longScaleMode"], "enabled"],
-      [[P, "perAxisSettings", 2, "longScaleMode"], false],
-    ],
-  ],
-  [
-    "dravikV3AxisMessage.linearMultiplierSet",
-    [
-      [[S, "perAxisSettings", 1, "linearMultiplier"], 0.5],
-      [[P, "perAxisSettings", 1, "linearMultiplier"], false],
-    ],
-  ],
-  [
-    "dravikV3AxisMessage.displayResolutionSet",
-    [
-      [[S, "perAxisSettings", 0, "displayResolution"], "dp2"],
-      [[P, "perAxisSettings", 0, "displayResolution"], false],
-    ],
-  ],
+  ["serialEchoModeSet", confirmed(["serialEcho"], "enabled")],
+  ["serialOutputModeSet", confirmed(["serialOutputMode"], "positionTx")],
+  ["serialDelimiterModeSet", confirmed(["serialDelimiterChar"], "space")],
+  ["serialRecordMarkerModeSet", confirmed(["serialRecordMarker"], "disabled")],
+  ["serialTerminatorModeSet", confirmed(["serialTerminatorChar"], "lfCr")],
+  ["dravikV3AxisMessage.unitsReportedSet", confirmed(["perAxisSettings", 0, "unitsReported"], "inches")],
+  ["dravikV3AxisMessage.scaleDirectionModeSet", confirmed(["perAxisSettings", 1, "scaleDirection"], "reversed")],
+  ["dravikV3AxisMessage.longScaleUsageSet", confirmed(["perAxisSettings", 2, "longScaleMode"], "enabled")],
+  ["dravikV3AxisMessage.linearMultiplierSet", confirmed(["perAxisSettings", 1, "linearMultiplier"], 0.5)],
+  ["dravikV3AxisMessage.displayResolutionSet", confirmed(["perAxisSettings", 0, "displayResolution"], "dp2")],
   [
     "dravikV3AxisMessage.encoderSensitivityModeSet",
-    [
-      [[S, "perAxisSettings", 2, "encoderSensitivityMode"], "sense3"],
-      [[P, "perAxisSettings", 2, "encoderSensitivityMode"], false],
-    ],
+    confirmed(["perAxisSettings", 2, "encoderSensitivityMode"], "sense3"),
   ],
   ["axisReading", [[[A, 1, "reported"], true]]],
   // 5: axes 1 and 3 connected; the reported flag of axis 3 stays.
@@ -181,69 +126,15 @@ const dravikV3Rows: Array<[string, Change[]]> = [
 ];
 
 const kestoV3Rows: Array<[string, Change[]]> = [
-  [
-    "outputModeSet",
-    [
-      [[S, "outputMode"], "positionUnitsTxSignal"],
-      [[P, "outputMode"], false],
-    ],
-  ],
-  [
-    "delimiterSet",
-    [
-      [[S, "delimiterChar"], 44],
-      [[P, "delimiterChar"], false],
-    ],
-  ],
-  [
-    "echoSet",
-    [
-      [[S, "echoMode"], "disabled"],
-      [[P, "echoMode"], false],
-    ],
-  ],
-  [
-    "recordMarkerSet",
-    [
-      [[S, "recordMarkerMode"], "enabled"],
-      [[P, "recordMarkerMode"], false],
-    ],
-  ],
-  [
-    "terminatorCharSet",
-    [
-      [[S, "terminatorChar"], "asterisk"],
-      [[P, "terminatorChar"], false],
-    ],
-  ],
-  [
-    "rfChannelSet",
-    [
-      [[S, "rfChannelSelection"], 12],
-      [[P, "rfChannelSelection"], false],
-    ],
-  ],
-  [
-    "transmitterMessage.unitsReportedSet",
-    [
-      [[S, "transmitters", 0, "unitsReported"], "droDefined"],
-      [[P, "transmitters", 0, "unitsReported"], false],
-    ],
-  ],
-  [
-    "transmitterMessage.scaleDirectionSet",
-    [
-      [[S, "transmitters", 1, "scaleDirection"], "reversed"],
-      [[P, "transmitters", 1, "scaleDirection"], false],
-    ],
-  ],
-  [
-    "transmitterMessage.longScaleUsageSet",
-    [
-      [[S, "transmitters", 0, "longScaleUsage"], "disabled"],
-      [[P, "transmitters", 0, "longScaleUsage"], false],
-    ],
-  ],
+  ["outputModeSet", confirmed(["outputMode"], "positionUnitsTxSignal")],
+  ["delimiterSet", confirmed(["delimiterChar"], 44)],
+  ["echoSet", confirmed(["echoMode"], "disabled")],
+  ["recordMarkerSet", confirmed(["recordMarkerMode"], "enabled")],
+  ["terminatorCharSet", confirmed(["terminatorChar"], "asterisk")],
+  ["rfChannelSet", confirmed(["rfChannelSelection"], 12)],
+  ["transmitterMessage.unitsReportedSet", confirmed(["transmitters", 0, "unitsReported"], "droDefined")],
+  ["transmitterMessage.scaleDirectionSet", confirmed(["transmitters", 1, "scaleDirection"], "reversed")],
+  ["transmitterMessage.longScaleUsageSet", confirmed(["transmitters", 0, "longScaleUsage"], "disabled")],
   ["axisReading", []],
   ["baudSet", []],
   ["transmitterAssociationSet", []],
@@ -252,99 +143,21 @@ const kestoV3Rows: Array<[string, Change[]]> = [
 ];
 
 const kestoV4Rows: Array<[string, Change[]]> = [
-  [
-    "serialEchoModeSet",
-    [
-      [[S, "serialEcho"], "disabled"],
-      [[P, "serialEcho"], false],
-    ],
-  ],
-  [
-    "serialOutputModeSet",
-    [
-      [[S, "serialOutputMode"], "positionUnitsTx"],
-      [[P, "serialOutputMode"], false],
-    ],
-  ],
-  [
-    "keyboardOutputModeSet",
-    [
-      [[S, "keyboardOutputMode"], "positionUnits"],
-      [[P, "keyboardOutputMode"], false],
-    ],
-  ],
-  [
-    "serialDelimiterModeSet",
-    [
-      [[S, "serialDelimiterChar"], "comma"],
-      [[P, "serialDelimiterChar"], false],
-    ],
-  ],
-  [
-    "serialRecordMarkerModeSet",
-    [
-      [[S, "serialRecordMarker"], "enabled"],
-      [[P, "serialRecordMarker"], false],
-    ],
-  ],
-  [
-    "serialTerminatorModeSet",
-    [
-      [[S, "serialTerminatorChar"], "semicolon"],
-      [[P, "serialTerminatorChar"], false],
-    ],
-  ],
-  [
-    "kestoV4AxisMessage.unitsReportedSet",
-    [
-      [[S, "perAxisSettings", 1, "unitsReported"], "inches"],
-      [[P, "perAxisSettings", 1, "unitsReported"], false],
-    ],
-  ],
-  [
-    "kestoV4AxisMessage.scaleDirectionModeSet",
-    [
-      [[S, "perAxisSettings", 3, "scaleDirection"], "reversed"],
-      [[P, "perAxisSettings", 3, "scaleDirection"], false],
-    ],
-  ],
-  [
-    "kestoV4AxisMessage.longScaleUsageSet",
-    [
-      [[S, "perAxisSettings", 0, "longScaleMode"], "enabled"],
-      [[P, "perAxisSettings", 0, "longScaleMode"], false],
-    ],
-  ],
-  [
-    "kestoV4AxisMessage.outputPortsSet",
-    [
-      [[S, "perAxisSettings", 5, "outputPorts"], "keyboardOnly"],
-      [[P, "perAxisSettings", 5, "outputPorts"], false],
-    ],
-  ],
-  [
-    "kestoV4AxisMessage.linearMultiplierSet",
-    [
-      [[S, "perAxisSettings", 2, "linearMultiplier"], 1.25],
-      [[P, "perAxisSettings", 2, "linearMultiplier"], false],
-    ],
-  ],
-  [
-    "kestoV4AxisMessage.displayResolutionSet",
-    [
-      [[S, "perAxisSettings", 7, "displayResolution"], "dp4"],
-      [[P, "perAxisSettings", 7, "displayResolution"], false],
-    ],
-  ],
+  ["serialEchoModeSet", confirmed(["serialEcho"], "disabled")],
+  ["serialOutputModeSet", confirmed(["serialOutputMode"], "positionUnitsTx")],
+  ["keyboardOutputModeSet", confirmed(["keyboardOutputMode"], "positionUnits")],
+  ["serialDelimiterModeSet", confirmed(["serialDelimiterChar"], "comma")],
+  ["serialRecordMarkerModeSet", confirmed(["serialRecordMarker"], "enabled")],
+  ["serialTerminatorModeSet", confirmed(["serialTerminatorChar"], "semicolon")],
+  ["kestoV4AxisMessage.unitsReportedSet", confirmed(["perAxisSettings", 1, "unitsReported"], "inches")],
+  ["kestoV4AxisMessage.scaleDirectionModeSet", confirmed(["perAxisSettings", 3, "scaleDirection"], "reversed")],
+  ["kestoV4AxisMessage.longScaleUsageSet", confirmed(["perAxisSettings", 0, "longScaleMode"], "enabled")],
+  ["kestoV4AxisMessage.outputPortsSet", confirmed(["perAxisSettings", 5, "outputPorts"], "keyboardOnly")],
+  ["kestoV4AxisMessage.linearMultiplierSet", confirmed(["perAxisSettings", 2, "linearMultiplier"], 1.25)],
+  ["kestoV4AxisMessage.displayResolutionSet", confirmed(["perAxisSettings", 7, "displayResolution"], "dp4")],
   [
     "kestoV4AxisMessage.keyboardDelimitersSet",
-    [
-      [
-        [S, "perAxisSettings", 4, "keyboardDelimiters"],
-        ["tab", "enter", "none"],
-      ],
-      [[P, "perAxisSettings", 4, "keyboardDelimiters"], false],
-    ],
+    confirmed(["perAxisSettings", 4, "keyboardDelimiters"], ["tab", "enter", "none"]),
   ],
   ["axisReading", [[[A, 2, "reported"], true]]],
   // okByte 5, lowBatteryByte 4, connectedByte 7; axis 7 keeps its reported flag.

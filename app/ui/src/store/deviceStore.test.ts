@@ -61,21 +61,17 @@ const DRAVIK_SETTINGS: DeviceSettings = {
   },
 };
 
+// Every flag named in the space-separated `keys` false; the expected flags are written as key lists.
+function allFalse(keys: string): Record<string, false> {
+  return Object.fromEntries(keys.split(" ").map((key) => [key, false]));
+}
+
 const DRAVIK_FRESH_FLAGS = {
   settingsPending: {
-    serialEcho: false,
-    serialOutputMode: false,
-    serialDelimiterChar: false,
-    serialRecordMarker: false,
-    serialTerminatorChar: false,
-    perAxisSettings: [0, 1, 2].map(() => ({
-      unitsReported: false,
-      scaleDirection: false,
-      longScaleMode: false,
-      linearMultiplier: false,
-      displayResolution: false,
-      encoderSensitivityMode: false,
-    })),
+    ...allFalse("serialEcho serialOutputMode serialDelimiterChar serialRecordMarker serialTerminatorChar"),
+    perAxisSettings: [0, 1, 2].map(() =>
+      allFalse("unitsReported scaleDirection longScaleMode linearMultiplier displayResolution encoderSensitivityMode"),
+    ),
   },
   axisStatuses: [
     { reported: false, connected: false },
@@ -127,6 +123,13 @@ function kestoV4View(): ConnectedDeviceView {
 describe("connect", () => {
   const fail = (text: string) => ({ reject: text });
   const ok = { resolve: DRAVIK_SETTINGS };
+  // After the last failed attempt: the ports as they were, no device, the poll back on.
+  const GAVE_UP = {
+    availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
+    connectedDevice: null,
+    connectingTo: null,
+    _pollingRequested: true,
+  };
 
   it.each([
     {
@@ -143,12 +146,7 @@ describe("connect", () => {
       answers: ["1", "2", "3", "4", "5", "6"].map((n) => fail(`Connection failed: attempt ${n}`)),
       attempts: 6,
       shown: [["Connection Error", "Connection failed: attempt 6"]],
-      after: {
-        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
-        connectedDevice: null,
-        connectingTo: null,
-        _pollingRequested: true,
-      },
+      after: GAVE_UP,
     },
     {
       name: "null retries mean the default five",
@@ -156,12 +154,7 @@ describe("connect", () => {
       answers: ["1", "2", "3", "4", "5", "6", "7"].map((n) => fail(`E${n}`)),
       attempts: 6,
       shown: [["Connection Error", "E6"]],
-      after: {
-        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
-        connectedDevice: null,
-        connectingTo: null,
-        _pollingRequested: true,
-      },
+      after: GAVE_UP,
     },
     {
       name: "retries 0 makes a single attempt",
@@ -169,12 +162,7 @@ describe("connect", () => {
       answers: [fail("Connection failed: no reply"), ok],
       attempts: 1,
       shown: [["Connection Error", "Connection failed: no reply"]],
-      after: {
-        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
-        connectedDevice: null,
-        connectingTo: null,
-        _pollingRequested: true,
-      },
+      after: GAVE_UP,
     },
     {
       name: "retries 2 makes three attempts",
@@ -182,12 +170,7 @@ describe("connect", () => {
       answers: [fail("E1"), fail("E2"), fail("E3"), ok],
       attempts: 3,
       shown: [["Connection Error", "E3"]],
-      after: {
-        availablePorts: [DRAVIK_PORT, KESTO_V3_PORT],
-        connectedDevice: null,
-        connectingTo: null,
-        _pollingRequested: true,
-      },
+      after: GAVE_UP,
     },
   ])("$name", async ({ retries, answers, attempts, shown, after }) => {
     useDeviceStore.setState({ availablePorts: [DRAVIK_PORT, KESTO_V3_PORT], _pollingRequested: true });
@@ -210,21 +193,17 @@ describe("connect", () => {
     const states: unknown[] = [];
     const unsubscribe = useDeviceStore.subscribe((state) => states.push([state.connectingTo, state._pollingRequested]));
 
-    const done = useDeviceStore.getState().connect(KESTO_V3_PORT);
-    expect(storeKeys()).toEqual({
+    const connecting = {
       availablePorts: [],
       connectedDevice: null,
       connectingTo: KESTO_V3_PORT,
       _pollingRequested: false,
-    });
+    };
+    const done = useDeviceStore.getState().connect(KESTO_V3_PORT);
+    expect(storeKeys()).toEqual(connecting);
     shell.callsOf("connect_device")[0]?.reject("Connection failed: first");
     await vi.waitFor(() => expect(shell.callsOf("connect_device")).toHaveLength(2));
-    expect(storeKeys()).toEqual({
-      availablePorts: [],
-      connectedDevice: null,
-      connectingTo: KESTO_V3_PORT,
-      _pollingRequested: false,
-    });
+    expect(storeKeys()).toEqual(connecting);
 
     // Each attempt is one update: the two keys never change apart.
     expect(states).toEqual([
@@ -347,21 +326,14 @@ describe("pendingDefaults", () => {
     expect(pendingDefaults("kestoV4")).toEqual({
       type: "kestoV4",
       settingsPending: {
-        serialEcho: false,
-        serialOutputMode: false,
-        serialDelimiterChar: false,
-        serialRecordMarker: false,
-        serialTerminatorChar: false,
-        keyboardOutputMode: false,
-        perAxisSettings: Array.from({ length: 8 }, () => ({
-          unitsReported: false,
-          scaleDirection: false,
-          longScaleMode: false,
-          outputPorts: false,
-          linearMultiplier: false,
-          displayResolution: false,
-          keyboardDelimiters: false,
-        })),
+        ...allFalse(
+          "serialEcho serialOutputMode serialDelimiterChar serialRecordMarker serialTerminatorChar keyboardOutputMode",
+        ),
+        perAxisSettings: Array.from({ length: 8 }, () =>
+          allFalse(
+            "unitsReported scaleDirection longScaleMode outputPorts linearMultiplier displayResolution keyboardDelimiters",
+          ),
+        ),
       },
       axisStatuses: Array.from({ length: 8 }, () => ({
         reported: false,
@@ -374,17 +346,8 @@ describe("pendingDefaults", () => {
     expect(kestoV3).toEqual({
       type: "kestoV3",
       settingsPending: {
-        outputMode: false,
-        delimiterChar: false,
-        echoMode: false,
-        recordMarkerMode: false,
-        terminatorChar: false,
-        rfChannelSelection: false,
-        transmitters: Array.from({ length: 8 }, () => ({
-          unitsReported: false,
-          scaleDirection: false,
-          longScaleUsage: false,
-        })),
+        ...allFalse("outputMode delimiterChar echoMode recordMarkerMode terminatorChar rfChannelSelection"),
+        transmitters: Array.from({ length: 8 }, () => allFalse("unitsReported scaleDirection longScaleUsage")),
       },
     });
     expect(Object.keys(kestoV3)).toEqual(["type", "settingsPending"]);

@@ -4,7 +4,7 @@ import { PresetsCard } from "./PresetsCard";
 import type { Preset } from "./presets";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./layout";
 import { formatMultiplier, NumberField, parseDecimal } from "./NumberField";
-import { DeviceSelects, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";
+import { DeviceSelects, sendLogged, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";
 import { TabStrip, type TabKey, type TabSpec } from "./TabStrip";
 import { indices, reportedGate, shownValue } from "./targets";
 
@@ -23,25 +23,54 @@ export interface AxisPanelModel<Status> {
   multiplierLabelClassName?: string;
   raiseDevice: (key: string) => void;
   raiseAxis: (axis: number, key: string) => void;
-  sendMultiplier: (tab: TabKey, multiplier: number) => void;
+  setMultiplier: (axis: number, multiplier: number) => Promise<unknown>;
+  // How "all" sends the multiplier: one axis after another, each once the previous one has
+  // answered and the first failure logged and ending the run, or to every axis at once with the
+  // failures dropped.
+  multiplierToAll: "inTurn" | "together";
   // Below the per-axis grid (the Kesto V4's keyboard delimiters).
   footer?: (tab: TabKey) => ReactNode;
 }
 
 interface AxisPanelBodyProps<Status> {
   model: AxisPanelModel<Status>;
-  settings: { perAxisSettings: readonly { linearMultiplier: number }[] };
-  settingsPending: { perAxisSettings: readonly Readonly<Record<string, boolean>>[] };
-  axisStatuses: readonly Status[];
+  device: {
+    settings: { perAxisSettings: readonly { linearMultiplier: number }[] };
+    settingsPending: { perAxisSettings: readonly Readonly<Record<string, boolean>>[] };
+    axisStatuses: readonly Status[];
+  };
+}
+
+// Sends a value to the selected axis (its failure logged), or on "all" to every axis as `toAll`
+// says.
+export async function sendToAxes<V>(
+  tab: TabKey,
+  axes: readonly number[],
+  value: V,
+  binding: (axis: number, value: V) => Promise<unknown>,
+  toAll: "inTurn" | "together",
+): Promise<void> {
+  if (tab !== "all") {
+    await sendLogged(() => binding(tab, value));
+    return;
+  }
+  if (toAll === "together") {
+    await Promise.allSettled(axes.map((axis) => binding(axis, value)));
+    return;
+  }
+  for (const axis of axes) {
+    try {
+      await binding(axis, value);
+    } catch (error) {
+      console.error("Failed to update settings:", error);
+      return;
+    }
+  }
 }
 
 // The presets, the device settings card and the axes card with its tabs, note and controls.
-export function AxisPanelBody<Status extends { reported: boolean }>({
-  model,
-  settings,
-  settingsPending,
-  axisStatuses,
-}: AxisPanelBodyProps<Status>) {
+export function AxisPanelBody<Status extends { reported: boolean }>({ model, device }: AxisPanelBodyProps<Status>) {
+  const { settings, settingsPending, axisStatuses } = device;
   const [tab, setTab] = useState<TabKey>("all");
   const axes = settings.perAxisSettings;
   const axisIndices = indices(model.axisCount);
@@ -97,7 +126,9 @@ export function AxisPanelBody<Status extends { reported: boolean }>({
             inputClassName="w-52"
             disabled={!gate}
             adornment={!gate && <NotReportedWarning targetIdx={tab} />}
-            onSend={(multiplier) => model.sendMultiplier(tab, multiplier)}
+            onSend={(multiplier) =>
+              void sendToAxes(tab, axisIndices, multiplier, model.setMultiplier, model.multiplierToAll)
+            }
           />
           {model.rowsAfterMultiplier.map(axisSelect)}
         </SettingsGrid>

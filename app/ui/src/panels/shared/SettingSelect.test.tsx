@@ -19,8 +19,20 @@ function renderEcho(value: "enabled" | "disabled", setter = vi.fn(() => Promise.
 
 const trigger = () => screen.getByRole("combobox", { name: "Serial Echo" });
 
+type Gesture = (user: ReturnType<typeof userEvent.setup>, label: string) => Promise<void>;
+
+// From the keyboard: `open` on the focused trigger, then `pick` on the focused option.
+const byKeys =
+  (open: string, pick: string): Gesture =>
+  async (user, label) => {
+    trigger().focus();
+    await user.keyboard(open);
+    screen.getByRole("option", { name: label }).focus();
+    await user.keyboard(pick);
+  };
+
 // Each way a user can choose an item in the open list. The list is opened the same way first.
-const GESTURES: Array<[string, (user: ReturnType<typeof userEvent.setup>, label: string) => Promise<void>]> = [
+const GESTURES: Array<[string, Gesture]> = [
   [
     "mouse",
     async (user, label) => {
@@ -28,24 +40,8 @@ const GESTURES: Array<[string, (user: ReturnType<typeof userEvent.setup>, label:
       await user.click(screen.getByRole("option", { name: label }));
     },
   ],
-  [
-    "Enter",
-    async (user, label) => {
-      trigger().focus();
-      await user.keyboard("{Enter}");
-      screen.getByRole("option", { name: label }).focus();
-      await user.keyboard("{Enter}");
-    },
-  ],
-  [
-    "Space",
-    async (user, label) => {
-      trigger().focus();
-      await user.keyboard("{ArrowDown}");
-      screen.getByRole("option", { name: label }).focus();
-      await user.keyboard(" ");
-    },
-  ],
+  ["Enter", byKeys("{Enter}", "{Enter}")],
+  ["Space", byKeys("{ArrowDown}", " ")],
   [
     "touch tap",
     async (user, label) => {

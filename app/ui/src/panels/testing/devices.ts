@@ -31,6 +31,15 @@ export function showDevice(view: ConnectedDeviceView | null): void {
   useDeviceStore.setState({ connectedDevice: view, connectingTo: null });
 }
 
+// Shows an axis model's view with the given flags for its axes (each copied).
+export function showWithAxes<V extends DravikV3DeviceView | KestoV4DeviceView>(
+  view: V,
+  statuses: readonly V["axisStatuses"][number][],
+): void {
+  view.axisStatuses = statuses.map((status) => ({ ...status }));
+  showDevice(view);
+}
+
 // The shown device, for reading its flags after a change.
 export function shownDevice<T extends ConnectedDeviceView["type"]>(type: T): Extract<ConnectedDeviceView, { type: T }> {
   const device = useDeviceStore.getState().connectedDevice;
