@@ -13,6 +13,13 @@ namespace json = qorv_hardware::json;
 
 namespace {
 
+// Opens an object whose first member is "name", as every entry of the description starts.
+void begin_named(json::Writer& w, std::string_view name) {
+    w.begin_object();
+    w.key("name");
+    w.string(name);
+}
+
 void append(std::vector<CommandEntry>& table, std::vector<CommandEntry> entries) {
     for (auto& entry : entries) {
         table.push_back(std::move(entry));
@@ -88,17 +95,13 @@ std::string bindings_json(const BindingsRegistry& bindings) {
     w.key("commands");
     w.begin_array();
     for (const CommandDescription& command : bindings.commands) {
-        w.begin_object();
-        w.key("name");
-        w.string(command.name);
+        begin_named(w, command.name);
         w.key("asynchronous");
         w.boolean(command.asynchronous);
         w.key("arguments");
         w.begin_array();
         for (const ArgumentDescription& argument : command.arguments) {
-            w.begin_object();
-            w.key("name");
-            w.string(argument.name);
+            begin_named(w, argument.name);
             w.key("type");
             json::write_inline_type(w, argument.type);
             w.end_object();
@@ -123,9 +126,7 @@ std::string bindings_json(const BindingsRegistry& bindings) {
     w.key("events");
     w.begin_array();
     for (const EventDescription& event : bindings.events) {
-        w.begin_object();
-        w.key("name");
-        w.string(event.name);
+        begin_named(w, event.name);
         w.key("payload");
         json::write_identity(w, event.payload.identity);
         w.end_object();

@@ -6,9 +6,7 @@ namespace json = qorv_hardware::json;
 namespace messages = qorv_hardware::messages;
 
 void DeviceMessage::serialize(json::Writer& w) const {
-    w.begin_object();
-    w.key("deviceType");
-    w.string(messages::device_model_tag(model()));
+    begin_tagged(w, "deviceType");
     std::visit([&](const auto& message) { message.serialize(w); }, value);
     w.end_object();
 }

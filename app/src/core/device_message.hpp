@@ -5,24 +5,16 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "core/model_value.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
-#include "models/messages.hpp"
-#include "models/model_list.hpp"
 
 namespace app_lib::state {
 
 inline constexpr std::string_view MODULE_PATH = "app_lib::state";
 
-struct DeviceMessage {
-    // Alternative i is the message of DeviceModel i.
-    using Value = qorv_hardware::devices::Models::Variant<qorv_hardware::devices::MessageOf>;
-    Value value;
-
-    qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::messages::model_of(value); }
-
+struct DeviceMessage : core::ModelValue<qorv_hardware::devices::MessageOf> {
     // One object: "deviceType" first, then the model message's "type" and fields in the same object.
     void serialize(qorv_hardware::json::Writer& w) const;
 

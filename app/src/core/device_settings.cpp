@@ -6,9 +6,7 @@ namespace json = qorv_hardware::json;
 namespace messages = qorv_hardware::messages;
 
 void DeviceSettings::serialize(json::Writer& w) const {
-    w.begin_object();
-    w.key("type");
-    w.string(messages::device_model_tag(model()));
+    begin_tagged(w, "type");
     w.key("settings");
     std::visit([&](const auto& settings) { settings.serialize(w); }, value);
     w.end_object();

@@ -4,24 +4,16 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "core/model_value.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
-#include "models/messages.hpp"
-#include "models/model_list.hpp"
 
 namespace app_lib::commands::connection {
 
 inline constexpr std::string_view MODULE_PATH = "app_lib::commands::connection";
 
-struct DeviceSettings {
-    // Alternative i is the settings of DeviceModel i.
-    using Value = qorv_hardware::devices::Models::Variant<qorv_hardware::devices::SettingsOf>;
-    Value value;
-
-    qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::messages::model_of(value); }
-
+struct DeviceSettings : core::ModelValue<qorv_hardware::devices::SettingsOf> {
     // {"type":<model>,"settings":<the model's settings object>}
     void serialize(qorv_hardware::json::Writer& w) const;
     std::string to_json() const;

@@ -18,22 +18,27 @@ std::string WindowProbe::title() const {
     return title != nullptr ? title : "";
 }
 
-app_config::LogicalSize WindowProbe::default_size() const {
+namespace {
+// A GTK size pair read through `get` from `widget`, or 0 x 0 while there is no widget.
+template <class Widget, class Get>
+app_config::LogicalSize size_pair(Widget* widget, Get get) {
     int width = 0;
     int height = 0;
-    if (impl().window != nullptr) {
-        gtk_window_get_default_size(GTK_WINDOW(impl().window), &width, &height);
+    if (widget != nullptr) {
+        get(widget, &width, &height);
     }
     return {width, height};
 }
+}  // namespace
+
+app_config::LogicalSize WindowProbe::default_size() const {
+    return size_pair(impl().window,
+                     [](GtkWidget* window, int* w, int* h) { gtk_window_get_default_size(GTK_WINDOW(window), w, h); });
+}
 
 app_config::LogicalSize WindowProbe::min_size() const {
-    int width = 0;
-    int height = 0;
-    if (impl().view != nullptr) {
-        gtk_widget_get_size_request(GTK_WIDGET(impl().view), &width, &height);
-    }
-    return {width, height};
+    return size_pair(impl().view,
+                     [](WebKitWebView* view, int* w, int* h) { gtk_widget_get_size_request(GTK_WIDGET(view), w, h); });
 }
 
 app_config::LogicalSize WindowProbe::current_size() const {
