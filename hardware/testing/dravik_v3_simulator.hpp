@@ -42,7 +42,9 @@ struct DravikV3State {
 // without a position (set_reading) gives no answer.
 class DravikV3Multiplexer : public SharedLineDevice<DravikV3State> {
 public:
-    explicit DravikV3Multiplexer(std::string firmware_version = "2.1");
+    static constexpr std::string_view FIRMWARE = "2.1";
+
+    explicit DravikV3Multiplexer(std::string firmware_version = std::string(FIRMWARE));
 };
 
 // A simulated Dravik V3 multiplexer on a pseudo-terminal: the program under test opens
@@ -50,16 +52,9 @@ public:
 // word (multiplexer().override_reply), the line ends of the replies (set_reply_end: LF, CR or
 // CR LF), echo (the multiplexer's echo setting itself, and set_glued_echo), streaming readings
 // (send_reading, stream_readings) and unplugging (unplug), from the harness or here.
-class DravikV3Simulator : public LinePtySimulator<DravikV3Multiplexer> {
+class DravikV3Simulator : public ModelPtySimulator<DravikV3Multiplexer, LineEnd::CrLf, '\n'> {
 public:
-    struct Options {
-        devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
-        LineEnd reply_end = LineEnd::CrLf;
-        std::string firmware_version = "2.1";
-    };
-
-    explicit DravikV3Simulator(Options options);
-    DravikV3Simulator();
+    using ModelPtySimulator::ModelPtySimulator;
 
     [[nodiscard]] DravikV3Multiplexer& multiplexer() { return behaviour(); }
 };

@@ -143,6 +143,59 @@ std::optional<std::string> check_parser(std::string_view name, Parser parser, st
     return std::nullopt;
 }
 
+template <auto PARSER, std::size_t AXES>
+std::optional<std::string> parser_case(std::string_view name, std::string_view line) {
+    return check_parser(name, PARSER, line, AXES);
+}
+
+// Every model's reply parsers, with the axes (or slots) the model has.
+struct ParserCase {
+    std::string_view name;
+    std::optional<std::string> (*check)(std::string_view name, std::string_view line);
+};
+constexpr std::array PARSER_CASES{
+    ParserCase{"kesto_v4 firmware", parser_case<kesto_v4::parse_firmware_version_reply, 8>},
+    ParserCase{"kesto_v4 echo", parser_case<kesto_v4::parse_serial_echo_reply, 8>},
+    ParserCase{"kesto_v4 output mode", parser_case<kesto_v4::parse_serial_output_mode_reply, 8>},
+    ParserCase{"kesto_v4 keyboard output", parser_case<kesto_v4::parse_keyboard_output_mode_reply, 8>},
+    ParserCase{"kesto_v4 delimiter", parser_case<kesto_v4::parse_serial_delimiter_reply, 8>},
+    ParserCase{"kesto_v4 record marker", parser_case<kesto_v4::parse_serial_record_marker_reply, 8>},
+    ParserCase{"kesto_v4 terminator", parser_case<kesto_v4::parse_serial_terminator_reply, 8>},
+    ParserCase{"kesto_v4 units", parser_case<kesto_v4::parse_units_reported_reply, 8>},
+    ParserCase{"kesto_v4 direction", parser_case<kesto_v4::parse_scale_direction_reply, 8>},
+    ParserCase{"kesto_v4 long scale", parser_case<kesto_v4::parse_long_scale_usage_reply, 8>},
+    ParserCase{"kesto_v4 output ports", parser_case<kesto_v4::parse_output_ports_reply, 8>},
+    ParserCase{"kesto_v4 multiplier", parser_case<kesto_v4::parse_linear_multiplier_reply, 8>},
+    ParserCase{"kesto_v4 resolution", parser_case<kesto_v4::parse_display_resolution_reply, 8>},
+    ParserCase{"kesto_v4 keyboard delimiter", parser_case<kesto_v4::parse_keyboard_delimiter_reply, 8>},
+    ParserCase{"kesto_v4 status", parser_case<kesto_v4::parse_axis_status_reply, 8>},
+    ParserCase{"dravik_v3 firmware", parser_case<dravik_v3::parse_firmware_version_reply, 3>},
+    ParserCase{"dravik_v3 echo", parser_case<dravik_v3::parse_serial_echo_reply, 3>},
+    ParserCase{"dravik_v3 output mode", parser_case<dravik_v3::parse_serial_output_mode_reply, 3>},
+    ParserCase{"dravik_v3 delimiter", parser_case<dravik_v3::parse_serial_delimiter_reply, 3>},
+    ParserCase{"dravik_v3 record marker", parser_case<dravik_v3::parse_serial_record_marker_reply, 3>},
+    ParserCase{"dravik_v3 terminator", parser_case<dravik_v3::parse_serial_terminator_reply, 3>},
+    ParserCase{"dravik_v3 units", parser_case<dravik_v3::parse_units_reported_reply, 3>},
+    ParserCase{"dravik_v3 direction", parser_case<dravik_v3::parse_scale_direction_reply, 3>},
+    ParserCase{"dravik_v3 long scale", parser_case<dravik_v3::parse_long_scale_usage_reply, 3>},
+    ParserCase{"dravik_v3 multiplier", parser_case<dravik_v3::parse_linear_multiplier_reply, 3>},
+    ParserCase{"dravik_v3 resolution", parser_case<dravik_v3::parse_display_resolution_reply, 3>},
+    ParserCase{"dravik_v3 sensitivity", parser_case<dravik_v3::parse_encoder_sensitivity_reply, 3>},
+    ParserCase{"dravik_v3 status", parser_case<dravik_v3::parse_axis_status_reply, 3>},
+    ParserCase{"kesto_v3 firmware", parser_case<kesto_v3::parse_firmware_version_reply, 8>},
+    ParserCase{"kesto_v3 output mode", parser_case<kesto_v3::parse_output_mode_reply, 8>},
+    ParserCase{"kesto_v3 delimiter", parser_case<kesto_v3::parse_delimiter_reply, 8>},
+    ParserCase{"kesto_v3 echo", parser_case<kesto_v3::parse_echo_mode_reply, 8>},
+    ParserCase{"kesto_v3 record marker", parser_case<kesto_v3::parse_record_marker_reply, 8>},
+    ParserCase{"kesto_v3 terminator", parser_case<kesto_v3::parse_terminator_reply, 8>},
+    ParserCase{"kesto_v3 channel", parser_case<kesto_v3::parse_rf_channel_reply, 8>},
+    ParserCase{"kesto_v3 association", parser_case<kesto_v3::parse_association_mode_reply, 8>},
+    ParserCase{"kesto_v3 units", parser_case<kesto_v3::parse_units_reported_reply, 8>},
+    ParserCase{"kesto_v3 direction", parser_case<kesto_v3::parse_scale_direction_reply, 8>},
+    ParserCase{"kesto_v3 long scale", parser_case<kesto_v3::parse_long_scale_usage_reply, 8>},
+    ParserCase{"kesto_v3 transmitter", parser_case<kesto_v3::parse_transmitter_type_reply, 8>},
+};
+
 std::optional<std::string> check_parsers(std::string_view input, std::uint64_t) {
     std::size_t start = 0;
     std::optional<std::string_view> previous;
@@ -153,57 +206,8 @@ std::optional<std::string> check_parsers(std::string_view input, std::uint64_t) 
         if (line == previous) continue;  // a run of blank lines is one case, not thousands
         previous = line;
         std::optional<std::string> failure;
-        const auto run = [&](std::string_view name, auto parser, std::size_t axes) {
-            if (!failure) failure = check_parser(name, parser, line, axes);
-        };
-        {
-            using namespace kesto_v4;
-            run("kesto_v4 firmware", parse_firmware_version_reply, 8);
-            run("kesto_v4 echo", parse_serial_echo_reply, 8);
-            run("kesto_v4 output mode", parse_serial_output_mode_reply, 8);
-            run("kesto_v4 keyboard output", parse_keyboard_output_mode_reply, 8);
-            run("kesto_v4 delimiter", parse_serial_delimiter_reply, 8);
-            run("kesto_v4 record marker", parse_serial_record_marker_reply, 8);
-            run("kesto_v4 terminator", parse_serial_terminator_reply, 8);
-            run("kesto_v4 units", parse_units_reported_reply, 8);
-            run("kesto_v4 direction", parse_scale_direction_reply, 8);
-            run("kesto_v4 long scale", parse_long_scale_usage_reply, 8);
-            run("kesto_v4 output ports", parse_output_ports_reply, 8);
-            run("kesto_v4 multiplier", parse_linear_multiplier_reply, 8);
-            run("kesto_v4 resolution", parse_display_resolution_reply, 8);
-            run("kesto_v4 keyboard delimiter", parse_keyboard_delimiter_reply, 8);
-            run("kesto_v4 status", parse_axis_status_reply, 8);
-        }
-        {
-            using namespace dravik_v3;
-            run("dravik_v3 firmware", parse_firmware_version_reply, 3);
-            run("dravik_v3 echo", parse_serial_echo_reply, 3);
-            run("dravik_v3 output mode", parse_serial_output_mode_reply, 3);
-            run("dravik_v3 delimiter", parse_serial_delimiter_reply, 3);
-            run("dravik_v3 record marker", parse_serial_record_marker_reply, 3);
-            run("dravik_v3 terminator", parse_serial_terminator_reply, 3);
-            run("dravik_v3 units", parse_units_reported_reply, 3);
-            run("dravik_v3 direction", parse_scale_direction_reply, 3);
-            run("dravik_v3 long scale", parse_long_scale_usage_reply, 3);
-            run("dravik_v3 multiplier", parse_linear_multiplier_reply, 3);
-            run("dravik_v3 resolution", parse_display_resolution_reply, 3);
-            run("dravik_v3 sensitivity", parse_encoder_sensitivity_reply, 3);
-            run("dravik_v3 status", parse_axis_status_reply, 3);
-        }
-        {
-            using namespace kesto_v3;
-            run("kesto_v3 firmware", parse_firmware_version_reply, 8);
-            run("kesto_v3 output mode", parse_output_mode_reply, 8);
-            run("kesto_v3 delimiter", parse_delimiter_reply, 8);
-            run("kesto_v3 echo", parse_echo_mode_reply, 8);
-            run("kesto_v3 record marker", parse_record_marker_reply, 8);
-            run("kesto_v3 terminator", parse_terminator_reply, 8);
-            run("kesto_v3 channel", parse_rf_channel_reply, 8);
-            run("kesto_v3 association", parse_association_mode_reply, 8);
-            run("kesto_v3 units", parse_units_reported_reply, 8);
-            run("kesto_v3 direction", parse_scale_direction_reply, 8);
-            run("kesto_v3 long scale", parse_long_scale_usage_reply, 8);
-            run("kesto_v3 transmitter", parse_transmitter_type_reply, 8);
+        for (const ParserCase& parser : PARSER_CASES) {
+            if (!failure) failure = parser.check(parser.name, line);
         }
         for (const std::string_view field : split_by_delimiter_char(line, ',')) {
             const auto a = kesto_v4::parse_f64(field);
@@ -217,22 +221,16 @@ std::optional<std::string> check_parsers(std::string_view input, std::uint64_t) 
     return std::nullopt;
 }
 
-// What differs between the models' polls.
-struct KestoV4Poll {
-    using Device = kesto_v4::KestoV4Device;
-    using Message = kesto_v4::KestoV4Message;
-    using Simulated = KestoV4Receiver;
+// What differs between the models' polls: the device and the simulated model it talks to.
+template <class ModelDevice, class ModelSimulated>
+struct Poll {
+    using Device = ModelDevice;
+    using Message = std::remove_cvref_t<decltype(**std::declval<ModelDevice&>().poll())>;
+    using Simulated = ModelSimulated;
 };
-struct DravikV3Poll {
-    using Device = dravik_v3::DravikV3Device;
-    using Message = dravik_v3::DravikV3Message;
-    using Simulated = DravikV3Multiplexer;
-};
-struct KestoV3Poll {
-    using Device = kesto_v3::KestoV3Device;
-    using Message = kesto_v3::KestoV3Message;
-    using Simulated = KestoV3Receiver;
-};
+using KestoV4Poll = Poll<kesto_v4::KestoV4Device, KestoV4Receiver>;
+using DravikV3Poll = Poll<dravik_v3::DravikV3Device, DravikV3Multiplexer>;
+using KestoV3Poll = Poll<kesto_v3::KestoV3Device, KestoV3Receiver>;
 
 struct PollRun {
     std::vector<std::string> outcomes;  // each message as JSON, each error as its text

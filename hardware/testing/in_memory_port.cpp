@@ -38,6 +38,13 @@ struct InMemoryPort::State {
         return clock;
     }
 
+    // Runs `change` on the state under its lock: what each knob and each question does.
+    template <class Change>
+    decltype(auto) locked(Change&& change) {
+        const std::lock_guard lock(mutex);
+        return std::forward<Change>(change)(*this);
+    }
+
     // A time-out entry is one quiet window; a read that may wait longer takes as many of them in
     // a row as fit its wait, and an empty script is silence for the whole wait.
     std::expected<std::size_t, SerialError> read_within(std::span<char> out, Clock::duration wait) {
@@ -183,8 +190,7 @@ void InMemoryPort::queue_timeout(std::size_t count) {
 }
 
 void InMemoryPort::queue_read_error(SerialError error) {
-    const std::lock_guard lock(state_->mutex);
-    state_->script.emplace_back(std::move(error));
+    state_->locked([&](State& s) { s.script.emplace_back(std::move(error)); });
 }
 
 void InMemoryPort::queue_passes(const std::vector<std::string>& chunks) {
@@ -195,43 +201,35 @@ void InMemoryPort::queue_passes(const std::vector<std::string>& chunks) {
 }
 
 void InMemoryPort::set_endless_stream(std::string bytes) {
-    const std::lock_guard lock(state_->mutex);
-    state_->endless = std::move(bytes);
+    state_->locked([&](State& s) { s.endless = std::move(bytes); });
 }
 
 void InMemoryPort::set_responder(Responder responder) {
-    const std::lock_guard lock(state_->mutex);
-    state_->responder = std::move(responder);
+    state_->locked([&](State& s) { s.responder = std::move(responder); });
 }
 
 void InMemoryPort::fail_next_write(SerialError error) {
-    const std::lock_guard lock(state_->mutex);
-    state_->write_failures.push_back(std::move(error));
+    state_->locked([&](State& s) { s.write_failures.push_back(std::move(error)); });
 }
 
 void InMemoryPort::fail_all_writes(SerialError error) {
-    const std::lock_guard lock(state_->mutex);
-    state_->all_writes_fail = std::move(error);
+    state_->locked([&](State& s) { s.all_writes_fail = std::move(error); });
 }
 
 void InMemoryPort::fail_next_flush(SerialError error) {
-    const std::lock_guard lock(state_->mutex);
-    state_->flush_failures.push_back(std::move(error));
+    state_->locked([&](State& s) { s.flush_failures.push_back(std::move(error)); });
 }
 
 void InMemoryPort::advance(Clock::duration step) {
-    const std::lock_guard lock(state_->mutex);
-    state_->clock += step;
+    state_->locked([&](State& s) { s.clock += step; });
 }
 
 void InMemoryPort::set_read_step(Clock::duration step) {
-    const std::lock_guard lock(state_->mutex);
-    state_->read_step = step;
+    state_->locked([&](State& s) { s.read_step = step; });
 }
 
 std::vector<InMemoryPort::Event> InMemoryPort::events() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->events;
+    return state_->locked([&](State& s) { return s.events; });
 }
 
 std::vector<std::string> InMemoryPort::writes() const {
@@ -259,23 +257,19 @@ std::size_t InMemoryPort::flush_count() const {
 }
 
 std::size_t InMemoryPort::read_count() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->reads;
+    return state_->locked([&](State& s) { return s.reads; });
 }
 
 std::size_t InMemoryPort::timeouts_served() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->timeouts;
+    return state_->locked([&](State& s) { return s.timeouts; });
 }
 
 std::size_t InMemoryPort::pending_script_entries() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->script.size();
+    return state_->locked([&](State& s) { return s.script.size(); });
 }
 
 bool InMemoryPort::closed() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->handles_made > 0 && state_->handles_alive == 0;
+    return state_->locked([&](State& s) { return s.handles_made > 0 && state_->handles_alive == 0; });
 }
 
 void InMemoryPort::clear_log() {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/line_rows.hpp"
 #include "testing/reading_line.hpp"
 #include "testing/simulator_text.hpp"
 
@@ -20,10 +21,7 @@ constexpr std::string_view NO_TRANSMITTER = "No transmitter associated with ID."
 
 std::string slot_text(std::size_t slot) { return std::to_string(slot + 1); }
 
-template <class Mode>
-std::string on_off(Mode mode) {
-    return mode == Mode::Enabled ? "on" : "off";
-}
+constexpr auto on_off = [](auto mode) { return std::string(sim_enabled(mode) ? "on" : "off"); };
 
 std::string delimiter_text(std::uint8_t delimiter) {
     if (delimiter == '\t') return "<tab>";
@@ -31,23 +29,19 @@ std::string delimiter_text(std::uint8_t delimiter) {
     return std::string(1, static_cast<char>(delimiter));
 }
 
-std::string terminator_text(KestoV3TerminatorChar terminator) {
+constexpr auto terminator_text = [](KestoV3TerminatorChar terminator) {
     static constexpr std::array<std::string_view, 6> texts{"<CR/LF>", "<CR>", "<LF/CR>", "<CR/CR>", ";", "*"};
     return std::string(texts[static_cast<std::uint8_t>(terminator)]);
-}
+};
 
-std::string units_text(KestoV3UnitsReported units) {
+constexpr auto units_text = [](KestoV3UnitsReported units) {
     static constexpr std::array<std::string_view, 3> texts{"MM.", "Inches.", "DRO defined units."};
     return std::string(texts[static_cast<std::uint8_t>(units)]);
-}
+};
 
 std::string kind_text(KestoV3Transmitter kind) {
-    switch (kind) {
-        case KestoV3Transmitter::None: return "unprogrammed";
-        case KestoV3Transmitter::EncoderTransmitter: return "Encoder Type: 1";
-        case KestoV3Transmitter::SPCTransmitter: return "SPC Type";
-    }
-    return "unprogrammed";
+    static constexpr std::array<std::string_view, 3> texts{"unprogrammed", "Encoder Type: 1", "SPC Type"};
+    return std::string(texts[static_cast<std::uint8_t>(kind)]);
 }
 
 // A channel number 0..15 in decimal, optionally behind a blank ("F  0" carries one).
@@ -95,48 +89,37 @@ std::string learned_line_of(const KestoV3State& state, std::size_t slot) {
     return "Axis " + slot_text(slot) + " " + kind_text(state.kinds[slot]);
 }
 
-// A one-word query of one letter.
-Table::Row query(std::string_view word, std::function<std::string(const KestoV3State&)> reply) {
-    return {word, 1, [reply](KestoV3State& s, const Words&, std::string_view) { return LineReplies{reply(s)}; }};
-}
+// The learned transmitter's settings of the slot the second word names; a slot without one
+// answers that it has none. Its queries also take (and ignore) a third word.
+struct PerSlot {
+    std::size_t query_words = 2;
+    template <class Answer>
+    LineReplies reach(KestoV3State& state, const Words& words, Answer&& answer) const {
+        const auto slot = sim_index_of(words[1], TRANSMITTER_SLOT_COUNT);
+        if (!slot) return {};
+        auto& transmitter = state.settings.transmitters[*slot];
+        if (!transmitter) return LineReplies{std::string(NO_TRANSMITTER)};
+        return answer(*transmitter, slot_text(*slot));
+    }
+};
 
-// A device-wide setting line "<letter> <digit>": `store` keeps a taken value and gives the
-// confirmation; a value it refuses gets no answer.
-Table::Row setting(std::string_view word,
-                   std::function<std::optional<std::string>(KestoV3Settings&, std::string_view)> store) {
-    return {word, 2, [store](KestoV3State& s, const Words& w, std::string_view) {
-                const auto confirmation = store(s.settings, w[1]);
-                return confirmation ? LineReplies{*confirmation} : LineReplies{};
-            }};
-}
-
-// A per-slot line "<letter> <slot> [<argument>]" of `words` words; a slot without a learned
-// transmitter answers that it has none.
-Table::Row slot_line(
-    std::string_view word, std::size_t words,
-    std::function<LineReplies(KestoV3State&, std::size_t, KestoV3TransmitterSettings&, std::string_view)> answer) {
-    return {word, words, [answer, words](KestoV3State& s, const Words& w, std::string_view) {
-                const auto slot = sim_index_of(w[1], TRANSMITTER_SLOT_COUNT);
-                if (!slot) return LineReplies{};
-                auto& transmitter = s.settings.transmitters[*slot];
-                if (!transmitter) return LineReplies{std::string(NO_TRANSMITTER)};
-                return answer(s, *slot, *transmitter, words == 3 ? w[2] : std::string_view{});
-            }};
-}
-
-std::string units_line(std::size_t slot, const KestoV3TransmitterSettings& t) {
-    return "Axis " + slot_text(slot) + " reports position in " + units_text(t.units_reported);
-}
-std::string direction_line(std::size_t slot, const KestoV3TransmitterSettings& t) {
-    return "Scale direction for axis " + slot_text(slot) + " is " +
-           std::to_string(static_cast<unsigned>(t.scale_direction));
-}
-std::string long_scale_line(std::size_t slot, const KestoV3TransmitterSettings& t) {
-    return "Long scale operation for axis " + slot_text(slot) + " is " +
-           (t.long_scale_usage == KestoV3LongScaleUsageMode::Enabled ? "Enabled" : "Disabled");
-}
+constexpr auto delimiter_of = [](KestoV3DelimiterChar delimiter) { return delimiter_text(delimiter.value); };
+constexpr auto channel_text = [](KestoV3RfChannelSelection channel) { return std::to_string(channel.value); };
+constexpr auto learning_text = [](KestoV3TransmitterAssociationMode mode) {
+    return std::string(sim_enabled(mode) ? "enabled." : "disabled.");
+};
+constexpr auto enabled_text = [](KestoV3LongScaleUsageMode mode) {
+    return std::string(sim_enabled(mode) ? "Enabled" : "Disabled");
+};
 
 Table kesto_v3_table() {
+    using forms::Digits;
+    using forms::number;
+    using forms::query;
+    using forms::set;
+    using forms::TwoState;
+    using Transmitter = KestoV3TransmitterSettings;
+    constexpr forms::Device device;
     Table table;
     table.rows = {
         // "D" takes the one byte behind "D " as it is, blanks included.
@@ -154,93 +137,47 @@ Table kesto_v3_table() {
              s.settings.rf_channel_selection = KestoV3RfChannelSelection{*channel};
              return LineReplies{"New RF channel being set to " + std::to_string(*channel) + "."};
          }},
-        query("v", [](const KestoV3State& s) { return "Tarvexon RF Receiver " + s.firmware_version; }),
-        query("o",
-              [](const KestoV3State& s) {
-                  return "Output Mode = " + std::to_string(static_cast<unsigned>(s.settings.output_mode));
-              }),
-        query("d",
-              [](const KestoV3State& s) { return "Delimiter = " + delimiter_text(s.settings.delimiter_char.value); }),
-        query("e", [](const KestoV3State& s) { return "Echo Mode = " + on_off(s.settings.echo_mode); }),
-        query("m", [](const KestoV3State& s) { return "Marker Mode = " + on_off(s.settings.record_marker_mode); }),
-        query("t", [](const KestoV3State& s) { return "Terminator = " + terminator_text(s.settings.terminator_char); }),
-        query("f",
-              [](const KestoV3State& s) {
-                  return "RF channel selection is " + std::to_string(s.settings.rf_channel_selection.value) + ".";
-              }),
-        query("a",
-              [](const KestoV3State& s) {
-                  return std::string("Associate Transmitters (Learning) is ") +
-                         (s.association_mode == KestoV3TransmitterAssociationMode::Enabled ? "enabled." : "disabled.");
-              }),
+        query("v", forms::Whole{}, &KestoV3State::firmware_version, "Tarvexon RF Receiver {v}", forms::as_is),
+        query("o", device, &KestoV3Settings::output_mode, "Output Mode = {v}", number),
+        query("d", device, &KestoV3Settings::delimiter_char, "Delimiter = {v}", delimiter_of),
+        query("e", device, &KestoV3Settings::echo_mode, "Echo Mode = {v}", on_off),
+        query("m", device, &KestoV3Settings::record_marker_mode, "Marker Mode = {v}", on_off),
+        query("t", device, &KestoV3Settings::terminator_char, "Terminator = {v}", terminator_text),
+        query("f", device, &KestoV3Settings::rf_channel_selection, "RF channel selection is {v}.", channel_text),
+        query("a", forms::Whole{}, &KestoV3State::association_mode, "Associate Transmitters (Learning) is {v}",
+              learning_text),
         {"l", 1,
          [](KestoV3State& s, const Words&, std::string_view) {
              std::vector<std::string> lines;
              for (std::size_t slot = 0; slot < s.kinds.size(); ++slot) lines.push_back(learned_line_of(s, slot));
              return LineReplies{std::move(lines)};
          }},
-        setting("O",
-                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-                    const auto d = sim_digit_below(a, 5);
-                    if (!d) return std::nullopt;
-                    s.output_mode = static_cast<KestoV3OutputMode>(*d);
-                    return "Output Mode now set to " + std::to_string(*d) + ".";
-                }),
-        setting("E",
-                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-                    const auto mode = sim_two_state<KestoV3EchoMode>(a);
-                    if (!mode) return std::nullopt;
-                    s.echo_mode = *mode;
-                    return "Echo Mode now set to " + on_off(*mode) + ".";
-                }),
-        setting("M",
-                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-                    const auto mode = sim_two_state<KestoV3RecordMarkerMode>(a);
-                    if (!mode) return std::nullopt;
-                    s.record_marker_mode = *mode;
-                    return "Marker Mode now set to " + on_off(*mode) + ".";
-                }),
-        setting("T",
-                [](KestoV3Settings& s, std::string_view a) -> std::optional<std::string> {
-                    const auto d = sim_digit_below(a, 6);
-                    if (!d) return std::nullopt;
-                    s.terminator_char = static_cast<KestoV3TerminatorChar>(*d);
-                    return "Terminator now set to " + terminator_text(s.terminator_char);
-                }),
+        set("O", device, &KestoV3Settings::output_mode, Digits{5}, "Output Mode now set to {v}.", number),
+        set("E", device, &KestoV3Settings::echo_mode, TwoState{}, "Echo Mode now set to {v}.", on_off),
+        set("M", device, &KestoV3Settings::record_marker_mode, TwoState{}, "Marker Mode now set to {v}.", on_off),
+        set("T", device, &KestoV3Settings::terminator_char, Digits{6}, "Terminator now set to {v}", terminator_text),
     };
-    // The per-slot queries also take (and ignore) a third word.
-    for (const std::size_t words : {2U, 3U}) {
-        table.rows.push_back(slot_line("r", words, [](KestoV3State& s, std::size_t slot, auto&, std::string_view) {
-            return LineReplies::reading_of(reading_bytes_of(s, slot, s.readings[slot]));
-        }));
-        table.rows.push_back(slot_line("u", words, [](KestoV3State&, std::size_t slot, auto& t, std::string_view) {
-            return LineReplies{units_line(slot, t)};
-        }));
-        table.rows.push_back(slot_line("s", words, [](KestoV3State&, std::size_t slot, auto& t, std::string_view) {
-            return LineReplies{direction_line(slot, t)};
-        }));
-        table.rows.push_back(slot_line("g", words, [](KestoV3State&, std::size_t slot, auto& t, std::string_view) {
-            return LineReplies{long_scale_line(slot, t)};
-        }));
+    for (const PerSlot slot : {PerSlot{2}, PerSlot{3}}) {
+        table.rows.push_back({"r", slot.query_words, [slot](KestoV3State& s, const Words& w, std::string_view) {
+                                  return slot.reach(s, w, [&](Transmitter&, const std::string& n) {
+                                      const std::size_t index = std::stoul(n) - 1;
+                                      return LineReplies::reading_of(reading_bytes_of(s, index, s.readings[index]));
+                                  });
+                              }});
+        table.rows.push_back(
+            query("u", slot, &Transmitter::units_reported, "Axis {n} reports position in {v}", units_text));
+        table.rows.push_back(
+            query("s", slot, &Transmitter::scale_direction, "Scale direction for axis {n} is {v}", number));
+        table.rows.push_back(
+            query("g", slot, &Transmitter::long_scale_usage, "Long scale operation for axis {n} is {v}", enabled_text));
     }
-    table.rows.push_back(slot_line("U", 3, [](KestoV3State&, std::size_t slot, auto& t, std::string_view a) {
-        const auto d = sim_digit_below(a, 3);
-        if (!d) return LineReplies{};
-        t.units_reported = static_cast<KestoV3UnitsReported>(*d);
-        return LineReplies{units_line(slot, t)};
-    }));
-    table.rows.push_back(slot_line("S", 3, [](KestoV3State&, std::size_t slot, auto& t, std::string_view a) {
-        const auto d = sim_digit_below(a, 2);
-        if (!d) return LineReplies{};
-        t.scale_direction = static_cast<KestoV3ScaleDirectionMode>(*d);
-        return LineReplies{direction_line(slot, t)};
-    }));
-    table.rows.push_back(slot_line("G", 3, [](KestoV3State&, std::size_t slot, auto& t, std::string_view a) {
-        const auto mode = sim_two_state<KestoV3LongScaleUsageMode>(a);
-        if (!mode) return LineReplies{};
-        t.long_scale_usage = *mode;
-        return LineReplies{long_scale_line(slot, t)};
-    }));
+    constexpr PerSlot slot;
+    table.rows.push_back(
+        set("U", slot, &Transmitter::units_reported, Digits{3}, "Axis {n} reports position in {v}", units_text));
+    table.rows.push_back(
+        set("S", slot, &Transmitter::scale_direction, Digits{2}, "Scale direction for axis {n} is {v}", number));
+    table.rows.push_back(set("G", slot, &Transmitter::long_scale_usage, TwoState{},
+                             "Long scale operation for axis {n} is {v}", enabled_text));
     table.echo_form = LineEcho::ReplyLine;
     table.echoes_blank_lines = true;
     table.echo_on = [](const KestoV3State& s) { return s.settings.echo_mode == KestoV3EchoMode::Enabled; };
@@ -318,12 +255,6 @@ std::string KestoV3Receiver::reading_bytes(std::size_t slot, double value) const
 std::string KestoV3Receiver::learned_line(std::size_t slot) const {
     return with_state([&](const KestoV3State& s) { return learned_line_of(s, slot); });
 }
-
-KestoV3Simulator::KestoV3Simulator() : KestoV3Simulator(Options{}) {}
-
-KestoV3Simulator::KestoV3Simulator(Options options)
-    : LinePtySimulator(PtyHarness::Options{options.baud_rate, '\r', options.reply_end, "\n"},
-                       std::move(options.firmware_version)) {}
 
 bool KestoV3Simulator::report_learned(std::size_t slot, KestoV3Receiver::Transmitter kind) {
     receiver().learn(slot, kind);

@@ -48,7 +48,9 @@ public:
     // transmitter learned.
     [[nodiscard]] static Settings default_settings();
 
-    explicit KestoV3Receiver(std::string firmware_version = "2.10");
+    static constexpr std::string_view FIRMWARE = "2.10";
+
+    explicit KestoV3Receiver(std::string firmware_version = std::string(FIRMWARE));
 
     // The echo and the replies as bytes, each followed by `reply_end`.
     [[nodiscard]] std::string respond(std::string_view line, std::string_view reply_end = "\r") {
@@ -85,16 +87,9 @@ public:
 // (receiver().override_reply), the line ends of the replies (set_reply_end), echo (the
 // receiver's echo setting), streaming readings (send_reading, stream_readings), learning reports
 // (report_learned) and unplugging (unplug).
-class KestoV3Simulator : public LinePtySimulator<KestoV3Receiver> {
+class KestoV3Simulator : public ModelPtySimulator<KestoV3Receiver, LineEnd::Cr, '\r', '\n'> {
 public:
-    struct Options {
-        devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
-        LineEnd reply_end = LineEnd::Cr;
-        std::string firmware_version = "2.10";
-    };
-
-    explicit KestoV3Simulator(Options options);
-    KestoV3Simulator();
+    using ModelPtySimulator::ModelPtySimulator;
 
     [[nodiscard]] KestoV3Receiver& receiver() { return behaviour(); }
 

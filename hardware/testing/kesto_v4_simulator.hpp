@@ -42,7 +42,9 @@ class KestoV4Receiver : public SharedLineDevice<KestoV4State> {
 public:
     using AxisStatus = KestoV4State::AxisStatus;
 
-    explicit KestoV4Receiver(std::string firmware_version = "4.2");
+    static constexpr std::string_view FIRMWARE = "4.2";
+
+    explicit KestoV4Receiver(std::string firmware_version = std::string(FIRMWARE));
 };
 
 // A simulated Kesto V4 receiver on a pseudo-terminal: the program under test opens
@@ -50,16 +52,9 @@ public:
 // word (receiver().override_reply), the line ends of the replies (set_reply_end: LF, CR or
 // CR LF), echo (the receiver's echo setting itself), streaming readings (send_reading,
 // stream_readings) and unplugging (unplug), from the harness or here.
-class KestoV4Simulator : public LinePtySimulator<KestoV4Receiver> {
+class KestoV4Simulator : public ModelPtySimulator<KestoV4Receiver, LineEnd::CrLf, '\n'> {
 public:
-    struct Options {
-        devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
-        LineEnd reply_end = LineEnd::CrLf;
-        std::string firmware_version = "4.2";
-    };
-
-    explicit KestoV4Simulator(Options options);
-    KestoV4Simulator();
+    using ModelPtySimulator::ModelPtySimulator;
 
     [[nodiscard]] KestoV4Receiver& receiver() { return behaviour(); }
 };

@@ -52,19 +52,36 @@ enum class LineEcho {
     ReplyLine,  // the line as a reply line of its own, with the reply end
 };
 
+using LineWords = std::vector<std::string_view>;
+
+// Lines whose first word is `word` and that have `words` words (0: any number) are this row's;
+// the first row that matches answers. `line` is the received line from its first non-blank byte
+// on.
+template <class State>
+struct LineRow {
+    using Handler = std::function<LineReplies(State&, const LineWords& words, std::string_view line)>;
+    std::string_view word;
+    std::size_t words;
+    Handler handler;
+};
+
+// A row whose handler serves any model's state: it becomes the row of the table it is put in.
+template <class Handler>
+struct AnyLineRow {
+    std::string_view word;
+    std::size_t words;
+    Handler handler;
+
+    template <class State>
+    operator LineRow<State>() const {  // NOLINT: rows of the shared forms stand in any table
+        return {word, words, handler};
+    }
+};
+
 template <class State>
 struct LineTable {
-    using Words = std::vector<std::string_view>;
-    // `line` is the received line from its first non-blank byte on.
-    using Handler = std::function<LineReplies(State&, const Words& words, std::string_view line)>;
-
-    // Lines whose first word is `word` and that have `words` words (0: any number) are this
-    // row's; the first row that matches answers.
-    struct Row {
-        std::string_view word;
-        std::size_t words;
-        Handler handler;
-    };
+    using Words = LineWords;
+    using Row = LineRow<State>;
 
     std::vector<Row> rows;
     LineEcho echo_form = LineEcho::OwnLfLine;
@@ -224,6 +241,31 @@ protected:
 
 private:
     Behaviour behaviour_;
+};
+
+// A model's line device on a pseudo-terminal with the options the tests give it: its command
+// lines end in COMMAND_END, its reading requests also in REQUEST_END (0: none), its replies start
+// with REPLY_END, and its firmware version is the behaviour's FIRMWARE unless the options say.
+template <class Behaviour, LineEnd REPLY_END, char COMMAND_END, char REQUEST_END = '\0'>
+class ModelPtySimulator : public LinePtySimulator<Behaviour> {
+public:
+    struct Options {
+        devices::SerialBaudRate baud_rate = devices::SerialBaudRate::B9600;
+        LineEnd reply_end = REPLY_END;
+        std::string firmware_version{Behaviour::FIRMWARE};
+    };
+
+    explicit ModelPtySimulator(Options options)
+        : LinePtySimulator<Behaviour>(
+              PtyHarness::Options{options.baud_rate, COMMAND_END, options.reply_end, request_ends()},
+              std::move(options.firmware_version)) {}
+    ModelPtySimulator() : ModelPtySimulator(Options{}) {}
+
+private:
+    static constexpr std::string_view request_ends() {
+        static constexpr char ENDS[] = {REQUEST_END, '\0'};
+        return {ENDS, REQUEST_END == '\0' ? 0U : 1U};
+    }
 };
 
 }  // namespace qorv_hardware::testing

@@ -16,41 +16,30 @@
 #include <vector>
 
 #include "protocol/factory_default_code.hpp"
+#include "testing/line_rows.hpp"
 #include "testing/line_simulator.hpp"
 #include "testing/reading_line.hpp"
 #include "testing/simulator_text.hpp"
 
 namespace qorv_hardware::testing::shared_rows {
 
-inline std::string on_off(bool on) { return on ? "on." : "off."; }
+inline constexpr auto on_off = [](auto mode) { return std::string(sim_enabled(mode) ? "on." : "off."); };
 
-template <class Mode>
-std::string delimiter_text(Mode mode) {
+inline constexpr auto delimiter_text = [](auto mode) {
     static constexpr std::array<std::string_view, 3> texts{"<tab>.", "<space>.", ",."};
     return std::string(texts[static_cast<std::uint8_t>(mode)]);
-}
+};
 
-template <class Mode>
-std::string terminator_text(Mode mode) {
+inline constexpr auto terminator_text = [](auto mode) {
     static constexpr std::array<std::string_view, 6> texts{"<CR/LF>.", "<CR>.", "<LF/CR>.", "<CR/CR>.", ";.", "*."};
     return std::string(texts[static_cast<std::uint8_t>(mode)]);
-}
+};
 
-template <class Mode>
-std::string enabled_text(Mode mode) {
-    return sim_enabled(mode) ? "Enabled." : "Disabled.";
-}
+inline constexpr auto enabled_text = [](auto mode) {
+    return std::string(sim_enabled(mode) ? "Enabled." : "Disabled.");
+};
 
-// A row for lines "<word> <axis> ..." of `words` words: `answer` gets the axis (0-based), its
-// number as the device names it and the axis's settings; a line naming no axis gets no answer.
-template <class State, std::size_t AXES, class Answer>
-typename LineTable<State>::Row axis_row(std::string_view word, std::size_t words, Answer answer) {
-    return {word, words, [answer](State& state, const typename LineTable<State>::Words& w, std::string_view) {
-                const auto axis = sim_index_of(w[1], AXES);
-                if (!axis) return LineReplies{};
-                return LineReplies{answer(state.settings.per_axis_settings[*axis], axis_number(*axis), w)};
-            }};
-}
+inline constexpr auto multiplier_text = [](auto multiplier) { return sim_multiplier_text(multiplier.value); };
 
 // The reading of `axis` under the settings, with the terminator they hold.
 template <class Settings>
@@ -59,147 +48,91 @@ std::string reading_bytes(const Settings& settings, std::size_t axis, double mil
            std::string(reading_terminator_bytes(static_cast<std::uint8_t>(settings.serial_terminator_char)));
 }
 
+// "r <axis>": the axis's reading with the terminator the settings hold. An axis without a
+// position answers `unreported` ("{n}" for its number), or nothing while that is empty.
+template <class State, std::size_t AXES>
+LineRow<State> reading_row(std::string_view unreported) {
+    return {"r", 2, [unreported](State& s, const LineWords& w, std::string_view) {
+                const auto a = sim_index_of(w[1], AXES);
+                if (!a) return LineReplies{};
+                if (s.readings[*a]) return LineReplies::reading_of(reading_bytes(s.settings, *a, *s.readings[*a]));
+                if (unreported.empty()) return LineReplies{};
+                return LineReplies{sim_fill(unreported, axis_number(*a), "")};
+            }};
+}
+
 // `multiplier_refused` is how the model reports the multiplier it keeps after refusing one
 // (" Scaler value is " or " linear multiplier value is ").
 template <class State, std::size_t AXES>
-std::vector<typename LineTable<State>::Row> rows(std::string_view multiplier_refused) {
-    using Words = typename LineTable<State>::Words;
-    using Row = typename LineTable<State>::Row;
+std::vector<LineRow<State>> rows(std::string_view multiplier_refused) {
     using Settings = typename State::Settings;
     using Axis = typename decltype(Settings::per_axis_settings)::value_type;
-    using Echo = decltype(Settings::serial_echo);
-    using Output = decltype(Settings::serial_output_mode);
-    using Delimiter = decltype(Settings::serial_delimiter_char);
-    using Marker = decltype(Settings::serial_record_marker);
-    using Terminator = decltype(Settings::serial_terminator_char);
-    using Direction = decltype(Axis::scale_direction);
-    using LongScale = decltype(Axis::long_scale_mode);
     using Multiplier = decltype(Axis::linear_multiplier);
-    using Resolution = decltype(Axis::display_resolution);
-    const auto device_row = [](std::string_view word, std::size_t words, auto answer) {
-        return Row{word, words, [answer](State& state, const Words& w, std::string_view) {
-                       return LineReplies{answer(state.settings, w)};
-                   }};
-    };
-    const auto axis = [](std::string_view word, std::size_t words, auto answer) {
-        return axis_row<State, AXES>(word, words, answer);
-    };
-    using Lines = std::vector<std::string>;
+    using forms::Digits;
+    using forms::query;
+    using forms::set;
+    using forms::TwoState;
+    constexpr forms::Device device;
+    constexpr forms::PerAxis<AXES> axis;
+    constexpr auto digit = forms::digit_dot;
     return {
         // Queries.
-        device_row(
-            "e", 1,
-            [](Settings& s, const Words&) { return Lines{"Echo Mode = " + on_off(sim_enabled(s.serial_echo))}; }),
-        device_row(
-            "o", 1,
-            [](Settings& s, const Words&) { return Lines{"Output Mode = " + sim_digit_text(s.serial_output_mode)}; }),
-        device_row(
-            "d", 1,
-            [](Settings& s, const Words&) { return Lines{"Delimiter = " + delimiter_text(s.serial_delimiter_char)}; }),
-        device_row("m", 1,
-                   [](Settings& s, const Words&) {
-                       return Lines{"Serial Record Marker is " + on_off(sim_enabled(s.serial_record_marker))};
-                   }),
-        device_row("t", 1,
-                   [](Settings& s, const Words&) {
-                       return Lines{"Terminator = " + terminator_text(s.serial_terminator_char)};
-                   }),
+        query("e", device, &Settings::serial_echo, "Echo Mode = {v}", on_off),
+        query("o", device, &Settings::serial_output_mode, "Output Mode = {v}", digit),
+        query("d", device, &Settings::serial_delimiter_char, "Delimiter = {v}", delimiter_text),
+        query("m", device, &Settings::serial_record_marker, "Serial Record Marker is {v}", on_off),
+        query("t", device, &Settings::serial_terminator_char, "Terminator = {v}", terminator_text),
         // The factory default with the build's code is taken and not answered.
-        Row{"DEFAULT", 2,
-            [](State& state, const Words& w, std::string_view) {
-                if (w[1] == QORV_FACTORY_DEFAULT_CODE) {
-                    state.settings = State::factory_settings();
-                    ++state.factory_defaults;
-                }
-                return LineReplies{};
-            }},
+        LineRow<State>{"DEFAULT", 2,
+                       [](State& state, const LineWords& w, std::string_view) {
+                           if (w[1] == QORV_FACTORY_DEFAULT_CODE) {
+                               state.settings = State::factory_settings();
+                               ++state.factory_defaults;
+                           }
+                           return LineReplies{};
+                       }},
         // Setting lines: the value stored, then the confirmation.
-        device_row("E", 2,
-                   [](Settings& s, const Words& w) {
-                       const auto mode = sim_two_state<Echo>(w[1]);
-                       if (!mode) return Lines{};
-                       s.serial_echo = *mode;
-                       return Lines{"Echo Mode now set to " + on_off(sim_enabled(*mode))};
-                   }),
-        device_row("O", 2,
-                   [](Settings& s, const Words& w) {
-                       const auto d = sim_digit_below(w[1], 4);
-                       if (!d) return Lines{};
-                       s.serial_output_mode = static_cast<Output>(*d);
-                       return Lines{"Output Mode now set to " + sim_digit_text(*d)};
-                   }),
-        device_row("D", 2,
-                   [](Settings& s, const Words& w) {
-                       const auto d = sim_digit_below(w[1], 3);
-                       if (!d) return Lines{};
-                       s.serial_delimiter_char = static_cast<Delimiter>(*d);
-                       return Lines{"Delimiter now set to " + delimiter_text(s.serial_delimiter_char)};
-                   }),
-        device_row("M", 2,
-                   [](Settings& s, const Words& w) {
-                       const auto mode = sim_two_state<Marker>(w[1]);
-                       if (!mode) return Lines{};
-                       s.serial_record_marker = *mode;
-                       return Lines{"Serial Record Marker is now " + on_off(sim_enabled(*mode))};
-                   }),
-        device_row("T", 2,
-                   [](Settings& s, const Words& w) {
-                       const auto d = sim_digit_below(w[1], 6);
-                       if (!d) return Lines{};
-                       s.serial_terminator_char = static_cast<Terminator>(*d);
-                       return Lines{"Terminator now set to " + terminator_text(s.serial_terminator_char)};
-                   }),
+        set("E", device, &Settings::serial_echo, TwoState{}, "Echo Mode now set to {v}", on_off),
+        set("O", device, &Settings::serial_output_mode, Digits{4}, "Output Mode now set to {v}", digit),
+        set("D", device, &Settings::serial_delimiter_char, Digits{3}, "Delimiter now set to {v}", delimiter_text),
+        set("M", device, &Settings::serial_record_marker, TwoState{}, "Serial Record Marker is now {v}", on_off),
+        set("T", device, &Settings::serial_terminator_char, Digits{6}, "Terminator now set to {v}", terminator_text),
         // Per-axis queries.
-        axis("s", 2,
-             [](Axis& a, const std::string& n, const Words&) {
-                 return Lines{"Scale direction for axis " + n + " is " + sim_digit_text(a.scale_direction)};
-             }),
-        axis("lm", 2,
-             [](Axis& a, const std::string& n, const Words&) {
-                 return Lines{"Axis " + n + " linear multiplier value is " +
-                              sim_multiplier_text(a.linear_multiplier.value) + "."};
-             }),
-        axis("dr", 2,
-             [](Axis& a, const std::string& n, const Words&) {
-                 return Lines{"Axis " + n + " Resolution is " + sim_digit_text(a.display_resolution)};
-             }),
+        query("s", axis, &Axis::scale_direction, "Scale direction for axis {n} is {v}", digit),
+        query("lm", axis, &Axis::linear_multiplier, "Axis {n} linear multiplier value is {v}.", multiplier_text),
+        query("dr", axis, &Axis::display_resolution, "Axis {n} Resolution is {v}", digit),
         // Per-axis setting lines.
-        axis("S", 3,
-             [](Axis& a, const std::string& n, const Words& w) {
-                 const auto d = sim_digit_below(w[2], 2);
-                 if (!d) return Lines{};
-                 a.scale_direction = static_cast<Direction>(*d);
-                 return Lines{"Scale direction for axis " + n + " is " + sim_digit_text(*d)};
-             }),
-        axis("G", 3,
-             [](Axis& a, const std::string& n, const Words& w) {
-                 const auto mode = sim_two_state<LongScale>(w[2]);
-                 if (!mode) return Lines{};
-                 a.long_scale_mode = *mode;
-                 return Lines{"Long ABS scale operation for axis " + n + " is " + enabled_text(*mode)};
-             }),
-        axis("LM", 3,
-             [multiplier_refused](Axis& a, const std::string& n, const Words& w) {
-                 const std::string_view argument = w[2];
-                 double value = 0.0;
-                 const auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), value);
-                 // A multiplier out of range is refused; the device reports the one it keeps.
-                 if (ec == std::errc{} && end == argument.data() + argument.size() && value > 0.1 && value < 5.0) {
-                     a.linear_multiplier = Multiplier{value};
-                     return Lines{"Axis " + n + " linear multiplier value now " +
-                                  sim_multiplier_text(a.linear_multiplier.value) + "."};
-                 }
-                 return Lines{"Axis " + n + std::string(multiplier_refused) +
-                              sim_multiplier_text(a.linear_multiplier.value) + "."};
-             }),
-        axis("DR", 3,
-             [](Axis& a, const std::string& n, const Words& w) {
-                 const auto d = sim_digit_below(w[2], 5);
-                 if (!d) return Lines{};
-                 a.display_resolution = static_cast<Resolution>(*d);
-                 return Lines{"Axis " + n + " Resolution is " + sim_digit_text(*d)};
-             }),
+        set("S", axis, &Axis::scale_direction, Digits{2}, "Scale direction for axis {n} is {v}", digit),
+        set("G", axis, &Axis::long_scale_mode, TwoState{}, "Long ABS scale operation for axis {n} is {v}",
+            enabled_text),
+        // A multiplier out of range is refused; the device reports the one it keeps.
+        forms::custom("LM", 3, axis,
+                      [multiplier_refused](Axis& a, const std::string& n, const LineWords& w) {
+                          const std::string_view argument = w[2];
+                          double value = 0.0;
+                          const auto [end, ec] =
+                              std::from_chars(argument.data(), argument.data() + argument.size(), value);
+                          const bool taken = ec == std::errc{} && end == argument.data() + argument.size() &&
+                                             value > 0.1 && value < 5.0;
+                          if (taken) a.linear_multiplier = Multiplier{value};
+                          const std::string_view said = taken ? " linear multiplier value now " : multiplier_refused;
+                          return std::vector<std::string>{"Axis " + n + std::string(said) +
+                                                          multiplier_text(a.linear_multiplier) + "."};
+                      }),
+        set("DR", axis, &Axis::display_resolution, Digits{5}, "Axis {n} Resolution is {v}", digit),
     };
+}
+
+// A model's table: its own rows, then the shared ones. It echoes each line on a line of its own
+// while its serial echo is on.
+template <class State, std::size_t AXES>
+LineTable<State> table(std::vector<LineRow<State>> own, std::string_view multiplier_refused) {
+    LineTable<State> table;
+    table.rows = std::move(own);
+    for (auto& row : rows<State, AXES>(multiplier_refused)) table.rows.push_back(std::move(row));
+    table.echo_form = LineEcho::OwnLfLine;
+    table.echo_on = [](const State& s) { return sim_enabled(s.settings.serial_echo); };
+    return table;
 }
 
 }  // namespace qorv_hardware::testing::shared_rows

@@ -76,6 +76,11 @@ template <class Mode>
     return std::string(1, static_cast<char>('0' + static_cast<std::uint8_t>(mode))) + ".";
 }
 
+// A reply form with the axis number put in for "{n}" and the value's text for "{v}".
+[[nodiscard]] inline std::string sim_fill(std::string_view form, std::string_view number, std::string_view value) {
+    return fmt::format(fmt::runtime(form), fmt::arg("n", number), fmt::arg("v", value));
+}
+
 // A linear multiplier as the receivers print it: five decimals ("1.00000").
 [[nodiscard]] inline std::string sim_multiplier_text(double multiplier) { return fmt::format("{:.5f}", multiplier); }
 

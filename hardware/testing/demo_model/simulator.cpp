@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/line_rows.hpp"
 #include "testing/simulator_text.hpp"
 
 namespace qorv_hardware::testing::demo {
@@ -15,7 +16,7 @@ namespace {
 using Table = LineTable<DemoGaugeState>;
 using Words = Table::Words;
 
-std::string echo_text(DemoEcho echo) { return echo == DemoEcho::Enabled ? "on." : "off."; }
+constexpr auto echo_text = [](DemoEcho echo) { return std::string(echo == DemoEcho::Enabled ? "on." : "off."); };
 
 // Each separator as the gauge names it and as it puts it between a reading's fields.
 struct SeparatorText {
@@ -24,61 +25,31 @@ struct SeparatorText {
 };
 constexpr std::array<SeparatorText, 3> SEPARATORS{{{"<tab>.", "\t"}, {"<space>.", " "}, {",.", ","}}};
 
-std::string separator_text(DemoSeparator separator) {
+constexpr auto separator_text = [](DemoSeparator separator) {
     return std::string(SEPARATORS.at(static_cast<std::size_t>(separator)).word);
-}
+};
 
 std::string separator_byte(DemoSeparator separator) {
     return std::string(SEPARATORS.at(static_cast<std::size_t>(separator)).byte);
 }
 
-std::string units_line(std::string_view n, DemoUnits units) {
-    return "Axis " + std::string(n) + " units " + (units == DemoUnits::Inches ? "IN" : "MM");
-}
+constexpr auto units_text = [](DemoUnits units) { return std::string(units == DemoUnits::Inches ? "IN" : "MM"); };
 
 Table demo_table() {
+    using forms::Digits;
+    using forms::query;
+    using forms::set;
+    constexpr forms::Device device;
+    constexpr forms::PerAxis<AXIS_COUNT> axis;
     Table table;
     table.rows = {
-        {"v", 1,
-         [](DemoGaugeState& s, const Words&, std::string_view) {
-             return LineReplies{"Demo Gauge " + s.firmware_version};
-         }},
-        {"x", 1,
-         [](DemoGaugeState& s, const Words&, std::string_view) {
-             return LineReplies{"Echo is " + echo_text(s.settings.echo)};
-         }},
-        {"X", 2,
-         [](DemoGaugeState& s, const Words& w, std::string_view) {
-             const auto echo = sim_two_state<DemoEcho>(w[1]);
-             if (!echo) return LineReplies{};
-             s.settings.echo = *echo;
-             return LineReplies{"Echo now " + echo_text(*echo)};
-         }},
-        {"p", 1,
-         [](DemoGaugeState& s, const Words&, std::string_view) {
-             return LineReplies{"Separator is " + separator_text(s.settings.separator)};
-         }},
-        {"P", 2,
-         [](DemoGaugeState& s, const Words& w, std::string_view) {
-             const auto d = sim_digit_below(w[1], 3);
-             if (!d) return LineReplies{};
-             s.settings.separator = static_cast<DemoSeparator>(*d);
-             return LineReplies{"Separator now " + separator_text(s.settings.separator)};
-         }},
-        {"w", 2,
-         [](DemoGaugeState& s, const Words& w, std::string_view) {
-             const auto a = sim_index_of(w[1], AXIS_COUNT);
-             if (!a) return LineReplies{};
-             return LineReplies{units_line(w[1], s.settings.per_axis_settings[*a].units)};
-         }},
-        {"W", 3,
-         [](DemoGaugeState& s, const Words& w, std::string_view) {
-             const auto a = sim_index_of(w[1], AXIS_COUNT);
-             const auto d = sim_digit_below(w[2], 2);
-             if (!a || !d) return LineReplies{};
-             s.settings.per_axis_settings[*a].units = static_cast<DemoUnits>(*d);
-             return LineReplies{units_line(w[1], s.settings.per_axis_settings[*a].units)};
-         }},
+        query("v", forms::Whole{}, &DemoGaugeState::firmware_version, "Demo Gauge {v}", forms::as_is),
+        query("x", device, &DemoSettings::echo, "Echo is {v}", echo_text),
+        set("X", device, &DemoSettings::echo, forms::TwoState{}, "Echo now {v}", echo_text),
+        query("p", device, &DemoSettings::separator, "Separator is {v}", separator_text),
+        set("P", device, &DemoSettings::separator, Digits{3}, "Separator now {v}", separator_text),
+        query("w", axis, &DemoAxisSettings::units, "Axis {n} units {v}", units_text),
+        set("W", axis, &DemoAxisSettings::units, Digits{2}, "Axis {n} units {v}", units_text),
         {"r", 2,
          [](DemoGaugeState& s, const Words& w, std::string_view) {
              const auto a = sim_index_of(w[1], AXIS_COUNT);
