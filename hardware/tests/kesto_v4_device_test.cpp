@@ -318,8 +318,8 @@ TEST(KestoV4Poll, ConfirmationsUpdateTheCachedSettingsOnly) {
     KestoV4Device device = rig.quiet_connected();
     const auto before = device.settings();
 
-    device.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk);
-    device.set_display_resolution(4, KestoV4DisplayResolution::Dp1);
+    device.set<kesto_v4::rows::SERIAL_TERMINATOR>(KestoV4SerialTerminatorMode::Asterisk);
+    device.set<kesto_v4::rows::DISPLAY_RESOLUTION>(4, KestoV4DisplayResolution::Dp1);
     EXPECT_EQ(device.settings(), before);
 
     rig.port.queue_passes({"Terminator now set to *.\n", "Axis 5 Resolution is 1.\n",

@@ -80,7 +80,9 @@ struct KestoV4Traits {
     static Message echo_off_confirmed() {
         return Message{Message::SerialEchoModeSet{kesto_v4::KestoV4SerialEchoMode::Disabled}};
     }
-    static void queue_echo_off(Device& device) { device.set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Disabled); }
+    static void queue_echo_off(Device& device) {
+        device.set<kesto_v4::rows::SERIAL_ECHO>(kesto_v4::KestoV4SerialEchoMode::Disabled);
+    }
 };
 
 struct DravikV3Traits {
@@ -97,7 +99,9 @@ struct DravikV3Traits {
     static Message echo_off_confirmed() {
         return Message{Message::SerialEchoModeSet{dravik_v3::DravikV3SerialEchoMode::Disabled}};
     }
-    static void queue_echo_off(Device& device) { device.set_serial_echo(dravik_v3::DravikV3SerialEchoMode::Disabled); }
+    static void queue_echo_off(Device& device) {
+        device.set<dravik_v3::rows::SERIAL_ECHO>(dravik_v3::DravikV3SerialEchoMode::Disabled);
+    }
 };
 
 struct KestoV3Traits {
@@ -115,7 +119,9 @@ struct KestoV3Traits {
         }
     }
     static Message echo_off_confirmed() { return Message{Message::EchoSet{kesto_v3::KestoV3EchoMode::Disabled}}; }
-    static void queue_echo_off(Device& device) { device.set_echo_mode(kesto_v3::KestoV3EchoMode::Disabled); }
+    static void queue_echo_off(Device& device) {
+        device.set<kesto_v3::rows::ECHO>(kesto_v3::KestoV3EchoMode::Disabled);
+    }
 };
 
 template <class Traits>

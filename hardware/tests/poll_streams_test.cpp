@@ -30,7 +30,7 @@ struct KestoV4Case {
     static constexpr std::string_view CHANGE = "E 0\n";
     static constexpr int IDLE_POLLS_TO_FIRST_WRITE = 10;
     static void queue_change(Model::Device& device) {
-        device.set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Disabled);
+        device.set<kesto_v4::rows::SERIAL_ECHO>(kesto_v4::KestoV4SerialEchoMode::Disabled);
     }
 };
 
@@ -42,7 +42,7 @@ struct DravikV3Case {
     static constexpr std::string_view CHANGE = "E 0\n";
     static constexpr int IDLE_POLLS_TO_FIRST_WRITE = 10;
     static void queue_change(Model::Device& device) {
-        device.set_serial_echo(dravik_v3::DravikV3SerialEchoMode::Disabled);
+        device.set<dravik_v3::rows::SERIAL_ECHO>(dravik_v3::DravikV3SerialEchoMode::Disabled);
     }
 };
 
@@ -54,7 +54,9 @@ struct KestoV3Case {
     static constexpr std::size_t REQUESTS = 8;
     static constexpr std::string_view CHANGE = "E 0\r";
     static constexpr int IDLE_POLLS_TO_FIRST_WRITE = 6;
-    static void queue_change(Model::Device& device) { device.set_echo_mode(kesto_v3::KestoV3EchoMode::Disabled); }
+    static void queue_change(Model::Device& device) {
+        device.set<kesto_v3::rows::ECHO>(kesto_v3::KestoV3EchoMode::Disabled);
+    }
 };
 
 enum class Cut { Whole, EveryByte, Random };

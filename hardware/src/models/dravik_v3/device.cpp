@@ -81,23 +81,9 @@ shared::ClaimedReply<DravikV3Message> DravikV3Protocol::claimed_reply(std::strin
         status = reported;
         return Message{Message::AxisStatusUpdate{reported}};
     });
-    model::offer_device_rows<model::CachePolicy::Confirmations>(chain, rows::DEVICE_SETTINGS, settings);
-    model::offer_axis_rows<model::CachePolicy::Confirmations>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
+    model::offer_device_rows<CACHE>(chain, rows::DEVICE_SETTINGS, settings);
+    model::offer_axis_rows<CACHE>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
     return std::move(chain).claimed();
-}
-
-std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name,
-                                                                        SerialBaudRate baud_rate) {
-    return connect(std::move(port_name), baud_rate, system_port_opener());
-}
-
-std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
-                                                                        const PortOpener& opener) {
-    return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
-        DravikV3Device device(std::move(opened));
-        const DravikV3Settings settings = device.settings();
-        return DravikV3Connection{std::move(device), settings};
-    });
 }
 
 }  // namespace qorv_hardware::devices::dravik_v3

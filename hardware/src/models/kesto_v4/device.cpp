@@ -119,28 +119,14 @@ shared::ClaimedReply<KestoV4Message> KestoV4Protocol::claimed_reply(std::string_
 
     // The parsers in the order they are offered the line.
     shared::ReplyChain<Message> chain(line);
-    model::offer_device_rows<model::CachePolicy::Confirmations>(chain, rows::DEVICE_SETTINGS, settings);
-    model::offer_axis_rows<model::CachePolicy::Confirmations>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
+    model::offer_device_rows<CACHE>(chain, rows::DEVICE_SETTINGS, settings);
+    model::offer_axis_rows<CACHE>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
     chain.offer(parse_keyboard_delimiter_reply, [&](KeyboardDelimiterReply reply) {
         auto& delimiters = settings.per_axis_settings[reply.axis].keyboard_delimiters;
         delimiters[reply.delimiter_index] = reply.delimiter;
         return shared::axis_message<Message>(reply.axis, KestoV4AxisMessage::KeyboardDelimitersSet{delimiters});
     });
     return std::move(chain).claimed();
-}
-
-std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name, SerialBaudRate baud_rate) {
-    return connect(std::move(port_name), baud_rate, system_port_opener());
-}
-
-std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name, SerialBaudRate baud_rate,
-                                                                      const PortOpener& opener) {
-    return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
-        KestoV4Device device(std::move(opened));
-        const KestoV4Settings settings = device.settings();
-        const std::optional<KestoV4AxisStatus> status = device.last_axis_status();
-        return KestoV4Connection{std::move(device), settings, status};
-    });
 }
 
 }  // namespace qorv_hardware::devices::kesto_v4
