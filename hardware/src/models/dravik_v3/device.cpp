@@ -6,6 +6,7 @@
 #include "link/query.hpp"
 #include "models/dravik_v3/parsers.hpp"
 #include "models/dravik_v3/settings_table.hpp"
+#include "models/model/read_table.hpp"
 #include "protocol/connect_steps.hpp"
 #include "protocol/reading_lines.hpp"
 #include "protocol/reply_chain.hpp"
@@ -32,19 +33,15 @@ constexpr shared::ReadingAxisRule READING_AXES{DRAVIK_V3_AXIS_COUNT, error_text:
 
 std::expected<model::Connected<DravikV3Protocol>, DeviceError> DravikV3Protocol::read_settings(SerialPort& port,
                                                                                                LineBuffer& buffer) {
-    // Values are stored by the query's position; the axis a reply names is not compared.
-    DravikV3Settings settings;
-    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
-    steps.read_rows(rows::DEVICE_SETTINGS, settings);
-    for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
-        steps.read_axis_rows(rows::AXIS_SETTINGS, axis, settings.per_axis_settings[axis]);
-    }
-    return and_then(std::move(steps).result(), [&] {
-        return transform(send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply),
-                         [&](DravikV3AxisStatus status) {
-                             return model::Connected<DravikV3Protocol>{settings, status};
-                         });
-    });
+    const auto nothing_more = [](auto&, std::size_t, DravikV3AxisSettings&) {};
+    return and_then(
+        model::read_table<DravikV3Settings>(port, buffer, rows::DEVICE_SETTINGS, rows::AXIS_SETTINGS, nothing_more),
+        [&](DravikV3Settings settings) {
+            return transform(send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply),
+                             [&](DravikV3AxisStatus status) {
+                                 return model::Connected<DravikV3Protocol>{std::move(settings), status};
+                             });
+        });
 }
 
 std::span<const shared::EchoForm> DravikV3Protocol::dropped_lines() {
