@@ -227,9 +227,9 @@ TEST(ConnectionCommandsTest, OneEventPerConfirmationInOrder) {
     ASSERT_TRUE(host.call("connect_device", port_json("kestoV4", device.slave_path())).ok);
     host.with_device([](auto& slot) {
         auto* v4 = slot->template get_if<kesto_v4::KestoV4Device>();
-        v4->set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Disabled);
-        v4->set_serial_output_mode(kesto_v4::KestoV4SerialOutputMode::PositionTx);
-        v4->set_serial_echo(kesto_v4::KestoV4SerialEchoMode::Enabled);
+        v4->template set<kesto_v4::rows::SERIAL_ECHO>(kesto_v4::KestoV4SerialEchoMode::Disabled);
+        v4->template set<kesto_v4::rows::SERIAL_OUTPUT_MODE>(kesto_v4::KestoV4SerialOutputMode::PositionTx);
+        v4->template set<kesto_v4::rows::SERIAL_ECHO>(kesto_v4::KestoV4SerialEchoMode::Enabled);
     });
 
     auto confirmations = [](const std::vector<app_test::Event>& events) {

@@ -21,6 +21,7 @@
 #include "link/errors.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/dravik_v3/setters.hpp"
+#include "models/kesto_v4/device.hpp"
 #include "models/kesto_v4/setters.hpp"
 #include "poll_outcome.hpp"
 #include "pty_rows.hpp"
@@ -183,14 +184,14 @@ TEST(DravikV3Device, SharedSettersBuildTheReceiversLines) {
     EXPECT_EQ(dravik_v3::device_default_command(), k4::device_default_command());
     EXPECT_EQ(dravik_v3::device_default_command().size(), 13u);
     for (const std::uint8_t i : std::vector<std::uint8_t>{0, 1}) {
-        EXPECT_EQ(serial_echo_command(DravikV3SerialEchoMode{i}),
-                  k4::serial_echo_command(k4::KestoV4SerialEchoMode{i}));
-        EXPECT_EQ(serial_record_marker_command(DravikV3SerialRecordMarkerMode{i}),
-                  k4::serial_record_marker_command(k4::KestoV4SerialRecordMarkerMode{i}));
+        EXPECT_EQ(DravikV3Device::setter_line<dravik_v3::rows::SERIAL_ECHO>(DravikV3SerialEchoMode{i}),
+                  k4::KestoV4Device::setter_line<k4::rows::SERIAL_ECHO>(k4::KestoV4SerialEchoMode{i}));
+        EXPECT_EQ(DravikV3Device::setter_line<dravik_v3::rows::SERIAL_RECORD_MARKER>(DravikV3SerialRecordMarkerMode{i}),
+                  k4::KestoV4Device::setter_line<k4::rows::SERIAL_RECORD_MARKER>(k4::KestoV4SerialRecordMarkerMode{i}));
     }
     for (const std::uint8_t i : std::vector<std::uint8_t>{0, 1, 2}) {
-        EXPECT_EQ(serial_delimiter_command(DravikV3SerialDelimiterMode{i}),
-                  k4::serial_delimiter_command(k4::KestoV4SerialDelimiterMode{i}));
+        EXPECT_EQ(DravikV3Device::setter_line<dravik_v3::rows::SERIAL_DELIMITER>(DravikV3SerialDelimiterMode{i}),
+                  k4::KestoV4Device::setter_line<k4::rows::SERIAL_DELIMITER>(k4::KestoV4SerialDelimiterMode{i}));
     }
 }
 
@@ -271,7 +272,7 @@ TEST(DravikV3Pty, AQueuedChangeIsConfirmedThroughEchoes) {
         ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
         DravikV3Device device = std::move(connection->device);
 
-        device.set_display_resolution(1, DravikV3DisplayResolution::Dp1);
+        device.set<dravik_v3::rows::DISPLAY_RESOLUTION>(1, DravikV3DisplayResolution::Dp1);
         const DravikV3Message confirmation =
             axis_message(1, DravikV3AxisMessage::DisplayResolutionSet{DravikV3DisplayResolution::Dp1});
 

@@ -265,7 +265,7 @@ TEST(KestoV3PollTest, QueuedLinesGoOutOnEverySixthIdlePoll) {
     EXPECT_EQ(q.device.command_countdown(), 0U);
     ASSERT_TRUE(q.device.poll().has_value());
     EXPECT_EQ(q.device.command_countdown(), KESTO_V3_COMMAND_INTERVAL);
-    q.device.set_echo_mode(KestoV3EchoMode::Enabled);
+    q.device.set<rows::ECHO>(KestoV3EchoMode::Enabled);
     for (int step = 1; step <= 5; ++step) ASSERT_TRUE(q.device.poll().has_value());
     EXPECT_EQ(q.rig.port.writes().size(), 8U);
     ASSERT_TRUE(q.device.poll().has_value());

@@ -83,7 +83,7 @@ TEST(KestoV3PtyTest, ASettingGoesOutBehindTheReadingRequestsAndIsConfirmed) {
     Bench bench;
     ASSERT_TRUE(bench.simulator.valid()) << bench.simulator.error();
     KestoV3Device device = bench.connected();
-    device.set_transmitter_units_reported(4, KestoV3UnitsReported::DroDefined);
+    device.set<rows::UNITS_REPORTED>(4, KestoV3UnitsReported::DroDefined);
     EXPECT_EQ(device.settings().transmitters[4]->units_reported, KestoV3UnitsReported::DroDefined);
 
     const KestoV3Message confirmation{KestoV3Message::TransmitterMessage{

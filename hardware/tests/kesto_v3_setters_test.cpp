@@ -16,27 +16,27 @@ using QuietDevice = qorv_hardware::testing::QuietDevice<qorv_hardware::testing::
 
 TEST(KestoV3CommandLinesTest, LinesCarryTheDeviceDigitAndEndInCr) {
     const std::vector<std::pair<std::string, std::string>> lines{
-        {output_mode_command(KestoV3OutputMode::Position), "O 0\r"},
-        {output_mode_command(KestoV3OutputMode::PositionUnitsTxSignal), "O 4\r"},
+        {KestoV3Device::setter_line<rows::OUTPUT_MODE>(KestoV3OutputMode::Position), "O 0\r"},
+        {KestoV3Device::setter_line<rows::OUTPUT_MODE>(KestoV3OutputMode::PositionUnitsTxSignal), "O 4\r"},
         {delimiter_command(44), "D ,\r"},
         {delimiter_command(9), "D \t\r"},
         {delimiter_command(32), "D  \r"},
-        {echo_mode_command(KestoV3EchoMode::Enabled), "E 1\r"},
-        {echo_mode_command(KestoV3EchoMode::Disabled), "E 0\r"},
-        {record_marker_command(KestoV3RecordMarkerMode::Enabled), "M 1\r"},
-        {record_marker_command(KestoV3RecordMarkerMode::Disabled), "M 0\r"},
-        {terminator_command(KestoV3TerminatorChar::CrLf), "T 0\r"},
-        {terminator_command(KestoV3TerminatorChar::Asterisk), "T 5\r"},
+        {KestoV3Device::setter_line<rows::ECHO>(KestoV3EchoMode::Enabled), "E 1\r"},
+        {KestoV3Device::setter_line<rows::ECHO>(KestoV3EchoMode::Disabled), "E 0\r"},
+        {KestoV3Device::setter_line<rows::RECORD_MARKER>(KestoV3RecordMarkerMode::Enabled), "M 1\r"},
+        {KestoV3Device::setter_line<rows::RECORD_MARKER>(KestoV3RecordMarkerMode::Disabled), "M 0\r"},
+        {KestoV3Device::setter_line<rows::TERMINATOR>(KestoV3TerminatorChar::CrLf), "T 0\r"},
+        {KestoV3Device::setter_line<rows::TERMINATOR>(KestoV3TerminatorChar::Asterisk), "T 5\r"},
         {rf_channel_command(0), "F  0\r"},
         {rf_channel_command(1), "F 1\r"},
         {rf_channel_command(10), "F 10\r"},
         {rf_channel_command(15), "F 15\r"},
-        {units_reported_command(2, KestoV3UnitsReported::Inches), "U 3 1\r"},
-        {units_reported_command(0, KestoV3UnitsReported::DroDefined), "U 1 2\r"},
-        {scale_direction_command(4, KestoV3ScaleDirectionMode::Reversed), "S 5 1\r"},
-        {scale_direction_command(7, KestoV3ScaleDirectionMode::Default), "S 8 0\r"},
-        {long_scale_usage_command(7, KestoV3LongScaleUsageMode::Enabled), "G 8 1\r"},
-        {long_scale_usage_command(0, KestoV3LongScaleUsageMode::Disabled), "G 1 0\r"},
+        {KestoV3Device::setter_line<rows::UNITS_REPORTED>(2, KestoV3UnitsReported::Inches), "U 3 1\r"},
+        {KestoV3Device::setter_line<rows::UNITS_REPORTED>(0, KestoV3UnitsReported::DroDefined), "U 1 2\r"},
+        {KestoV3Device::setter_line<rows::SCALE_DIRECTION>(4, KestoV3ScaleDirectionMode::Reversed), "S 5 1\r"},
+        {KestoV3Device::setter_line<rows::SCALE_DIRECTION>(7, KestoV3ScaleDirectionMode::Default), "S 8 0\r"},
+        {KestoV3Device::setter_line<rows::LONG_SCALE>(7, KestoV3LongScaleUsageMode::Enabled), "G 8 1\r"},
+        {KestoV3Device::setter_line<rows::LONG_SCALE>(0, KestoV3LongScaleUsageMode::Disabled), "G 1 0\r"},
     };
     for (const auto& [actual, expected] : lines) {
         EXPECT_EQ(actual, expected) << ::testing::PrintToString(expected);
@@ -60,9 +60,9 @@ TEST(KestoV3SettersTest, TransmitterSettersLeaveAnEmptySlotAlone) {
     const KestoV3Settings before = q.device.settings();
     const auto queued = q.device.command_queue().lines();
     for (const std::size_t slot : {0U, 3U, 6U, 8U, 200U}) {
-        q.device.set_transmitter_units_reported(slot, KestoV3UnitsReported::Inches);
-        q.device.set_transmitter_scale_direction(slot, KestoV3ScaleDirectionMode::Reversed);
-        q.device.set_transmitter_long_scale_usage(slot, KestoV3LongScaleUsageMode::Enabled);
+        q.device.set<rows::UNITS_REPORTED>(slot, KestoV3UnitsReported::Inches);
+        q.device.set<rows::SCALE_DIRECTION>(slot, KestoV3ScaleDirectionMode::Reversed);
+        q.device.set<rows::LONG_SCALE>(slot, KestoV3LongScaleUsageMode::Enabled);
     }
     EXPECT_EQ(q.device.settings(), before);
     EXPECT_EQ(q.device.command_queue().lines(), queued);
@@ -70,8 +70,8 @@ TEST(KestoV3SettersTest, TransmitterSettersLeaveAnEmptySlotAlone) {
 
 TEST(KestoV3SettersTest, QueuedLinesGoOutInCallOrderBehindTheReadingRequests) {
     QuietDevice q;
-    q.device.set_output_mode(KestoV3OutputMode::PositionTx);
-    q.device.set_output_mode(KestoV3OutputMode::Position);
+    q.device.set<rows::OUTPUT_MODE>(KestoV3OutputMode::PositionTx);
+    q.device.set<rows::OUTPUT_MODE>(KestoV3OutputMode::Position);
     EXPECT_EQ(q.device.settings().output_mode, KestoV3OutputMode::Position);
     for (int step = 0; step < 6 * 10; ++step) ASSERT_TRUE(q.device.poll().has_value());
     const auto writes = q.rig.port.writes();

@@ -103,7 +103,7 @@ TEST(KestoV4Pty, AQueuedChangeIsConfirmedAndUpdatesTheCache) {
     ASSERT_TRUE(connection.has_value()) << to_string(connection.error());
     KestoV4Device device = std::move(connection->device);
 
-    device.set_units_reported(2, KestoV4UnitsReported::Inches);
+    device.set<kesto_v4::rows::UNITS_REPORTED>(2, KestoV4UnitsReported::Inches);
     const KestoV4Message confirmation{KestoV4Message::AxisMessage{
         2, KestoV4AxisMessage{KestoV4AxisMessage::UnitsReportedSet{KestoV4UnitsReported::Inches}}}};
 

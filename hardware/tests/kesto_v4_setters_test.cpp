@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/command_queue.hpp"
+#include "models/kesto_v4/device.hpp"
 #include "models/kesto_v4/setters.hpp"
 #include "protocol/common_setters.hpp"
 #include "protocol/factory_default_code.hpp"
@@ -15,29 +16,29 @@ using namespace qorv_hardware::devices::kesto_v4;
 
 TEST(KestoV4CommandLines, EveryLineItsBytes) {
     const std::vector<std::pair<std::string, std::string>> lines{
-        {serial_echo_command(KestoV4SerialEchoMode::Enabled), "E 1\n"},
-        {serial_echo_command(KestoV4SerialEchoMode::Disabled), "E 0\n"},
-        {serial_output_mode_command(KestoV4SerialOutputMode::Position), "O 0\n"},
-        {serial_output_mode_command(KestoV4SerialOutputMode::PositionUnitsTx), "O 3\n"},
-        {keyboard_output_mode_command(KestoV4KeyboardOutputMode::PositionUnits), "KO 1\n"},
-        {keyboard_output_mode_command(KestoV4KeyboardOutputMode::PositionTx), "KO 2\n"},
-        {serial_delimiter_command(KestoV4SerialDelimiterMode::Tab), "D 0\n"},
-        {serial_delimiter_command(KestoV4SerialDelimiterMode::Comma), "D 2\n"},
-        {serial_record_marker_command(KestoV4SerialRecordMarkerMode::Enabled), "M 1\n"},
-        {serial_record_marker_command(KestoV4SerialRecordMarkerMode::Disabled), "M 0\n"},
-        {serial_terminator_command(KestoV4SerialTerminatorMode::CrLf), "T 0\n"},
-        {serial_terminator_command(KestoV4SerialTerminatorMode::Asterisk), "T 5\n"},
-        {units_reported_command(0, KestoV4UnitsReported::Inches), "U 1 1\n"},
-        {units_reported_command(7, KestoV4UnitsReported::DroDefined), "U 8 2\n"},
-        {scale_direction_command(3, KestoV4ScaleDirectionMode::Reversed), "S 4 1\n"},
-        {long_scale_mode_command(2, KestoV4LongScaleUsage::Disabled), "G 3 0\n"},
-        {long_scale_mode_command(2, KestoV4LongScaleUsage::Enabled), "G 3 1\n"},
-        {output_ports_command(5, KestoV4OutputPorts::KeyboardOnly), "OP 6 2\n"},
-        {display_resolution_command(1, KestoV4DisplayResolution::Dp4), "DR 2 4\n"},
-        {linear_multiplier_command(0, 1.5), "LM 1 1.50000\n"},
-        {linear_multiplier_command(0, 0.987654), "LM 1 0.98765\n"},
-        {linear_multiplier_command(4, 1.0), "LM 5 1.00000\n"},
-        {linear_multiplier_command(4, 4.999999), "LM 5 5.00000\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_ECHO>(KestoV4SerialEchoMode::Enabled), "E 1\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_ECHO>(KestoV4SerialEchoMode::Disabled), "E 0\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_OUTPUT_MODE>(KestoV4SerialOutputMode::Position), "O 0\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_OUTPUT_MODE>(KestoV4SerialOutputMode::PositionUnitsTx), "O 3\n"},
+        {KestoV4Device::setter_line<rows::KEYBOARD_OUTPUT_MODE>(KestoV4KeyboardOutputMode::PositionUnits), "KO 1\n"},
+        {KestoV4Device::setter_line<rows::KEYBOARD_OUTPUT_MODE>(KestoV4KeyboardOutputMode::PositionTx), "KO 2\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_DELIMITER>(KestoV4SerialDelimiterMode::Tab), "D 0\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_DELIMITER>(KestoV4SerialDelimiterMode::Comma), "D 2\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_RECORD_MARKER>(KestoV4SerialRecordMarkerMode::Enabled), "M 1\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_RECORD_MARKER>(KestoV4SerialRecordMarkerMode::Disabled), "M 0\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_TERMINATOR>(KestoV4SerialTerminatorMode::CrLf), "T 0\n"},
+        {KestoV4Device::setter_line<rows::SERIAL_TERMINATOR>(KestoV4SerialTerminatorMode::Asterisk), "T 5\n"},
+        {KestoV4Device::setter_line<rows::UNITS_REPORTED>(0, KestoV4UnitsReported::Inches), "U 1 1\n"},
+        {KestoV4Device::setter_line<rows::UNITS_REPORTED>(7, KestoV4UnitsReported::DroDefined), "U 8 2\n"},
+        {KestoV4Device::setter_line<rows::SCALE_DIRECTION>(3, KestoV4ScaleDirectionMode::Reversed), "S 4 1\n"},
+        {KestoV4Device::setter_line<rows::LONG_SCALE>(2, KestoV4LongScaleUsage::Disabled), "G 3 0\n"},
+        {KestoV4Device::setter_line<rows::LONG_SCALE>(2, KestoV4LongScaleUsage::Enabled), "G 3 1\n"},
+        {KestoV4Device::setter_line<rows::OUTPUT_PORTS>(5, KestoV4OutputPorts::KeyboardOnly), "OP 6 2\n"},
+        {KestoV4Device::setter_line<rows::DISPLAY_RESOLUTION>(1, KestoV4DisplayResolution::Dp4), "DR 2 4\n"},
+        {KestoV4Device::setter_line<rows::LINEAR_MULTIPLIER, double>(0, 1.5), "LM 1 1.50000\n"},
+        {KestoV4Device::setter_line<rows::LINEAR_MULTIPLIER, double>(0, 0.987654), "LM 1 0.98765\n"},
+        {KestoV4Device::setter_line<rows::LINEAR_MULTIPLIER, double>(4, 1.0), "LM 5 1.00000\n"},
+        {KestoV4Device::setter_line<rows::LINEAR_MULTIPLIER, double>(4, 4.999999), "LM 5 5.00000\n"},
         {keyboard_delimiter_command(7, 2, KestoV4KeyboardDelimiter::ArrowDown), "KD 8 3 7\n"},
         {keyboard_delimiter_command(7, 9, KestoV4KeyboardDelimiter::ArrowDown), "KD 8 1 7\n"},
         {keyboard_delimiter_command(0, 0, KestoV4KeyboardDelimiter::Enter), "KD 1 1 8\n"},

@@ -36,13 +36,14 @@ struct KestoV4Pty {
 
     static void before_connect(Simulator&) {}
     static void queue_a_line(Device& device) {
-        device.set_serial_echo(devices::kesto_v4::KestoV4SerialEchoMode::Enabled);
+        device.set<devices::kesto_v4::rows::SERIAL_ECHO>(devices::kesto_v4::KestoV4SerialEchoMode::Enabled);
     }
     static constexpr int UNPLUGGED_POLLS = 3;
     static constexpr bool PRINTS_READ_ERRORS = true;
 
     static void queue_before_close(Device& device) {
-        device.set_serial_record_marker(devices::kesto_v4::KestoV4SerialRecordMarkerMode::Enabled);
+        device.set<devices::kesto_v4::rows::SERIAL_RECORD_MARKER>(
+            devices::kesto_v4::KestoV4SerialRecordMarkerMode::Enabled);
         device.device_default();
     }
     static std::vector<std::string> lines_after_connect() {
@@ -66,7 +67,7 @@ struct DravikV3Pty {
     // Settings away from the factory's, so that taking the default shows.
     static void before_connect(Simulator& sim) { sim.multiplexer().set_settings(dravik_v3_varied_settings()); }
     static void queue_a_line(Device& device) {
-        device.set_serial_echo(devices::dravik_v3::DravikV3SerialEchoMode::Enabled);
+        device.set<devices::dravik_v3::rows::SERIAL_ECHO>(devices::dravik_v3::DravikV3SerialEchoMode::Enabled);
     }
     static constexpr int UNPLUGGED_POLLS = 3;
     static constexpr bool PRINTS_READ_ERRORS = true;
@@ -89,12 +90,14 @@ struct KestoV3Pty {
     static Simulator::Options options() { return {RATE, LineEnd::Cr, "3.1.4"}; }
 
     static void before_connect(Simulator&) {}
-    static void queue_a_line(Device& device) { device.set_echo_mode(devices::kesto_v3::KestoV3EchoMode::Enabled); }
+    static void queue_a_line(Device& device) {
+        device.set<devices::kesto_v3::rows::ECHO>(devices::kesto_v3::KestoV3EchoMode::Enabled);
+    }
     static constexpr int UNPLUGGED_POLLS = 1;
     static constexpr bool PRINTS_READ_ERRORS = false;
 
     static void queue_before_close(Device& device) {
-        device.set_record_marker_mode(devices::kesto_v3::KestoV3RecordMarkerMode::Enabled);
+        device.set<devices::kesto_v3::rows::RECORD_MARKER>(devices::kesto_v3::KestoV3RecordMarkerMode::Enabled);
     }
     static std::vector<std::string> lines_after_connect() {
         return {"r 1", "r 2", "r 3", "r 4", "r 5", "r 6", "r 7", "r 8", "M 1"};

@@ -7,7 +7,7 @@
 //
 //   return with_device<KestoV4Device>(state, NOT_CONNECTED, [&](KestoV4Device& device) -> CommandResult<void> {
 //       if (auto ok = check_index(axis, KESTO_V4_AXIS_COUNT); !ok) return ok;
-//       device.set_units_reported(axis, units);
+//       device.set<rows::UNITS_REPORTED>(axis, units);
 //       return {};
 //   });
 
@@ -141,10 +141,7 @@ struct setter_traits<void (Device::*)(std::size_t, V)> {
     static constexpr bool per_axis = true;
 };
 
-template <class Row>
-inline constexpr bool is_axis_row = false;
-template <class Confirms, class Parser, class Field>
-inline constexpr bool is_axis_row<qorv_hardware::devices::model::AxisSetting<Confirms, Parser, Field>> = true;
+using qorv_hardware::devices::model::is_axis_row;
 
 // The command of one settings row: its name, the key of its value (a per-axis command takes
 // "axis" before it), the device setter it queues the row's line with, and the value check it
@@ -169,6 +166,18 @@ constexpr SettingCommand<Row, Setter> setting_command(
     static_assert(is_axis_row<Row> == setter_traits<Setter>::per_axis,
                   "a per-axis row takes a setter with the index first, a device-wide row one without");
     return {name, key, setter, check, where};
+}
+
+// The same with the device's own setter of the row (model::Device::set<Row>); `Value` is what the
+// command takes, the settings member's type unless the row names another.
+template <class Device, const auto& Row, class Value = qorv_hardware::devices::model::RowValue<Row>>
+constexpr auto setting_command(std::string_view name, std::string_view key,
+                               CommandResult<void> (*check)(Value) = nullptr,
+                               std::source_location where = std::source_location::current()) {
+    // As a member of `Device` itself, so that the command looks for a device of that class.
+    using Setter = std::conditional_t<is_axis_row<std::remove_cvref_t<decltype(Row)>>,
+                                      void (Device::*)(std::size_t, Value), void (Device::*)(Value)>;
+    return setting_command(Row, name, key, static_cast<Setter>(&Device::template set<Row, Value>), check, where);
 }
 
 // One entry of the command table for `command`: the model check, for a per-axis row the index

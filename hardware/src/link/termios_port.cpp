@@ -28,6 +28,24 @@ SerialError disconnected(std::string_view what) {
     return SerialError{SerialErrorKind::Disconnected, fmt::format("{}: the device hung up", what)};
 }
 
+// Waits at most `wait` for `events` on `fd`. Nothing within the time is a time-out saying
+// `quiet`; readiness without `events` (POLLHUP, POLLERR or POLLNVAL alone) means the device is
+// gone; a failed poll, like the hang-up, is described by `what`.
+std::expected<void, SerialError> await_ready(int fd, short events, std::chrono::milliseconds wait,
+                                             std::string_view quiet, std::string_view what) {
+    const auto revents = posix::poll_for(fd, events, wait, what);
+    if (!revents) {
+        return failure_of(std::move(revents));
+    }
+    if (*revents == 0) {
+        return std::unexpected(timed_out(std::string(quiet)));
+    }
+    if ((*revents & events) == 0) {
+        return std::unexpected(disconnected(what));
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<TermiosPort>, SerialError> TermiosPort::open(const std::string& path,
@@ -89,16 +107,8 @@ std::expected<std::size_t, SerialError> TermiosPort::read_within(std::span<char>
     if (out.empty()) {
         return 0;
     }
-    const auto revents = posix::poll_for(fd_.get(), POLLIN, wait, "read failed");
-    if (!revents) {
-        return failure_of(std::move(revents));
-    }
-    if (*revents == 0) {
-        return std::unexpected(timed_out("no data within the read time-out"));
-    }
-    if ((*revents & POLLIN) == 0) {
-        // POLLHUP, POLLERR or POLLNVAL without data: the device is gone.
-        return std::unexpected(disconnected("read failed"));
+    if (auto ready = await_ready(fd_.get(), POLLIN, wait, "no data within the read time-out", "read failed"); !ready) {
+        return failure_of(std::move(ready));
     }
     for (;;) {
         const ssize_t got = ::read(fd_.get(), out.data(), out.size());
@@ -131,15 +141,9 @@ std::expected<void, SerialError> TermiosPort::write_all(std::string_view bytes) 
         if (written < 0 && errno != EAGAIN) {
             return std::unexpected(os_error(errno, "write failed"));
         }
-        const auto revents = posix::poll_for(fd_.get(), POLLOUT, WRITE_STALL_TIMEOUT, "write failed");
-        if (!revents) {
-            return failure_of(std::move(revents));
-        }
-        if (*revents == 0) {
-            return std::unexpected(timed_out("write stalled"));
-        }
-        if ((*revents & POLLOUT) == 0) {
-            return std::unexpected(disconnected("write failed"));
+        if (auto ready = await_ready(fd_.get(), POLLOUT, WRITE_STALL_TIMEOUT, "write stalled", "write failed");
+            !ready) {
+            return ready;
         }
     }
     return {};

@@ -6,6 +6,7 @@
 #include "link/query.hpp"
 #include "models/dravik_v3/parsers.hpp"
 #include "models/dravik_v3/settings_table.hpp"
+#include "models/model/read_table.hpp"
 #include "protocol/connect_steps.hpp"
 #include "protocol/reading_lines.hpp"
 #include "protocol/reply_chain.hpp"
@@ -32,19 +33,15 @@ constexpr shared::ReadingAxisRule READING_AXES{DRAVIK_V3_AXIS_COUNT, error_text:
 
 std::expected<model::Connected<DravikV3Protocol>, DeviceError> DravikV3Protocol::read_settings(SerialPort& port,
                                                                                                LineBuffer& buffer) {
-    // Values are stored by the query's position; the axis a reply names is not compared.
-    DravikV3Settings settings;
-    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
-    steps.read_rows(rows::DEVICE_SETTINGS, settings);
-    for (std::size_t axis = 0; axis < DRAVIK_V3_AXIS_COUNT; ++axis) {
-        steps.read_axis_rows(rows::AXIS_SETTINGS, axis, settings.per_axis_settings[axis]);
-    }
-    return and_then(std::move(steps).result(), [&] {
-        return transform(send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply),
-                         [&](DravikV3AxisStatus status) {
-                             return model::Connected<DravikV3Protocol>{settings, status};
-                         });
-    });
+    const auto nothing_more = [](auto&, std::size_t, DravikV3AxisSettings&) {};
+    return and_then(
+        model::read_table<DravikV3Settings>(port, buffer, rows::DEVICE_SETTINGS, rows::AXIS_SETTINGS, nothing_more),
+        [&](DravikV3Settings settings) {
+            return transform(send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply),
+                             [&](DravikV3AxisStatus status) {
+                                 return model::Connected<DravikV3Protocol>{std::move(settings), status};
+                             });
+        });
 }
 
 std::span<const shared::EchoForm> DravikV3Protocol::dropped_lines() {
@@ -81,23 +78,9 @@ shared::ClaimedReply<DravikV3Message> DravikV3Protocol::claimed_reply(std::strin
         status = reported;
         return Message{Message::AxisStatusUpdate{reported}};
     });
-    model::offer_device_rows<model::CachePolicy::Confirmations>(chain, rows::DEVICE_SETTINGS, settings);
-    model::offer_axis_rows<model::CachePolicy::Confirmations>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
+    model::offer_device_rows<CACHE>(chain, rows::DEVICE_SETTINGS, settings);
+    model::offer_axis_rows<CACHE>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
     return std::move(chain).claimed();
-}
-
-std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name,
-                                                                        SerialBaudRate baud_rate) {
-    return connect(std::move(port_name), baud_rate, system_port_opener());
-}
-
-std::expected<DravikV3Connection, ConnectError> DravikV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
-                                                                        const PortOpener& opener) {
-    return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
-        DravikV3Device device(std::move(opened));
-        const DravikV3Settings settings = device.settings();
-        return DravikV3Connection{std::move(device), settings};
-    });
 }
 
 }  // namespace qorv_hardware::devices::dravik_v3

@@ -20,6 +20,7 @@
 #include "link/line_buffer.hpp"
 #include "link/serial_port.hpp"
 #include "models/dravik_v3/protocol.hpp"
+#include "models/dravik_v3/settings_table.hpp"
 #include "models/dravik_v3/types.hpp"
 #include "models/model/device.hpp"
 #include "models/model/messages.hpp"
@@ -41,6 +42,7 @@ struct DravikV3Protocol {
     static constexpr std::size_t AXIS_COUNT = DRAVIK_V3_AXIS_COUNT;
     static constexpr shared::PacingRule PACING{};
     static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
+    static constexpr model::CachePolicy CACHE = model::CachePolicy::Confirmations;
 
     // Every setting, then the axis status; a multiplexer that does not answer the status query
     // does not connect.
@@ -60,36 +62,20 @@ struct DravikV3Protocol {
 
 struct DravikV3Connection;
 
-class DravikV3Device : public model::Device<DravikV3Protocol> {
+class DravikV3Device : public model::Device<DravikV3Protocol>,
+                       public model::Connects<DravikV3Device, DravikV3Connection> {
 public:
-    // Opens `port_name` with the system's serial ports.
-    [[nodiscard]] static std::expected<DravikV3Connection, ConnectError> connect(std::string port_name,
-                                                                                 SerialBaudRate baud_rate);
-    // The same with the port opened by `opener` (tests hand out in-memory ports or ptys).
-    [[nodiscard]] static std::expected<DravikV3Connection, ConnectError> connect(std::string port_name,
-                                                                                 SerialBaudRate baud_rate,
-                                                                                 const PortOpener& opener);
-
     [[nodiscard]] DravikV3Settings settings() const { return settings_; }
     [[nodiscard]] DravikV3AxisStatus last_axis_status() const { return state_; }
     [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
 
-    // Setters: each appends exactly one command line to the queue and does nothing else.
-    // The settings commands check the axis (0..2) and the multiplier's range beforehand.
+    // Setters: each appends exactly one command line to the queue and does nothing else. A
+    // settings row's setter is set<row> (model::Device); the factory default has no row. The
+    // settings commands check the axis (0..2) and the multiplier's range beforehand.
     void device_default();
-    void set_serial_echo(DravikV3SerialEchoMode mode);
-    void set_serial_output_mode(DravikV3SerialOutputMode mode);
-    void set_serial_delimiter_char(DravikV3SerialDelimiterMode mode);
-    void set_serial_record_marker(DravikV3SerialRecordMarkerMode mode);
-    void set_serial_terminator_char(DravikV3SerialTerminatorMode mode);
-    void set_units_reported(std::size_t axis, DravikV3UnitsReported units);
-    void set_scale_direction(std::size_t axis, DravikV3ScaleDirectionMode direction);
-    void set_long_scale_mode(std::size_t axis, DravikV3LongScaleUsage mode);
-    void set_linear_multiplier(std::size_t axis, double multiplier);
-    void set_display_resolution(std::size_t axis, DravikV3DisplayResolution resolution);
-    void set_encoder_sensitivity_mode(std::size_t axis, DravikV3EncoderSensitivityMode mode);
 
 private:
+    friend model::Connects<DravikV3Device, DravikV3Connection>;
     explicit DravikV3Device(model::Device<DravikV3Protocol> device) : Device(std::move(device)) {}
 };
 

@@ -36,9 +36,9 @@ shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_
     // The replies in the order the poll offers a line to them; the first that claims it decides.
     using M = KestoV3Message;
     shared::ReplyChain<M, M::TransmitterMessage> chain(line);
-    model::offer_device_rows<model::CachePolicy::Setters>(chain, rows::DEVICE_SETTINGS, settings);
+    model::offer_device_rows<CACHE>(chain, rows::DEVICE_SETTINGS, settings);
     chain.offer_as<M::TransmitterAssociationSet>(parse_association_mode_reply);
-    model::offer_axis_rows<model::CachePolicy::Setters>(chain, rows::SLOT_SETTINGS, settings.transmitters);
+    model::offer_axis_rows<CACHE>(chain, rows::SLOT_SETTINGS, settings.transmitters);
     chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
     return std::move(chain).claimed();
 }
@@ -109,22 +109,9 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transm
     return transform(std::move(steps).result(), [&list] { return list; });
 }
 
-std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate) {
-    return connect(std::move(port_name), baud_rate, system_port_opener());
-}
-
-std::expected<KestoV3Connection, ConnectError> KestoV3Device::connect(std::string port_name, SerialBaudRate baud_rate,
-                                                                      const PortOpener& opener) {
-    return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
-        KestoV3Device device(std::move(opened));
-        const KestoV3Settings settings = device.settings();
-        return KestoV3Connection{std::move(device), settings};
-    });
-}
-
-KestoV3TransmitterSettings* KestoV3Device::learned_transmitter(std::size_t slot) {
-    if (slot >= settings_.transmitters.size() || !settings_.transmitters[slot]) return nullptr;
-    return &*settings_.transmitters[slot];
+KestoV3TransmitterSettings* KestoV3Protocol::cached_axis(Settings& settings, std::size_t slot) {
+    if (slot >= settings.transmitters.size() || !settings.transmitters[slot]) return nullptr;
+    return &*settings.transmitters[slot];
 }
 
 }  // namespace qorv_hardware::devices::kesto_v3

@@ -28,6 +28,7 @@
 #include "link/line_buffer.hpp"
 #include "link/query.hpp"
 #include "link/serial_port.hpp"
+#include "models/kesto_v3/settings_table.hpp"
 #include "models/kesto_v3/types.hpp"
 #include "models/model/device.hpp"
 #include "models/model/messages.hpp"
@@ -87,6 +88,7 @@ struct KestoV3Protocol {
     static constexpr std::size_t AXIS_COUNT = KESTO_V3_TRANSMITTER_COUNT;
     static constexpr shared::PacingRule PACING = KESTO_V3_PACING;
     static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Quiet;
+    static constexpr model::CachePolicy CACHE = model::CachePolicy::Setters;
 
     // The device-wide settings, the transmitter list with each learned one's settings, then the
     // learning mode.
@@ -109,20 +111,14 @@ struct KestoV3Protocol {
     // Replies never change the cache: the setters store what they queue.
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
                                                                      State& state);
+    // The learned transmitter's record of `slot`, or null for an empty (or unknown) slot.
+    [[nodiscard]] static KestoV3TransmitterSettings* cached_axis(Settings& settings, std::size_t slot);
 };
 
 struct KestoV3Connection;
 
-class KestoV3Device : public model::Device<KestoV3Protocol> {
+class KestoV3Device : public model::Device<KestoV3Protocol>, public model::Connects<KestoV3Device, KestoV3Connection> {
 public:
-    // Opens `port_name` with the system's serial ports.
-    [[nodiscard]] static std::expected<KestoV3Connection, ConnectError> connect(std::string port_name,
-                                                                                SerialBaudRate baud_rate);
-    // The same with the port opened by `opener` (tests hand out in-memory ports or ptys).
-    [[nodiscard]] static std::expected<KestoV3Connection, ConnectError> connect(std::string port_name,
-                                                                                SerialBaudRate baud_rate,
-                                                                                const PortOpener& opener);
-
     [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
                                                                                                LineBuffer& buffer) {
         return KestoV3Protocol::query_transmitters(port, buffer);
@@ -133,24 +129,17 @@ public:
     [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return state_.association_mode; }
     [[nodiscard]] std::size_t command_countdown() const { return pacing_.polls_before_turn(); }
 
-    // Setters: store the value in the cached settings and queue its command line. The settings
-    // commands check beforehand that a slot is below 8, a channel below 16 and a delimiter below
-    // 128. A transmitter setter for a slot without a learned transmitter does nothing.
-    void set_output_mode(KestoV3OutputMode mode);
+    // Setters: a settings row's setter is set<row> (model::Device), which stores the value in
+    // the cached settings and queues its line; these two send their value in a form of their
+    // own. The settings commands check beforehand that a slot is below 8, a channel below 16 and
+    // a delimiter below 128. A transmitter setter for a slot without a learned transmitter does
+    // nothing.
     void set_delimiter_char(std::uint8_t delimiter);
-    void set_echo_mode(KestoV3EchoMode mode);
-    void set_record_marker_mode(KestoV3RecordMarkerMode mode);
-    void set_terminator_char(KestoV3TerminatorChar terminator);
     void set_rf_channel_selection(std::uint8_t channel);
-    void set_transmitter_units_reported(std::size_t slot, KestoV3UnitsReported units);
-    void set_transmitter_scale_direction(std::size_t slot, KestoV3ScaleDirectionMode direction);
-    void set_transmitter_long_scale_usage(std::size_t slot, KestoV3LongScaleUsageMode mode);
 
 private:
+    friend model::Connects<KestoV3Device, KestoV3Connection>;
     explicit KestoV3Device(model::Device<KestoV3Protocol> device) : Device(std::move(device)) {}
-
-    // The learned transmitter's record of `slot`, or null for an empty (or unknown) slot.
-    [[nodiscard]] KestoV3TransmitterSettings* learned_transmitter(std::size_t slot);
 };
 
 // What a successful connect gives: the device and a copy of the settings it read.

@@ -9,6 +9,7 @@
 #include "models/kesto_v4/parsers.hpp"
 #include "models/kesto_v4/setters.hpp"
 #include "models/kesto_v4/settings_table.hpp"
+#include "models/model/read_table.hpp"
 #include "protocol/connect_steps.hpp"
 #include "protocol/reading_lines.hpp"
 #include "protocol/reply_chain.hpp"
@@ -65,25 +66,23 @@ std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_ind
 
 std::expected<model::Connected<KestoV4Protocol>, DeviceError> KestoV4Protocol::read_settings(SerialPort& port,
                                                                                              LineBuffer& buffer) {
-    // Values are stored by the query's position; the axis a reply names is not compared.
-    KestoV4Settings settings;
-    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
-    steps.read_rows(rows::DEVICE_SETTINGS, settings);
-    for (std::size_t axis = 0; axis < AXIS_COUNT; ++axis) {
-        auto& axis_settings = settings.per_axis_settings[axis];
-        steps.read_axis_rows(rows::AXIS_SETTINGS, axis, axis_settings);
+    // Each axis's three keyboard delimiters come after its rows.
+    const auto keyboard_delimiters = [](auto& steps, std::size_t axis, KestoV4AxisSettings& axis_settings) {
         for (std::size_t index = 0; index < KEYBOARD_DELIMITER_COUNT && !steps.failed(); ++index) {
             KeyboardDelimiterReply reply;
             steps.read(keyboard_delimiter_query(axis, index), parse_keyboard_delimiter_reply, reply);
             if (!steps.failed()) axis_settings.keyboard_delimiters[index] = reply.delimiter;
         }
-    }
-    return and_then(std::move(steps).result(), [&]() -> std::expected<model::Connected<KestoV4Protocol>, DeviceError> {
-        // A receiver that does not answer the status query still connects, without a status.
-        auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
-        if (!status && !status.error().is_timeout()) return failure_of(std::move(status));
-        return model::Connected<KestoV4Protocol>{settings, status ? State{*status} : State{}};
-    });
+    };
+    return and_then(
+        model::read_table<KestoV4Settings>(port, buffer, rows::DEVICE_SETTINGS, rows::AXIS_SETTINGS,
+                                           keyboard_delimiters),
+        [&](KestoV4Settings settings) -> std::expected<model::Connected<KestoV4Protocol>, DeviceError> {
+            // A receiver that does not answer the status query still connects, without a status.
+            auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
+            if (!status && !status.error().is_timeout()) return failure_of(std::move(status));
+            return model::Connected<KestoV4Protocol>{std::move(settings), status ? State{*status} : State{}};
+        });
 }
 
 std::span<const shared::EchoForm> KestoV4Protocol::dropped_lines() {
@@ -119,28 +118,14 @@ shared::ClaimedReply<KestoV4Message> KestoV4Protocol::claimed_reply(std::string_
 
     // The parsers in the order they are offered the line.
     shared::ReplyChain<Message> chain(line);
-    model::offer_device_rows<model::CachePolicy::Confirmations>(chain, rows::DEVICE_SETTINGS, settings);
-    model::offer_axis_rows<model::CachePolicy::Confirmations>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
+    model::offer_device_rows<CACHE>(chain, rows::DEVICE_SETTINGS, settings);
+    model::offer_axis_rows<CACHE>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
     chain.offer(parse_keyboard_delimiter_reply, [&](KeyboardDelimiterReply reply) {
         auto& delimiters = settings.per_axis_settings[reply.axis].keyboard_delimiters;
         delimiters[reply.delimiter_index] = reply.delimiter;
         return shared::axis_message<Message>(reply.axis, KestoV4AxisMessage::KeyboardDelimitersSet{delimiters});
     });
     return std::move(chain).claimed();
-}
-
-std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name, SerialBaudRate baud_rate) {
-    return connect(std::move(port_name), baud_rate, system_port_opener());
-}
-
-std::expected<KestoV4Connection, ConnectError> KestoV4Device::connect(std::string port_name, SerialBaudRate baud_rate,
-                                                                      const PortOpener& opener) {
-    return transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
-        KestoV4Device device(std::move(opened));
-        const KestoV4Settings settings = device.settings();
-        const std::optional<KestoV4AxisStatus> status = device.last_axis_status();
-        return KestoV4Connection{std::move(device), settings, status};
-    });
 }
 
 }  // namespace qorv_hardware::devices::kesto_v4

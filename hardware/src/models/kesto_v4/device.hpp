@@ -20,6 +20,7 @@
 #include "link/errors.hpp"
 #include "link/line_buffer.hpp"
 #include "link/serial_port.hpp"
+#include "models/kesto_v4/settings_table.hpp"
 #include "models/kesto_v4/types.hpp"
 #include "models/model/device.hpp"
 #include "models/model/messages.hpp"
@@ -46,6 +47,7 @@ struct KestoV4Protocol {
     static constexpr std::size_t AXIS_COUNT = KESTO_V4_AXIS_COUNT;
     static constexpr shared::PacingRule PACING{};
     static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
+    static constexpr model::CachePolicy CACHE = model::CachePolicy::Confirmations;
 
     [[nodiscard]] static std::expected<model::Connected<KestoV4Protocol>, DeviceError> read_settings(
         SerialPort& port, LineBuffer& buffer);
@@ -64,39 +66,21 @@ struct KestoV4Protocol {
 
 struct KestoV4Connection;
 
-class KestoV4Device : public model::Device<KestoV4Protocol> {
+class KestoV4Device : public model::Device<KestoV4Protocol>, public model::Connects<KestoV4Device, KestoV4Connection> {
 public:
-    // Opens `port_name` with the system's serial ports.
-    [[nodiscard]] static std::expected<KestoV4Connection, ConnectError> connect(std::string port_name,
-                                                                                SerialBaudRate baud_rate);
-    // The same with the port opened by `opener` (tests hand out in-memory ports or ptys).
-    [[nodiscard]] static std::expected<KestoV4Connection, ConnectError> connect(std::string port_name,
-                                                                                SerialBaudRate baud_rate,
-                                                                                const PortOpener& opener);
-
     [[nodiscard]] KestoV4Settings settings() const { return settings_; }
     [[nodiscard]] const std::optional<KestoV4AxisStatus>& last_axis_status() const { return state_; }
     [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
 
-    // Setters: each appends exactly one command line to the queue and does nothing else.
-    // The settings commands check the axis (0..7) and the multiplier's range beforehand.
+    // Setters: each appends exactly one command line to the queue and does nothing else. A
+    // settings row's setter is set<row> (model::Device); these two have no row. The settings
+    // commands check the axis (0..7) and the multiplier's range beforehand.
     void device_default();
-    void set_serial_echo(KestoV4SerialEchoMode mode);
-    void set_serial_output_mode(KestoV4SerialOutputMode mode);
-    void set_keyboard_output_mode(KestoV4KeyboardOutputMode mode);
-    void set_serial_delimiter_char(KestoV4SerialDelimiterMode mode);
-    void set_serial_record_marker(KestoV4SerialRecordMarkerMode mode);
-    void set_serial_terminator_char(KestoV4SerialTerminatorMode mode);
-    void set_units_reported(std::size_t axis, KestoV4UnitsReported units);
-    void set_scale_direction(std::size_t axis, KestoV4ScaleDirectionMode direction);
-    void set_long_scale_mode(std::size_t axis, KestoV4LongScaleUsage mode);
-    void set_output_ports(std::size_t axis, KestoV4OutputPorts ports);
-    void set_linear_multiplier(std::size_t axis, double multiplier);
-    void set_display_resolution(std::size_t axis, KestoV4DisplayResolution resolution);
     // Delimiter index 1 and 2 choose the receiver's delimiters 2 and 3; any other index its first.
     void set_keyboard_delimiter(std::size_t axis, std::uint64_t delimiter_index, KestoV4KeyboardDelimiter delimiter);
 
 private:
+    friend model::Connects<KestoV4Device, KestoV4Connection>;
     explicit KestoV4Device(model::Device<KestoV4Protocol> device) : Device(std::move(device)) {}
 };
 

@@ -15,18 +15,21 @@
 // A protocol record `P` gives:
 //   types      Settings, Message, State (what the poll keeps besides the settings)
 //   constants  MODEL, BANNER, LINE_ENDS, WAIT (the reply wait, its terminator included),
-//              AXIS_COUNT (reading requests queued at connect), PACING, READ_ERRORS
+//              AXIS_COUNT (reading requests queued at connect), PACING, READ_ERRORS, and for
+//              the row setters CACHE (with the setters policy also cached_axis(settings, axis))
 //   functions  read_settings(port, buffer) -> expected<Connected<P>, DeviceError>
 //              status_query_allowed(state), dropped_lines(), strip_glued_echo(line),
 //              terminator_index(settings), reading(line, settings),
 //              claimed_reply(line, settings, state)
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "link/baud_rate.hpp"
@@ -36,6 +39,7 @@
 #include "link/line_buffer.hpp"
 #include "link/serial_port.hpp"
 #include "models/model/messages.hpp"
+#include "models/model/setting_rows.hpp"
 #include "protocol/connect_steps.hpp"
 #include "protocol/echo_rules.hpp"
 #include "protocol/poll_step.hpp"
@@ -96,6 +100,41 @@ public:
     // Writes the lines still queued, then closes the port. Also done by the destructor.
     void close() { link_.close(); }
 
+    // The setter line of `Row`, a row of the record's settings table, ending as the record's
+    // replies do: "<letters> <digit>" for a device-wide row.
+    template <const auto& Row, class Value = RowValue<Row>>
+    requires(!is_axis_row<std::remove_cvref_t<decltype(Row)>>) [[nodiscard]] static std::string
+        setter_line(Value value) {
+        return shared::setting_line(Row.setter, value, P::WAIT.terminator);
+    }
+
+    // "<letters> <axis + 1> <value>" for a per-axis row.
+    template <const auto& Row, class Value = RowValue<Row>>
+    requires(is_axis_row<std::remove_cvref_t<decltype(Row)>>) [[nodiscard]] static std::string
+        setter_line(std::size_t axis, Value value) {
+        return shared::setting_line(Row.setter, axis, value, P::WAIT.terminator);
+    }
+
+    // The setter of a device-wide row: its line onto the queue. Under the setters cache policy
+    // the value is stored first.
+    template <const auto& Row, class Value = RowValue<Row>>
+    requires(!is_axis_row<std::remove_cvref_t<decltype(Row)>>) void set(Value value) {
+        if constexpr (P::CACHE == CachePolicy::Setters) settings_.*(Row.field) = value;
+        queue(setter_line<Row, Value>(value));
+    }
+
+    // The setter of a per-axis row. Under the setters cache policy an axis the record keeps no
+    // settings for (an empty slot) gets neither the value nor a line.
+    template <const auto& Row, class Value = RowValue<Row>>
+    requires(is_axis_row<std::remove_cvref_t<decltype(Row)>>) void set(std::size_t axis, Value value) {
+        if constexpr (P::CACHE == CachePolicy::Setters) {
+            auto* cached = P::cached_axis(settings_, axis);
+            if (cached == nullptr) return;
+            (*cached).*(Row.field) = value;
+        }
+        queue(setter_line<Row, Value>(axis, value));
+    }
+
 protected:
     Device(DeviceLink link, Connected<P> read)
         : link_(std::move(link)), settings_(std::move(read.settings)), state_(std::move(read.state)) {}
@@ -119,6 +158,37 @@ private:
             trim_end_blanks(from_first), P::terminator_index(settings_),
             [this](std::string_view reading_line) { return P::reading(reading_line, settings_); },
             [this](std::string_view trimmed) { return P::claimed_reply(trimmed, settings_, state_); });
+    }
+};
+
+// The connect of a model's device class `Self` (derived from Device<P>, and a friend of this):
+// opens through Device<P>::open and gives the device with copies of what it read, as
+// `Connection{device, settings, state}`, or `Connection{device, settings}` for a record that
+// keeps no copy of the state.
+template <class Self, class Connection>
+class Connects {
+public:
+    // Opens `port_name` with the system's serial ports.
+    [[nodiscard]] static std::expected<Connection, ConnectError> connect(std::string port_name,
+                                                                         SerialBaudRate baud_rate) {
+        return connect(std::move(port_name), baud_rate, system_port_opener());
+    }
+
+    // The same with the port opened by `opener` (tests hand out in-memory ports or ptys).
+    [[nodiscard]] static std::expected<Connection, ConnectError> connect(std::string port_name,
+                                                                         SerialBaudRate baud_rate,
+                                                                         const PortOpener& opener) {
+        using Opened = Device<typename Self::Protocol>;
+        return transform(Opened::open(port_name, baud_rate, opener), [](Opened opened) {
+            Self device(std::move(opened));
+            auto settings = device.settings_;
+            auto state = device.state_;
+            if constexpr (requires { Connection{std::move(device), std::move(settings), std::move(state)}; }) {
+                return Connection{std::move(device), std::move(settings), std::move(state)};
+            } else {
+                return Connection{std::move(device), std::move(settings)};
+            }
+        });
     }
 };
 

@@ -54,6 +54,22 @@ constexpr AxisSetting<Confirms, Parser, Field> axis_setting(std::string_view let
     return {letters, parser, field, setter};
 }
 
+template <class Row>
+inline constexpr bool is_axis_row = false;
+template <class Confirms, class Parser, class Field>
+inline constexpr bool is_axis_row<AxisSetting<Confirms, Parser, Field>> = true;
+
+template <class Field>
+struct field_value;
+template <class Owner, class Value>
+struct field_value<Value Owner::*> {
+    using type = Value;
+};
+
+// The value a row's setter takes: the type of the settings member it goes to.
+template <const auto& Row>
+using RowValue = typename field_value<decltype(Row.field)>::type;
+
 // Who changes a model's cached settings: its confirmations (the poll stores what a reply says),
 // or its setters (the value is stored when it is queued; replies only become messages).
 enum class CachePolicy : std::uint8_t { Confirmations, Setters };
