@@ -185,7 +185,9 @@ struct KestoV3Rig {
     }
 
     // Echo off: the setter that queues it, the line it queues and the message that confirms it.
-    static void queue_echo_off(Device& d) { d.template set<devices::kesto_v3::rows::ECHO>(devices::kesto_v3::KestoV3EchoMode::Disabled); }
+    static void queue_echo_off(Device& d) {
+        d.template set<devices::kesto_v3::rows::ECHO>(devices::kesto_v3::KestoV3EchoMode::Disabled);
+    }
     static constexpr std::string_view ECHO_OFF_LINE = "E 0\r";
     static Message echo_off_confirmed() {
         return Message{Message::EchoSet{devices::kesto_v3::KestoV3EchoMode::Disabled}};
@@ -247,7 +249,9 @@ struct KestoV4Rig : CountedIdlePolls<10> {
     static std::vector<SetterRow<Device, Settings>> closing_rows();
     static ConfirmationsRow<Simulated, Device, Settings> confirmations_row();
 
-    static void queue_echo_off(Device& d) { d.template set<devices::kesto_v4::rows::SERIAL_ECHO>(devices::kesto_v4::KestoV4SerialEchoMode::Disabled); }
+    static void queue_echo_off(Device& d) {
+        d.template set<devices::kesto_v4::rows::SERIAL_ECHO>(devices::kesto_v4::KestoV4SerialEchoMode::Disabled);
+    }
     static constexpr std::string_view ECHO_OFF_LINE = "E 0\n";
     static Message echo_off_confirmed() {
         return Message{Message::SerialEchoModeSet{devices::kesto_v4::KestoV4SerialEchoMode::Disabled}};
@@ -310,7 +314,9 @@ struct DravikV3Rig : CountedIdlePolls<10> {
     static std::vector<SetterRow<Device, Settings>> closing_rows();
     static ConfirmationsRow<Simulated, Device, Settings> confirmations_row();
 
-    static void queue_echo_off(Device& d) { d.template set<devices::dravik_v3::rows::SERIAL_ECHO>(devices::dravik_v3::DravikV3SerialEchoMode::Disabled); }
+    static void queue_echo_off(Device& d) {
+        d.template set<devices::dravik_v3::rows::SERIAL_ECHO>(devices::dravik_v3::DravikV3SerialEchoMode::Disabled);
+    }
     static constexpr std::string_view ECHO_OFF_LINE = "E 0\n";
     static Message echo_off_confirmed() {
         return Message{Message::SerialEchoModeSet{devices::dravik_v3::DravikV3SerialEchoMode::Disabled}};
