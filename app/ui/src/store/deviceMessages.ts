@@ -19,14 +19,9 @@ import { deviceSchema } from "@/deviceSchema";
 import {
   useDeviceStore,
   type ConnectedDeviceView,
-  type DravikV3AxisFlags,
-  type DravikV3AxisPending,
-  type DravikV3SettingsPending,
+  type DeviceType,
   type KestoV3SettingsPending,
   type KestoV3TransmitterPending,
-  type KestoV4AxisFlags,
-  type KestoV4AxisPending,
-  type KestoV4SettingsPending,
 } from "./deviceStore";
 
 // Every reducer here is pure: it changes none of its inputs and returns new objects only for
@@ -125,46 +120,94 @@ function bit(mask: number, index: number): boolean {
   return ((mask >> index) & 1) === 1;
 }
 
-export function reduceDravikV3AxisMessage(
-  message: DravikV3AxisMessage,
-  settings: DravikV3AxisSettings,
-  settingsPending: DravikV3AxisPending,
-): Reduced<DravikV3AxisSettings, DravikV3AxisPending> {
-  return confirm(SCHEMA.dravikV3.entry.messages, "Unsupported message type: ", message, settings, settingsPending);
+type Rows = Readonly<Record<string, Confirmation>>;
+type Untyped = Readonly<Record<string, unknown>> & { type: string };
+
+// What the Dravik V3 and the Kesto V4 differ in for their one reducer: the schema's rows, the text
+// of a tag the schema does not list, and which of the model's messages goes to one axis or sets
+// every axis's flags (each undefined for any other message). A reading is the same in both.
+interface AxisModel<M, S, P, A, L extends keyof S & keyof P> {
+  schema: {
+    readonly list: L;
+    readonly device: { readonly messages: Rows };
+    readonly entry: { readonly messages: Rows };
+  };
+  unknownTypeText: string;
+  axisMessage: (message: M) => { axis: number; message: Untyped } | undefined;
+  statuses: (message: M, axisStatuses: A[]) => A[] | undefined;
 }
 
-export function reduceDravikV3Message(
-  message: DravikV3Message,
-  settings: DravikV3Settings,
-  settingsPending: DravikV3SettingsPending,
-  axisStatuses: DravikV3AxisFlags[],
-): ReducedWithAxes<DravikV3Settings, DravikV3SettingsPending, DravikV3AxisFlags> {
-  switch (message.type) {
-    case "dravikV3AxisMessage":
-      return {
-        ...reduceListEntry(settings, settingsPending, SCHEMA.dravikV3.list, message.axis, (entry, entryPending) =>
-          reduceDravikV3AxisMessage(message.message, entry, entryPending),
-        ),
-        axisStatuses,
-      };
-    case "axisReading":
-      return { settings, settingsPending, axisStatuses: markReported(axisStatuses, message.axis) };
-    case "axisStatusUpdate": {
-      // Bit i is axis i; bits above the three axes are ignored.
-      const status = message.axis_status;
-      return {
-        settings,
-        settingsPending,
-        axisStatuses: axisStatuses.map((flags, axis) => ({ ...flags, connected: bit(status, axis) })),
-      };
-    }
-    default:
-      return {
-        ...confirm(SCHEMA.dravikV3.device.messages, "Unsupported message type: ", message, settings, settingsPending),
-        axisStatuses,
-      };
+type AxisModelMessage = DravikV3Message | KestoV4Message;
+type ViewOf<T extends DeviceType> = Extract<ConnectedDeviceView, { type: T }>;
+type AxisModelOf<T extends "dravikV3" | "kestoV4"> = AxisModel<
+  Extract<DeviceMessage, { deviceType: T }>,
+  ViewOf<T>["settings"],
+  ViewOf<T>["settingsPending"],
+  ViewOf<T>["axisStatuses"][number],
+  "perAxisSettings"
+>;
+
+function reduceAxisModelMessage<
+  M extends AxisModelMessage,
+  S,
+  P,
+  A extends { reported: boolean },
+  L extends keyof S & keyof P,
+>(
+  model: AxisModel<M, S, P, A, L>,
+  message: M,
+  settings: S,
+  settingsPending: P,
+  axisStatuses: A[],
+): ReducedWithAxes<S, P, A> {
+  const forAxis = model.axisMessage(message);
+  if (forAxis) {
+    const { axis, message: entryMessage } = forAxis;
+    return {
+      ...reduceListEntry(settings, settingsPending, model.schema.list, axis, (entry, entryPending) =>
+        confirm(model.schema.entry.messages, model.unknownTypeText, entryMessage, entry, entryPending),
+      ),
+      axisStatuses,
+    };
   }
+  if (message.type === "axisReading") {
+    return { settings, settingsPending, axisStatuses: markReported(axisStatuses, message.axis) };
+  }
+  const statuses = model.statuses(message, axisStatuses);
+  if (statuses) return { settings, settingsPending, axisStatuses: statuses };
+  return {
+    ...confirm(model.schema.device.messages, model.unknownTypeText, message, settings, settingsPending),
+    axisStatuses,
+  };
 }
+
+const DRAVIK_V3: AxisModelOf<"dravikV3"> = {
+  schema: SCHEMA.dravikV3,
+  unknownTypeText: "Unsupported message type: ",
+  axisMessage: (message) => (message.type === "dravikV3AxisMessage" ? message : undefined),
+  // Bit i is axis i; bits above the three axes are ignored.
+  statuses: (message, axisStatuses) =>
+    message.type === "axisStatusUpdate"
+      ? axisStatuses.map((flags, axis) => ({ ...flags, connected: bit(message.axis_status, axis) }))
+      : undefined,
+};
+
+const KESTO_V4: AxisModelOf<"kestoV4"> = {
+  schema: SCHEMA.kestoV4,
+  unknownTypeText: "Unhandled message ",
+  axisMessage: (message) => (message.type === "kestoV4AxisMessage" ? message : undefined),
+  // Every axis anew from bit i of the three masks; only the reported flag is kept.
+  statuses: (message, axisStatuses) => {
+    if (message.type !== "axisStatusUpdated") return undefined;
+    const { connectedByte, lowBatteryByte, okByte } = message.axis_status;
+    return axisStatuses.map((flags, axis) => ({
+      reported: flags.reported,
+      connected: bit(connectedByte, axis),
+      ok: bit(okByte, axis),
+      lowBattery: bit(lowBatteryByte, axis),
+    }));
+  },
+};
 
 export function reduceKestoV3TransmitterMessage(
   message: KestoV3TransmitterMessage,
@@ -189,62 +232,16 @@ export function reduceKestoV3Message(
   return confirm(SCHEMA.kestoV3.device.messages, "Unhandled message: ", message, settings, settingsPending);
 }
 
-export function reduceKestoV4AxisMessage(
-  message: KestoV4AxisMessage,
-  settings: KestoV4AxisSettings,
-  settingsPending: KestoV4AxisPending,
-): Reduced<KestoV4AxisSettings, KestoV4AxisPending> {
-  return confirm(SCHEMA.kestoV4.entry.messages, "Unhandled message ", message, settings, settingsPending);
-}
-
-export function reduceKestoV4Message(
-  message: KestoV4Message,
-  settings: KestoV4Settings,
-  settingsPending: KestoV4SettingsPending,
-  axisStatuses: KestoV4AxisFlags[],
-): ReducedWithAxes<KestoV4Settings, KestoV4SettingsPending, KestoV4AxisFlags> {
-  switch (message.type) {
-    case "kestoV4AxisMessage":
-      return {
-        ...reduceListEntry(settings, settingsPending, SCHEMA.kestoV4.list, message.axis, (entry, entryPending) =>
-          reduceKestoV4AxisMessage(message.message, entry, entryPending),
-        ),
-        axisStatuses,
-      };
-    case "axisReading":
-      return { settings, settingsPending, axisStatuses: markReported(axisStatuses, message.axis) };
-    case "axisStatusUpdated": {
-      // Every axis anew from bit i of the three masks; only the reported flag is kept.
-      const { connectedByte, lowBatteryByte, okByte } = message.axis_status;
-      return {
-        settings,
-        settingsPending,
-        axisStatuses: axisStatuses.map((flags, axis) => ({
-          reported: flags.reported,
-          connected: bit(connectedByte, axis),
-          ok: bit(okByte, axis),
-          lowBattery: bit(lowBatteryByte, axis),
-        })),
-      };
-    }
-    default:
-      return {
-        ...confirm(SCHEMA.kestoV4.device.messages, "Unhandled message ", message, settings, settingsPending),
-        axisStatuses,
-      };
-  }
-}
-
 // The view with the model reducer's results; the same view when the message changed nothing or
 // belongs to another model.
 function reduceView(view: ConnectedDeviceView, message: DeviceMessage): ConnectedDeviceView {
   let next: Partial<ConnectedDeviceView>;
   if (view.type === "dravikV3" && message.deviceType === "dravikV3") {
-    next = reduceDravikV3Message(message, view.settings, view.settingsPending, view.axisStatuses);
+    next = reduceAxisModelMessage(DRAVIK_V3, message, view.settings, view.settingsPending, view.axisStatuses);
   } else if (view.type === "kestoV3" && message.deviceType === "kestoV3") {
     next = reduceKestoV3Message(message, view.settings, view.settingsPending);
   } else if (view.type === "kestoV4" && message.deviceType === "kestoV4") {
-    next = reduceKestoV4Message(message, view.settings, view.settingsPending, view.axisStatuses);
+    next = reduceAxisModelMessage(KESTO_V4, message, view.settings, view.settingsPending, view.axisStatuses);
   } else {
     return view;
   }
