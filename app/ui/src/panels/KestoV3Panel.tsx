@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useState, type ComponentProps } from "react";
 import { commandBindings, type KestoV3Settings } from "@/bindings";
 import { useDeviceStore } from "@/store/deviceStore";
 import { PresetsCard } from "./shared/PresetsCard";
@@ -8,7 +8,14 @@ import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/c
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
 import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
 import { raised, raisedIn, updatePendingOf } from "./shared/pending";
-import { DeviceSelects, deviceSettingRows, sendLogged, TargetSelect, targetSettingRows } from "./shared/rows";
+import {
+  DeviceSelects,
+  deviceSettingRows,
+  sendLogged,
+  TargetSelect,
+  targetSettingRows,
+  type DeviceSettingRow,
+} from "./shared/rows";
 import { TabStrip, type TabKey, type TabSpec } from "./shared/TabStrip";
 import { indices } from "./shared/targets";
 
@@ -76,6 +83,23 @@ export async function sendNumberSetting(value: number, binding: (value: number) 
   await sendLogged(() => binding(value));
 }
 
+type ByteFieldProps = Omit<ComponentProps<typeof NumberField>, "format" | "parse" | "min" | "onSend"> & {
+  send: (value: number) => Promise<unknown>;
+};
+
+// A byte setting of the serial card: an integer from 0 up, sent as typed, its failure logged.
+function ByteField({ send, ...field }: ByteFieldProps) {
+  return (
+    <NumberField
+      {...field}
+      format={formatInteger}
+      parse={parseInteger}
+      min="0"
+      onSend={(value) => void sendNumberSetting(value, send)}
+    />
+  );
+}
+
 export function KestoV3Panel() {
   const device = useDeviceStore((state) => state.connectedDevice);
   const [tab, setTab] = useState<TabKey>("all");
@@ -85,6 +109,9 @@ export function KestoV3Panel() {
   const { settings, settingsPending } = device;
   const learned = learnedSlots(settings);
   const raiseDevice = (key: string) => updatePendingOf("kestoV3", raised(key as keyof typeof settingsPending));
+  const selects = (rows: readonly DeviceSettingRow[]) => (
+    <DeviceSelects rows={rows} settings={settings} pending={settingsPending} raise={raiseDevice} />
+  );
   const flags = settingsPending.transmitters;
   const raiseSlot = (slot: number, key: string) =>
     updatePendingOf("kestoV3", raisedIn("transmitters", slot, key as keyof (typeof flags)[number]));
@@ -108,40 +135,24 @@ export function KestoV3Panel() {
       <SettingsCard title="Serial Communication">
         <SettingsGrid>
           <div className="flex flex-col">
-            <DeviceSelects
-              rows={ROWS_BEFORE_DELIMITER}
-              settings={settings}
-              pending={settingsPending}
-              raise={raiseDevice}
-            />
-            <NumberField
+            {selects(ROWS_BEFORE_DELIMITER)}
+            <ByteField
               id="delimiter"
               label="Delimiter (ASCII Code)"
               labelClassName="w-52"
               value={settings.delimiterChar}
-              format={formatInteger}
-              parse={parseInteger}
-              min="0"
               max="127"
               inputClassName="w-52"
               hint={<p className="w-52 text-xs text-gray-500">9 = Tab, 32 = Space, 44 = Comma</p>}
-              onSend={(code) => void sendNumberSetting(code, commandBindings.kestoV3SetDelimiterChar)}
+              send={commandBindings.kestoV3SetDelimiterChar}
             />
-            <DeviceSelects
-              rows={ROWS_AFTER_DELIMITER}
-              settings={settings}
-              pending={settingsPending}
-              raise={raiseDevice}
-            />
-            <NumberField
+            {selects(ROWS_AFTER_DELIMITER)}
+            <ByteField
               id="rfChannel"
               label="RF Channel"
               value={settings.rfChannelSelection}
-              format={formatInteger}
-              parse={parseInteger}
-              min="0"
               max="15"
-              onSend={(channel) => void sendNumberSetting(channel, commandBindings.kestoV3SetRfChannelSelection)}
+              send={commandBindings.kestoV3SetRfChannelSelection}
             />
           </div>
         </SettingsGrid>
