@@ -1,6 +1,6 @@
 import { TriangleAlertIcon, UnplugIcon } from "lucide-react";
 import { commandBindings, type DravikV3Settings } from "@/bindings";
-import { useDeviceStore, type DravikV3AxisFlags } from "@/store/deviceStore";
+import type { DravikV3AxisFlags } from "@/store/deviceStore";
 import { DRAVIK_V3_PRESETS } from "./shared/presets";
 import type { ChoiceTable } from "@/lib/choices";
 import { deviceSchema } from "@/deviceSchema";
@@ -15,7 +15,7 @@ import {
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
 import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabSpec } from "./shared/TabStrip";
-import { AxisPanelBody, type AxisPanelModel } from "./shared/AxisPanelBody";
+import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 type Settings = DravikV3Settings;
 type AxisSettings = Settings["perAxisSettings"][number];
@@ -92,9 +92,5 @@ const MODEL: AxisPanelModel<DravikV3AxisFlags> = {
 };
 
 export function DravikV3Panel() {
-  const device = useDeviceStore((state) => state.connectedDevice);
-  if (device?.type !== "dravikV3" || !device.settings || !device.settingsPending || !device.axisStatuses) {
-    return null;
-  }
-  return <AxisPanelBody model={MODEL} device={device} />;
+  return <AxisPanel type="dravikV3" model={MODEL} />;
 }

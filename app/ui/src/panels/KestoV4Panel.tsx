@@ -1,7 +1,7 @@
 import { BatteryLowIcon, CircleAlertIcon, TriangleAlertIcon, WifiOffIcon } from "lucide-react";
 import { commandBindings, type KestoV4Settings } from "@/bindings";
 import { cn } from "@/lib/utils";
-import { useDeviceStore, type KestoV4AxisFlags } from "@/store/deviceStore";
+import type { KestoV4AxisFlags } from "@/store/deviceStore";
 import { KESTO_V4_PRESETS } from "./shared/presets";
 import { sendSetting } from "./shared/settingCall";
 import { Spinner } from "@/components/Spinner";
@@ -20,7 +20,7 @@ import {
 import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
 import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
-import { AxisPanelBody, type AxisPanelModel } from "./shared/AxisPanelBody";
+import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 type Settings = KestoV4Settings;
 type AxisSettings = Settings["perAxisSettings"][number];
@@ -197,17 +197,17 @@ const MODEL: AxisPanelModel<KestoV4AxisFlags> = {
 };
 
 export function KestoV4Panel() {
-  const device = useDeviceStore((state) => state.connectedDevice);
-  if (device?.type !== "kestoV4" || !device.settings || !device.settingsPending || !device.axisStatuses) {
-    return null;
-  }
-  const { settings, settingsPending } = device;
-  const footer = (tab: TabKey) => (
-    <KeyboardDelimiters
-      tab={tab}
-      axes={settings.perAxisSettings}
-      pending={tab !== "all" && settingsPending.perAxisSettings[tab]?.keyboardDelimiters === true}
+  return (
+    <AxisPanel
+      type="kestoV4"
+      model={MODEL}
+      footer={(tab, { settings, settingsPending }) => (
+        <KeyboardDelimiters
+          tab={tab}
+          axes={settings.perAxisSettings}
+          pending={tab !== "all" && settingsPending.perAxisSettings[tab]?.keyboardDelimiters === true}
+        />
+      )}
     />
   );
-  return <AxisPanelBody model={{ ...MODEL, footer }} device={device} />;
 }

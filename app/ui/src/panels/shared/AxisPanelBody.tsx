@@ -7,6 +7,12 @@ import { formatMultiplier, NumberField, parseDecimal } from "./NumberField";
 import { DeviceSelects, sendLogged, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";
 import { TabStrip, type TabKey, type TabSpec } from "./TabStrip";
 import { indices, reportedGate, shownValue } from "./targets";
+import {
+  useDeviceStore,
+  type ConnectedDeviceView,
+  type DravikV3DeviceView,
+  type KestoV4DeviceView,
+} from "@/store/deviceStore";
 
 // What the Kesto V4 and Dravik V3 panels differ in: texts, counts, the look of their tabs, and
 // how a multiplier reaches the axes.
@@ -136,4 +142,30 @@ export function AxisPanelBody<Status extends { reported: boolean }>({ model, dev
       </TargetsCard>
     </PanelColumn>
   );
+}
+type AxisViews = { dravikV3: DravikV3DeviceView; kestoV4: KestoV4DeviceView };
+type AxisModelType = keyof AxisViews;
+type StatusOf<T extends AxisModelType> = AxisViews[T]["axisStatuses"][number];
+
+function isShown<T extends AxisModelType>(device: ConnectedDeviceView | null, type: T): device is AxisViews[T] {
+  return device?.type === type;
+}
+
+// An axis model's panel: nothing unless the shown device is of the model `type` and has its
+// settings, its flags and its axis flags. `footer` goes below the per-axis grid.
+export function AxisPanel<T extends AxisModelType>({
+  type,
+  model,
+  footer,
+}: {
+  type: T;
+  model: AxisPanelModel<StatusOf<T>>;
+  footer?: (tab: TabKey, device: AxisViews[T]) => ReactNode;
+}) {
+  const device = useDeviceStore((state) => state.connectedDevice);
+  if (!isShown(device, type) || !device.settings || !device.settingsPending || !device.axisStatuses) {
+    return null;
+  }
+  const shown = footer ? { ...model, footer: (tab: TabKey) => footer(tab, device) } : model;
+  return <AxisPanelBody model={shown} device={device} />;
 }
