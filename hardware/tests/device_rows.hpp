@@ -17,6 +17,21 @@ inline std::string factory_default_line(std::string_view end) {
     return std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + std::string(end);
 }
 
+// A model's own connect failures behind two that any model meets alike: a port that never
+// answers is no device of ours, and a port whose writes fail gives the write's error. (The Kesto
+// V3's rows all learn a transmitter first, so it writes its own.)
+template <class Simulated>
+std::vector<ConnectFailureRow<Simulated>> behind_port_failures(std::vector<ConnectFailureRow<Simulated>> own) {
+    using Row = ConnectFailureRow<Simulated>;
+    std::vector<Row> rows{
+        {"silent port", [](Simulated&, InMemoryPort& port) { port.set_responder({}); }, Row::Outcome::NotRecognized},
+        {"writes fail", [](Simulated&, InMemoryPort& port) { port.fail_all_writes(unplugged_error()); },
+         Row::Outcome::CommunicationFailed, devices::DeviceError::io(unplugged_error())},
+    };
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
+
 }  // namespace rows
 
 // ---- Kesto V3 ------------------------------------------------------------------------------
@@ -119,16 +134,13 @@ inline std::vector<ConnectFailureRow<KestoV4Rig::Simulated>> KestoV4Rig::connect
     using namespace devices;
     using Row = ConnectFailureRow<Simulated>;
     using enum Row::Outcome;
-    return {
-        {"silent port", [](Simulated&, InMemoryPort& port) { port.set_responder({}); }, NotRecognized},
+    return rows::behind_port_failures<Simulated>({
         {"banner without a version",
          [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver "}); }, NotRecognized},
         {"another device's banner", [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Dravik 3 2.1"}); },
          NotRecognized},
         {"version not UTF-8", [](Simulated& r, InMemoryPort&) { r.override_reply("v", {"Tarvexon RF Receiver \xff"}); },
          CommunicationFailed},
-        {"writes fail", [](Simulated&, InMemoryPort& port) { port.fail_all_writes(unplugged_error()); },
-         CommunicationFailed, DeviceError::io(unplugged_error())},
         {"echo query unanswered", [](Simulated& r, InMemoryPort&) { r.override_reply("e", {}); }, CommunicationFailed},
         {"echo reply malformed", [](Simulated& r, InMemoryPort&) { r.override_reply("e", {"Echo Mode = maybe."}); },
          CommunicationFailed, DeviceError::parse("Invalid Echo mode")},
@@ -141,7 +153,7 @@ inline std::vector<ConnectFailureRow<KestoV4Rig::Simulated>> KestoV4Rig::connect
          CommunicationFailed, DeviceError::parse("Invalid linear multiplier")},
         {"status malformed", [](Simulated& r, InMemoryPort&) { r.override_reply("stat", {"Axis Status: zz"}); },
          CommunicationFailed, DeviceError::parse("Status OK byte not valid hex")},
-    };
+    });
 }
 
 inline std::vector<IdleRow<KestoV4Rig::Simulated, KestoV4Rig::Device>> KestoV4Rig::idle_rows() {
@@ -243,16 +255,13 @@ inline std::vector<ConnectFailureRow<DravikV3Rig::Simulated>> DravikV3Rig::conne
     using namespace devices;
     using Row = ConnectFailureRow<Simulated>;
     using enum Row::Outcome;
-    return {
-        {"silent port", [](Simulated&, InMemoryPort& port) { port.set_responder({}); }, NotRecognized},
+    return rows::behind_port_failures<Simulated>({
         {"banner without a version", [](Simulated& m, InMemoryPort&) { m.override_reply("v", {"Dravik 3 "}); },
          NotRecognized},
         {"a receiver's banner",
          [](Simulated& m, InMemoryPort&) { m.override_reply("v", {"Tarvexon RF Receiver 4.2"}); }, NotRecognized},
         {"version not UTF-8", [](Simulated& m, InMemoryPort&) { m.override_reply("v", {"Dravik 3 \xff"}); },
          CommunicationFailed, DeviceError::from_utf8("\xff", 0)},
-        {"writes fail", [](Simulated&, InMemoryPort& port) { port.fail_all_writes(unplugged_error()); },
-         CommunicationFailed, DeviceError::io(unplugged_error())},
         {"echo reply malformed", [](Simulated& m, InMemoryPort&) { m.override_reply("e", {"Echo Mode = maybe."}); },
          CommunicationFailed, DeviceError::parse("Invalid echo mode")},
         {"terminator unanswered", [](Simulated& m, InMemoryPort&) { m.override_reply("t", {}); }, CommunicationFailed,
@@ -265,7 +274,7 @@ inline std::vector<ConnectFailureRow<DravikV3Rig::Simulated>> DravikV3Rig::conne
          std::nullopt, true},
         {"status malformed", [](Simulated& m, InMemoryPort&) { m.override_reply("stat", {"Axis Status: x"}); },
          CommunicationFailed, DeviceError::parse("Invalid u8 in axis status")},
-    };
+    });
 }
 
 inline std::vector<IdleRow<DravikV3Rig::Simulated, DravikV3Rig::Device>> DravikV3Rig::idle_rows() {
@@ -366,14 +375,11 @@ inline std::vector<ConnectFailureRow<DemoRig::Simulated>> DemoRig::connect_failu
     using namespace devices;
     using Row = ConnectFailureRow<Simulated>;
     using enum Row::Outcome;
-    return {
-        {"silent port", [](Simulated&, InMemoryPort& port) { port.set_responder({}); }, NotRecognized},
+    return rows::behind_port_failures<Simulated>({
         {"banner without a version", [](Simulated& g, InMemoryPort&) { g.override_reply("v", {"Demo Gauge "}); },
          NotRecognized},
         {"another device's banner", [](Simulated& g, InMemoryPort&) { g.override_reply("v", {"Dravik 3 2.1"}); },
          NotRecognized},
-        {"writes fail", [](Simulated&, InMemoryPort& port) { port.fail_all_writes(unplugged_error()); },
-         CommunicationFailed, DeviceError::io(unplugged_error())},
         {"echo reply malformed", [](Simulated& g, InMemoryPort&) { g.override_reply("x", {"Echo is maybe."}); },
          CommunicationFailed, DeviceError::parse("Bad echo")},
         {"separator unanswered", [](Simulated& g, InMemoryPort&) { g.override_reply("p", {}); }, CommunicationFailed,
@@ -383,7 +389,7 @@ inline std::vector<ConnectFailureRow<DemoRig::Simulated>> DemoRig::connect_failu
          DeviceError::parse("Bad axis")},
         {"units word unknown", [](Simulated& g, InMemoryPort&) { g.override_reply("w", {"Axis 1 units FT"}); },
          CommunicationFailed, DeviceError::parse("Bad units")},
-    };
+    });
 }
 
 inline std::vector<IdleRow<DemoRig::Simulated, DemoRig::Device>> DemoRig::idle_rows() {

@@ -94,17 +94,9 @@ TEST(DravikV3Parsers, AxisStatusIsOneDecimalDigit) {
 
 TEST(DravikV3Parsers, BytesThatAreNotUtf8AndCarryNoPrefixAreNobodysReply) {
     const std::string line = "\xff\xfe Axis 1 Resolution is 2. \x80";
-    EXPECT_TRUE(parse_firmware_version_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_serial_echo_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_serial_output_mode_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_serial_delimiter_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_serial_record_marker_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_serial_terminator_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_units_reported_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_scale_direction_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_long_scale_usage_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_linear_multiplier_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_display_resolution_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_encoder_sensitivity_reply(line).is_not_this_reply());
-    EXPECT_TRUE(parse_axis_status_reply(line).is_not_this_reply());
+    expect_claimed_by_none(line, parse_firmware_version_reply, parse_serial_echo_reply, parse_serial_output_mode_reply,
+                           parse_serial_delimiter_reply, parse_serial_record_marker_reply,
+                           parse_serial_terminator_reply, parse_units_reported_reply, parse_scale_direction_reply,
+                           parse_long_scale_usage_reply, parse_linear_multiplier_reply, parse_display_resolution_reply,
+                           parse_encoder_sensitivity_reply, parse_axis_status_reply);
 }

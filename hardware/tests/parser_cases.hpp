@@ -58,4 +58,15 @@ void check(Parser parser, const std::vector<Case<T>>& cases) {
     }
 }
 
+// `line` is no reply of any of `parsers`; a failure names the parser by its place in the list.
+template <class... Parsers>
+void expect_claimed_by_none(const std::string& line, Parsers... parsers) {
+    int place = 0;
+    const auto not_its_reply = [&](auto parser) {
+        ++place;
+        EXPECT_TRUE(parser(line).is_not_this_reply()) << "parser " << place;
+    };
+    (not_its_reply(parsers), ...);
+}
+
 }  // namespace qorv_hardware::testing

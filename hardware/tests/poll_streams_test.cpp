@@ -113,6 +113,21 @@ protected:
         return bytes;
     }
 
+    // `passes` read passes of `count` readings each, cut as asked, one poll after each: every
+    // poll must take a reading. How many did.
+    template <class Device>
+    int poll_passes(Rig& rig, Device& device, std::size_t count, Cut cut, int passes) {
+        const std::string pass = lines(count);
+        int readings = 0;
+        for (int i = 0; i < passes; ++i) {
+            queue_pass(rig, pass, cut);
+            const Polled polled = poll_once(device);
+            EXPECT_TRUE(polled.reading) << "pass " << i + 1;
+            readings += polled.reading ? 1 : 0;
+        }
+        return readings;
+    }
+
     std::mt19937 random_{25};
 };
 
@@ -125,15 +140,7 @@ TYPED_TEST(PollStreams, ReadingsKeepComingOnceTheBudgetIsFull) {
         SCOPED_TRACE(cut_name(cut));
         typename TestFixture::Rig rig;
         auto device = rig.quiet_connected();
-        const std::string pass = TestFixture::lines(1000);
-        int readings = 0;
-        for (int i = 0; i < PASSES; ++i) {
-            this->queue_pass(rig, pass, cut);
-            const Polled polled = poll_once(device);
-            EXPECT_TRUE(polled.reading) << "pass " << i + 1;
-            readings += polled.reading ? 1 : 0;
-        }
-        EXPECT_EQ(readings, PASSES);
+        EXPECT_EQ(this->poll_passes(rig, device, 1000, cut, PASSES), PASSES);
         EXPECT_GE(device.line_buffer().overflows(), 1u);
         EXPECT_LE(device.line_buffer().size(), LineBuffer::WAITING_LINES_BUDGET);
     }
@@ -145,12 +152,7 @@ TYPED_TEST(PollStreams, EachLineCostsOnePollBehindABacklog) {
         SCOPED_TRACE(cut_name(cut));
         typename TestFixture::Rig rig;
         auto device = rig.quiet_connected();
-        const std::string pass = TestFixture::lines(2);
-        int readings = 0;
-        for (int i = 0; i < PASSES; ++i) {
-            this->queue_pass(rig, pass, cut);
-            readings += poll_once(device).reading ? 1 : 0;
-        }
+        int readings = this->poll_passes(rig, device, 2, cut, PASSES);
         EXPECT_EQ(readings, PASSES);
         // The backlog is worked off at the same pace, and then the line is idle.
         for (int i = 0; i < PASSES; ++i) readings += poll_once(device).reading ? 1 : 0;

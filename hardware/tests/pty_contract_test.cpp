@@ -28,18 +28,33 @@ using devices::ConnectError;
 using devices::DeviceError;
 using devices::SerialBaudRate;
 
-struct KestoV4Pty {
-    using Device = devices::kesto_v4::KestoV4Device;
-    using Simulator = KestoV4Simulator;
-    static constexpr SerialBaudRate RATE = SerialBaudRate::B38400;
-    static Simulator::Options options() { return {RATE, LineEnd::CrLf, "4.7.1"}; }
+// What the rows share: the device and its simulator at one rate, a simulator that needs nothing
+// before the connect, and an unplugged device that fails three polls, printing each read error.
+template <class DeviceType, class SimulatorType, SerialBaudRate RATE_VALUE>
+struct PtyRow {
+    using Device = DeviceType;
+    using Simulator = SimulatorType;
+    static constexpr SerialBaudRate RATE = RATE_VALUE;
 
     static void before_connect(Simulator&) {}
+    static constexpr int UNPLUGGED_POLLS = 3;
+    static constexpr bool PRINTS_READ_ERRORS = true;
+};
+
+// The device took the factory default: once, and it holds the factory settings again.
+template <class Simulator>
+void expect_factory_default_taken(Simulator& sim) {
+    auto& device = sim.behaviour();
+    wait_until([&] { return device.factory_default_count() > 0; });
+    EXPECT_EQ(device.factory_default_count(), 1u);
+    EXPECT_EQ(device.settings(), device.factory_settings());
+}
+
+struct KestoV4Pty : PtyRow<devices::kesto_v4::KestoV4Device, KestoV4Simulator, SerialBaudRate::B38400> {
+    static Simulator::Options options() { return {RATE, LineEnd::CrLf, "4.7.1"}; }
     static void queue_a_line(Device& device) {
         device.set<devices::kesto_v4::rows::SERIAL_ECHO>(devices::kesto_v4::KestoV4SerialEchoMode::Enabled);
     }
-    static constexpr int UNPLUGGED_POLLS = 3;
-    static constexpr bool PRINTS_READ_ERRORS = true;
 
     static void queue_before_close(Device& device) {
         device.set<devices::kesto_v4::rows::SERIAL_RECORD_MARKER>(
@@ -50,18 +65,10 @@ struct KestoV4Pty {
         return {"r 1", "r 2", "r 3", "r 4", "r 5",
                 "r 6", "r 7", "r 8", "M 1", std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
     }
-    // The receiver took the factory default.
-    static void expect_taken(Simulator& sim) {
-        wait_until([&] { return sim.receiver().factory_default_count() > 0; });
-        EXPECT_EQ(sim.receiver().factory_default_count(), 1u);
-        EXPECT_EQ(sim.receiver().settings(), KestoV4Receiver::factory_settings());
-    }
+    static void expect_taken(Simulator& sim) { expect_factory_default_taken(sim); }
 };
 
-struct DravikV3Pty {
-    using Device = devices::dravik_v3::DravikV3Device;
-    using Simulator = DravikV3Simulator;
-    static constexpr SerialBaudRate RATE = SerialBaudRate::B19200;
+struct DravikV3Pty : PtyRow<devices::dravik_v3::DravikV3Device, DravikV3Simulator, SerialBaudRate::B19200> {
     static Simulator::Options options() { return {RATE, LineEnd::CrLf, "3.0.2"}; }
 
     // Settings away from the factory's, so that taking the default shows.
@@ -69,27 +76,17 @@ struct DravikV3Pty {
     static void queue_a_line(Device& device) {
         device.set<devices::dravik_v3::rows::SERIAL_ECHO>(devices::dravik_v3::DravikV3SerialEchoMode::Enabled);
     }
-    static constexpr int UNPLUGGED_POLLS = 3;
-    static constexpr bool PRINTS_READ_ERRORS = true;
 
     static void queue_before_close(Device& device) { device.device_default(); }
     static std::vector<std::string> lines_after_connect() {
         return {"r 1", "r 2", "r 3", std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
     }
-    static void expect_taken(Simulator& sim) {
-        wait_until([&] { return sim.multiplexer().factory_default_count() > 0; });
-        EXPECT_EQ(sim.multiplexer().factory_default_count(), 1u);
-        EXPECT_EQ(sim.multiplexer().settings(), DravikV3Multiplexer::factory_settings());
-    }
+    static void expect_taken(Simulator& sim) { expect_factory_default_taken(sim); }
 };
 
-struct KestoV3Pty {
-    using Device = devices::kesto_v3::KestoV3Device;
-    using Simulator = KestoV3Simulator;
-    static constexpr SerialBaudRate RATE = SerialBaudRate::B57600;
+// The receiver prints no read error, and is polled once unplugged.
+struct KestoV3Pty : PtyRow<devices::kesto_v3::KestoV3Device, KestoV3Simulator, SerialBaudRate::B57600> {
     static Simulator::Options options() { return {RATE, LineEnd::Cr, "3.1.4"}; }
-
-    static void before_connect(Simulator&) {}
     static void queue_a_line(Device& device) {
         device.set<devices::kesto_v3::rows::ECHO>(devices::kesto_v3::KestoV3EchoMode::Enabled);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,35 +181,40 @@ TEST(SendAndAwaitReply, ParsersSeeTrimmedLinesAndCrRepliesLeaveTheirLf) {
 
 TEST(SendAndAwaitReply, WriteFlushAndReadFailuresAreIoErrorsAtOnce) {
     const SerialError gone{SerialErrorKind::Disconnected, "gone"};
+    const struct {
+        std::string_view failing;
+        std::function<void(InMemoryPort&)> arrange;
+        std::function<void(const InMemoryPort&, const LineBuffer&)> after;
+    } cases[] = {
+        {"write", [&](InMemoryPort& port) { port.fail_next_write(gone); },
+         [](const InMemoryPort& port, const LineBuffer&) {
+             EXPECT_EQ(port.flush_count(), 0u);
+             EXPECT_EQ(port.read_count(), 0u);
+         }},
+        {"flush", [&](InMemoryPort& port) { port.fail_next_flush(gone); },
+         [](const InMemoryPort& port, const LineBuffer&) { EXPECT_EQ(port.read_count(), 0u); }},
+        {"read",
+         [&](InMemoryPort& port) {
+             port.queue_timeout();
+             port.queue_chunk("partial");
+             port.queue_read_error(gone);
+             port.queue_chunk("ANSWER never\n");
+         },
+         [](const InMemoryPort&, const LineBuffer& buffer) {
+             EXPECT_EQ(buffer.view(), "partial");  // bytes read before the failure stay
+         }},
+    };
     std::vector<std::string> seen;
-    {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
         InMemoryPort port;
-        port.fail_next_write(gone);
+        c.arrange(port);
         LineBuffer buffer;
         const auto reply = send_and_await_reply(port, buffer, "q\n", LF, RecordingParser{&seen});
-        EXPECT_EQ(reply.error(), DeviceError::io(gone));
-        EXPECT_EQ(port.flush_count(), 0u);
-        EXPECT_EQ(port.read_count(), 0u);
-    }
-    {
-        InMemoryPort port;
-        port.fail_next_flush(gone);
-        LineBuffer buffer;
-        const auto reply = send_and_await_reply(port, buffer, "q\n", LF, RecordingParser{&seen});
-        EXPECT_EQ(reply.error(), DeviceError::io(gone));
-        EXPECT_EQ(port.read_count(), 0u);
-    }
-    {
-        InMemoryPort port;
-        port.queue_timeout();
-        port.queue_chunk("partial");
-        port.queue_read_error(gone);
-        port.queue_chunk("ANSWER never\n");
-        LineBuffer buffer;
-        const auto reply = send_and_await_reply(port, buffer, "q\n", LF, RecordingParser{&seen});
+        ASSERT_FALSE(reply.has_value());
         EXPECT_EQ(reply.error(), DeviceError::io(gone));
         EXPECT_FALSE(reply.error().is_timeout());
-        EXPECT_EQ(buffer.view(), "partial");  // bytes read before the failure stay
+        c.after(port, buffer);
     }
     EXPECT_TRUE(seen.empty());
 }
