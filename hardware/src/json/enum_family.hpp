@@ -56,12 +56,7 @@ namespace family_tables {
 inline constexpr EnumMember two_state_switch[] = {{"enabled", "Enabled"}, {"disabled", "Disabled"}};
 inline constexpr EnumMember scale_direction[] = {{"default", "Default"}, {"reversed", "Reversed"}};
 inline constexpr EnumMember serial_delimiter[] = {{"tab", "Tab"}, {"space", "Space"}, {"comma", "Comma"}};
-inline constexpr EnumMember output_mode_of_four[] = {
-    {"position", "Position"},
-    {"positionUnits", "PositionUnits"},
-    {"positionTx", "PositionTx"},
-    {"positionUnitsTx", "PositionUnitsTx"},
-};
+// The output modes of four are the first four of five.
 inline constexpr EnumMember output_mode_of_five[] = {
     {"position", "Position"},
     {"positionUnits", "PositionUnits"},
@@ -105,7 +100,8 @@ inline constexpr EnumMember output_ports[] = {
 inline constexpr EnumFamily two_state_switch{"two-state switch", family_tables::two_state_switch};
 inline constexpr EnumFamily scale_direction{"scale direction", family_tables::scale_direction};
 inline constexpr EnumFamily serial_delimiter{"serial delimiter", family_tables::serial_delimiter};
-inline constexpr EnumFamily output_mode_of_four{"output mode of four", family_tables::output_mode_of_four};
+inline constexpr EnumFamily output_mode_of_four{"output mode of four",
+                                                std::span(family_tables::output_mode_of_five).first<4>()};
 inline constexpr EnumFamily output_mode_of_five{"output mode of five", family_tables::output_mode_of_five};
 inline constexpr EnumFamily terminator{"terminator", family_tables::terminator};
 inline constexpr EnumFamily display_resolution{"display resolution", family_tables::display_resolution};
