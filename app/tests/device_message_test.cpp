@@ -104,7 +104,7 @@ TEST(DeviceSettings, ModelTagThenSettings) {
     auto inner_of = [](const auto& s) {
         std::string out;
         json::Writer w(out);
-        s.serialize(w);
+        json::write_value(w, s);
         return out;
     };
     const std::vector<Case> cases{

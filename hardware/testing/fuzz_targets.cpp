@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "json/record.hpp"
 #include "json/writer.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/dravik_v3/parsers.hpp"
@@ -287,7 +288,7 @@ PollRun run_poll(std::string_view input, const std::vector<std::string>& pieces,
         }
         std::string json;
         json::Writer writer(json);
-        message.serialize(writer);
+        json::write_tagged_members(writer, message);
         run.outcomes.push_back(std::move(json));
     }
     if (settled < 2) run.failure = "the polls did not work the input off";

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json/enum_family.hpp"
+#include "json/record.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
 
@@ -34,17 +35,17 @@ std::string message_json(std::string_view device_type, const Message& message) {
     w.begin_object();
     w.key("deviceType");
     w.string(device_type);
-    message.serialize(w);
+    json::write_tagged_members(w, message);
     w.end_object();
     return out;
 }
 
-// Any type with a `serialize(Writer&) const` that writes one complete value.
+// Any value type, as one complete value.
 template <class T>
 std::string value_json(const T& value) {
     std::string out;
     json::Writer w(out);
-    value.serialize(w);
+    json::write_value(w, value);
     return out;
 }
 

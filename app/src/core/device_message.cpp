@@ -7,7 +7,7 @@ namespace messages = qorv_hardware::messages;
 
 void DeviceMessage::serialize(json::Writer& w) const {
     begin_tagged(w, "deviceType");
-    std::visit([&](const auto& message) { message.serialize(w); }, value);
+    std::visit([&](const auto& message) { json::write_tagged_members(w, message); }, value);
     w.end_object();
 }
 

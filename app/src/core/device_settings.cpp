@@ -8,7 +8,7 @@ namespace messages = qorv_hardware::messages;
 void DeviceSettings::serialize(json::Writer& w) const {
     begin_tagged(w, "type");
     w.key("settings");
-    std::visit([&](const auto& settings) { settings.serialize(w); }, value);
+    std::visit([&](const auto& settings) { json::write_value(w, settings); }, value);
     w.end_object();
 }
 

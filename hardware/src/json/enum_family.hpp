@@ -3,13 +3,19 @@
 // Enumeration families: enumerations of different models with the same members share one table
 // of names and one mechanism for writing, reading and the debug form.
 //
-// A model enumeration joins a family with one line next to its declaration (found by
-// argument-dependent lookup, so it stays in the enumeration's own namespace):
+// A model enumeration joins a family next to its declaration, with one hook (found by
+// argument-dependent lookup, so it stays in the enumeration's own namespace) that gives its
+// family, its final member and the name of its type description (type_description.hpp):
 //
 //   enum class KestoV4SerialEchoMode : std::uint8_t { Enabled, Disabled };
-//   constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialEchoMode) { return json::two_state_switch; }
+//   constexpr json::EnumType<KestoV4SerialEchoMode> qorv_enum_type(KestoV4SerialEchoMode) {
+//       return {json::two_state_switch, KestoV4SerialEchoMode::Disabled, {"KestoV4SerialEchoMode", MODULE_PATH}};
+//   }
 //
-// Its members must be declared in the family's index order. It then has:
+// Its members must be declared in the family's index order, and the final one must close the
+// family's table (checked where the family is attached). An enumeration without a description
+// joins with `constexpr const json::EnumFamily& qorv_enum_family(E) { return json::two_state_switch; }`.
+// It then has:
 //
 //   json::write_enum_field(w, "serialEcho", mode);        // "serialEcho":"enabled"
 //   json::from_command_arg<KestoV4SerialEchoMode>(args, "kesto_v4_set_serial_echo", "mode");
@@ -36,6 +42,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "json/command_arg.hpp"
+#include "json/type_meta.hpp"
 #include "json/writer.hpp"
 
 namespace qorv_hardware::json {
@@ -56,12 +63,7 @@ namespace family_tables {
 inline constexpr EnumMember two_state_switch[] = {{"enabled", "Enabled"}, {"disabled", "Disabled"}};
 inline constexpr EnumMember scale_direction[] = {{"default", "Default"}, {"reversed", "Reversed"}};
 inline constexpr EnumMember serial_delimiter[] = {{"tab", "Tab"}, {"space", "Space"}, {"comma", "Comma"}};
-inline constexpr EnumMember output_mode_of_four[] = {
-    {"position", "Position"},
-    {"positionUnits", "PositionUnits"},
-    {"positionTx", "PositionTx"},
-    {"positionUnitsTx", "PositionUnitsTx"},
-};
+// The output modes of four are the first four of five.
 inline constexpr EnumMember output_mode_of_five[] = {
     {"position", "Position"},
     {"positionUnits", "PositionUnits"},
@@ -105,7 +107,8 @@ inline constexpr EnumMember output_ports[] = {
 inline constexpr EnumFamily two_state_switch{"two-state switch", family_tables::two_state_switch};
 inline constexpr EnumFamily scale_direction{"scale direction", family_tables::scale_direction};
 inline constexpr EnumFamily serial_delimiter{"serial delimiter", family_tables::serial_delimiter};
-inline constexpr EnumFamily output_mode_of_four{"output mode of four", family_tables::output_mode_of_four};
+inline constexpr EnumFamily output_mode_of_four{"output mode of four",
+                                                std::span(family_tables::output_mode_of_five).first<4>()};
 inline constexpr EnumFamily output_mode_of_five{"output mode of five", family_tables::output_mode_of_five};
 inline constexpr EnumFamily terminator{"terminator", family_tables::terminator};
 inline constexpr EnumFamily display_resolution{"display resolution", family_tables::display_resolution};
@@ -138,11 +141,25 @@ std::string family_expected_names(const EnumFamily& family);
 
 // ---- Membership hook -----------------------------------------------------------------------
 
+// What a described enumeration states once, beside its declaration: its family, its final
+// member and its type description's name.
+template <class E>
+struct EnumType {
+    const EnumFamily& family;
+    E last;
+    TypeMeta meta;
+};
+
 namespace detail {
 void qorv_enum_family() = delete;  // only the enumeration's own hook is ever found
+void qorv_enum_type() = delete;
 template <class E>
 concept HasFamilyHook = std::is_enum_v<E> && requires(E e) {
     { qorv_enum_family(e) } -> std::same_as<const EnumFamily&>;
+};
+template <class E>
+concept HasEnumTypeHook = std::is_enum_v<E> && requires(E e) {
+    { qorv_enum_type(e) } -> std::same_as<EnumType<E>>;
 };
 }  // namespace detail
 
@@ -154,6 +171,14 @@ struct enum_family_of {};
 template <detail::HasFamilyHook E>
 struct enum_family_of<E> {
     static constexpr const EnumFamily& family = qorv_enum_family(E{});
+};
+
+template <detail::HasEnumTypeHook E>
+struct enum_family_of<E> {
+    static constexpr const EnumFamily& family = qorv_enum_type(E{}).family;
+    // Every index the family's table gives must be a member of E.
+    static_assert(static_cast<std::size_t>(std::to_underlying(qorv_enum_type(E{}).last)) + 1 == family.size(),
+                  "an enumeration's members must be the whole of its family's table");
 };
 
 template <class E>
@@ -175,13 +200,6 @@ constexpr const EnumFamily& family_of() {
 template <FamilyEnum E>
 constexpr std::size_t enum_index(E value) {
     return static_cast<std::size_t>(std::to_underlying(value));
-}
-
-// Whether `last`, the final member of a model's enumeration, closes the whole of its family's
-// table: every model checks its enumerations against their families with this.
-template <FamilyEnum E>
-constexpr bool covers_family(E last) {
-    return enum_index(last) + 1 == family_of<E>().size();
 }
 
 template <FamilyEnum E>

@@ -1,5 +1,6 @@
 #include "json/type_description.hpp"
 
+#include <array>
 #include <set>
 
 #include <fmt/format.h>
@@ -95,41 +96,57 @@ void write_fields(Writer& w, const Fields& fields) {
     }
 }
 
-void write_shape(Writer& w, const NamedShape& shape) {
+template <class... Visits>
+struct overloaded : Visits... {
+    using Visits::operator()...;
+};
+
+// Every shape and inline type is an object led by "kind", the name of its alternative; `rest`
+// writes what the alternative holds.
+template <class Variant, class Rest>
+void write_kinded(Writer& w, const Variant& value,
+                  const std::array<std::string_view, std::variant_size_v<Variant>>& kinds, Rest rest) {
     w.begin_object();
-    std::visit(
-        [&](const auto& s) {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, StructShape>) {
-                w.key("kind");
-                w.string("struct");
-                write_fields(w, s.fields);
-            } else if constexpr (std::is_same_v<S, StringEnumShape>) {
-                w.key("kind");
-                w.string("stringEnum");
-                w.key("members");
-                w.begin_array();
-                for (const std::string& m : s.members) w.string(m);
-                w.end_array();
-            } else {
-                w.key("kind");
-                w.string("taggedVariant");
-                w.key("tag");
-                w.string(s.tag);
-                w.key("alternatives");
-                w.begin_array();
-                for (const Alternative& a : s.alternatives) {
-                    w.begin_object();
-                    w.key("name");
-                    w.string(a.name);
-                    write_fields(w, a.fields);
-                    w.end_object();
-                }
-                w.end_array();
-            }
-        },
-        shape);
+    w.key("kind");
+    w.string(kinds[value.index()]);
+    std::visit(rest, value);
     w.end_object();
+}
+
+// `"key":` the element or inner type, null where a hand-built description left it out.
+void write_inner(Writer& w, std::string_view key, const std::shared_ptr<const InlineType>& inner) {
+    w.key(key);
+    if (inner)
+        write_inline_type(w, *inner);
+    else
+        w.null();
+}
+
+void write_shape(Writer& w, const NamedShape& shape) {
+    write_kinded(w, shape, {"struct", "stringEnum", "taggedVariant"},
+                 overloaded{
+                     [&](const StructShape& s) { write_fields(w, s.fields); },
+                     [&](const StringEnumShape& s) {
+                         w.key("members");
+                         w.begin_array();
+                         for (const std::string& m : s.members) w.string(m);
+                         w.end_array();
+                     },
+                     [&](const TaggedVariantShape& s) {
+                         w.key("tag");
+                         w.string(s.tag);
+                         w.key("alternatives");
+                         w.begin_array();
+                         for (const Alternative& a : s.alternatives) {
+                             w.begin_object();
+                             w.key("name");
+                             w.string(a.name);
+                             write_fields(w, a.fields);
+                             w.end_object();
+                         }
+                         w.end_array();
+                     },
+                 });
 }
 
 }  // namespace
@@ -251,50 +268,24 @@ void write_identity(Writer& w, const TypeIdentity& id) {
 }
 
 void write_inline_type(Writer& w, const InlineType& type) {
-    w.begin_object();
-    std::visit(
-        [&](const auto& kind) {
-            using K = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<K, Primitive>) {
-                w.key("kind");
-                w.string("primitive");
-                w.key("primitive");
-                w.string(primitive_name(kind));
-            } else if constexpr (std::is_same_v<K, TypeReference>) {
-                w.key("kind");
-                w.string("reference");
-                w.key("identity");
-                write_identity(w, kind.identity);
-            } else if constexpr (std::is_same_v<K, FixedList>) {
-                w.key("kind");
-                w.string("list");
-                w.key("length");
-                w.unsigned_integer(kind.length);
-                w.key("element");
-                if (kind.element)
-                    write_inline_type(w, *kind.element);
-                else
-                    w.null();
-            } else if constexpr (std::is_same_v<K, Nullable>) {
-                w.key("kind");
-                w.string("nullable");
-                w.key("inner");
-                if (kind.inner)
-                    write_inline_type(w, *kind.inner);
-                else
-                    w.null();
-            } else {
-                w.key("kind");
-                w.string("sequence");
-                w.key("element");
-                if (kind.element)
-                    write_inline_type(w, *kind.element);
-                else
-                    w.null();
-            }
-        },
-        type.kind);
-    w.end_object();
+    write_kinded(w, type.kind, {"primitive", "reference", "list", "nullable", "sequence"},
+                 overloaded{
+                     [&](Primitive p) {
+                         w.key("primitive");
+                         w.string(primitive_name(p));
+                     },
+                     [&](const TypeReference& r) {
+                         w.key("identity");
+                         write_identity(w, r.identity);
+                     },
+                     [&](const FixedList& l) {
+                         w.key("length");
+                         w.unsigned_integer(l.length);
+                         write_inner(w, "element", l.element);
+                     },
+                     [&](const Nullable& n) { write_inner(w, "inner", n.inner); },
+                     [&](const Sequence& q) { write_inner(w, "element", q.element); },
+                 });
 }
 
 void write_named_type(Writer& w, const NamedType& type) {

@@ -2,26 +2,31 @@
 
 // Named type descriptions, from which the page's typed bindings are generated.
 //
-// A type is described by hooks in its own namespace (found by argument-dependent lookup):
+// A type states its meta (name, module, doc) in one of three places:
 //
-//   // An enumeration of a family: the meta alone; its members come from the family's table.
-//   constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialEchoMode>) {
-//       return {"KestoV4SerialEchoMode", "qorv_hardware::devices::kesto_v4"};
+//   // An enumeration of a family: its hook (enum_family.hpp); its members come from the family's table.
+//   constexpr json::EnumType<KestoV4SerialEchoMode> qorv_enum_type(KestoV4SerialEchoMode) {
+//       return {json::two_state_switch, KestoV4SerialEchoMode::Disabled, {"KestoV4SerialEchoMode", MODULE_PATH}};
 //   }
 //
-//   // A structure: the meta plus its shape, fields in declaration order.
-//   constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisStatus>) {
-//       return {"KestoV4AxisStatus", "qorv_hardware::devices::kesto_v4"};
-//   }
-//   inline json::NamedShape qorv_type_shape(json::type_tag<KestoV4AxisStatus>, json::TypeCollection& c) {
-//       return json::struct_shape({json::field<std::uint8_t>("okByte", c), ...});
+//   // A record (record.hpp): a member beside its field table, which gives its shape.
+//   struct KestoV4AxisStatus {
+//       static constexpr json::TypeMeta json_type{"KestoV4AxisStatus", MODULE_PATH};
+//       ...
+//   };
+//
+//   // Any other type: hooks in its own namespace (found by argument-dependent lookup), the meta
+//   // plus its shape, fields in declaration order.
+//   constexpr json::TypeMeta qorv_type_meta(json::type_tag<DevicePort>) { return {"DevicePort", "..."}; }
+//   json::NamedShape qorv_type_shape(json::type_tag<DevicePort>, json::TypeCollection& c) {
+//       return json::struct_shape({json::field<DeviceModel>("type", c), ...});
 //   }
 //
 // Field types are mapped by inline_type_of<T>: std::uint8_t, std::size_t, double, std::string
 // are primitives; std::array<T, N> a fixed list; std::optional<T> nullable; std::vector<T> a
 // sequence; a described type is a reference (and gets registered, depth first).
 // `type_reference<T>(collection)` registers T and everything it reaches.
-// A record (record.hpp) needs the meta alone: its shape is read from its own field table.
+// A shape hook, where there is one, stands before the record's table or the enumeration's family.
 // Alternatively specialise `json::type_descriptor<T>` with static `meta()` and `inline_type(c)`.
 
 #include <cstddef>
@@ -30,7 +35,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,6 +44,7 @@
 
 #include "json/enum_family.hpp"
 #include "json/record.hpp"
+#include "json/type_meta.hpp"
 #include "json/writer.hpp"
 
 namespace qorv_hardware::json {
@@ -140,16 +145,6 @@ private:
 
 // ---- Describing a type ---------------------------------------------------------------------
 
-struct TypeMeta {
-    std::string_view name;
-    std::string_view module_path;
-    std::string_view doc = {};
-    std::source_location place = std::source_location::current();
-};
-
-template <class T>
-struct type_tag {};
-
 TypeIdentity make_identity(const TypeMeta& meta);
 std::string place_text(const TypeMeta& meta);
 
@@ -160,6 +155,24 @@ template <class T>
 concept HasMetaHook = requires {
     { qorv_type_meta(type_tag<T>{}) } -> std::convertible_to<TypeMeta>;
 };
+template <class T>
+concept HasMetaMember = requires {
+    { T::json_type } -> std::convertible_to<TypeMeta>;
+};
+template <class T>
+concept HasMeta = HasMetaHook<T> || HasMetaMember<T> || HasEnumTypeHook<T>;
+
+// The type's meta from whichever of the three places states it.
+template <HasMeta T>
+constexpr TypeMeta meta_of() {
+    if constexpr (HasMetaHook<T>) {
+        return qorv_type_meta(type_tag<T>{});
+    } else if constexpr (HasMetaMember<T>) {
+        return T::json_type;
+    } else {
+        return qorv_enum_type(T{}).meta;
+    }
+}
 template <class T>
 concept HasShapeHook = requires(TypeCollection& c) {
     { qorv_type_shape(type_tag<T>{}, c) } -> std::convertible_to<NamedShape>;
@@ -178,9 +191,9 @@ NamedShape record_shape(TypeCollection& c);
 template <class T>
 struct type_descriptor {};
 
-template <detail::HasMetaHook T>
+template <detail::HasMeta T>
 requires(detail::HasShapeHook<T> || detail::HasRecordForm<T> || FamilyEnum<T>) struct type_descriptor<T> {
-    static TypeMeta meta() { return qorv_type_meta(type_tag<T>{}); }
+    static TypeMeta meta() { return detail::meta_of<T>(); }
     static NamedShape inline_type(TypeCollection& c) {
         if constexpr (detail::HasShapeHook<T>) {
             return qorv_type_shape(type_tag<T>{}, c);
@@ -216,6 +229,12 @@ TypeReference type_definition(TypeCollection& collection) {
 template <Described T>
 TypeReference type_reference(TypeCollection& collection) {
     return type_definition<T>(collection);
+}
+
+// Registers each of Types, in order.
+template <Described... Types>
+void type_definitions(TypeCollection& collection) {
+    (type_definition<Types>(collection), ...);
 }
 
 // ---- Field types ---------------------------------------------------------------------------

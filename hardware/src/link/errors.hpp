@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "json/text_formatter.hpp"
 #include "link/baud_rate.hpp"
 
 namespace qorv_hardware::devices {
@@ -112,18 +113,11 @@ struct ConnectError {
 
 }  // namespace qorv_hardware::devices
 
+// fmt prints the display texts.
 template <>
-struct fmt::formatter<qorv_hardware::devices::DeviceError> : fmt::formatter<std::string_view> {
-    template <typename FormatContext>
-    auto format(const qorv_hardware::devices::DeviceError& error, FormatContext& ctx) const {
-        return fmt::formatter<std::string_view>::format(qorv_hardware::devices::to_string(error), ctx);
-    }
-};
+struct fmt::formatter<qorv_hardware::devices::DeviceError>
+    : qorv_hardware::json::TextFormatter<qorv_hardware::devices::DeviceError, qorv_hardware::devices::to_string> {};
 
 template <>
-struct fmt::formatter<qorv_hardware::devices::ConnectError> : fmt::formatter<std::string_view> {
-    template <typename FormatContext>
-    auto format(const qorv_hardware::devices::ConnectError& error, FormatContext& ctx) const {
-        return fmt::formatter<std::string_view>::format(qorv_hardware::devices::to_string(error), ctx);
-    }
-};
+struct fmt::formatter<qorv_hardware::devices::ConnectError>
+    : qorv_hardware::json::TextFormatter<qorv_hardware::devices::ConnectError, qorv_hardware::devices::to_string> {};

@@ -26,73 +26,69 @@ inline constexpr std::size_t AXIS_COUNT = 3;
 
 // Every enumeration is held as its member index (declaration order).
 enum class DravikV3SerialEchoMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialEchoMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialEchoMode>) {
-    return {"DravikV3SerialEchoMode", MODULE_PATH};
+constexpr json::EnumType<DravikV3SerialEchoMode> qorv_enum_type(DravikV3SerialEchoMode) {
+    return {json::two_state_switch, DravikV3SerialEchoMode::Disabled, {"DravikV3SerialEchoMode", MODULE_PATH}};
 }
 
 enum class DravikV3SerialOutputMode : std::uint8_t { Position, PositionUnits, PositionTx, PositionUnitsTx };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialOutputMode) { return json::output_mode_of_four; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialOutputMode>) {
-    return {"DravikV3SerialOutputMode", MODULE_PATH};
+constexpr json::EnumType<DravikV3SerialOutputMode> qorv_enum_type(DravikV3SerialOutputMode) {
+    return {json::output_mode_of_four,
+            DravikV3SerialOutputMode::PositionUnitsTx,
+            {"DravikV3SerialOutputMode", MODULE_PATH}};
 }
 
 enum class DravikV3SerialDelimiterMode : std::uint8_t { Tab, Space, Comma };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialDelimiterMode) { return json::serial_delimiter; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialDelimiterMode>) {
-    return {"DravikV3SerialDelimiterMode", MODULE_PATH};
+constexpr json::EnumType<DravikV3SerialDelimiterMode> qorv_enum_type(DravikV3SerialDelimiterMode) {
+    return {json::serial_delimiter, DravikV3SerialDelimiterMode::Comma, {"DravikV3SerialDelimiterMode", MODULE_PATH}};
 }
 
 enum class DravikV3SerialRecordMarkerMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialRecordMarkerMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialRecordMarkerMode>) {
-    return {"DravikV3SerialRecordMarkerMode", MODULE_PATH};
+constexpr json::EnumType<DravikV3SerialRecordMarkerMode> qorv_enum_type(DravikV3SerialRecordMarkerMode) {
+    return {json::two_state_switch,
+            DravikV3SerialRecordMarkerMode::Disabled,
+            {"DravikV3SerialRecordMarkerMode", MODULE_PATH}};
 }
 
 enum class DravikV3SerialTerminatorMode : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3SerialTerminatorMode) { return json::terminator; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3SerialTerminatorMode>) {
-    return {"DravikV3SerialTerminatorMode", MODULE_PATH};
+constexpr json::EnumType<DravikV3SerialTerminatorMode> qorv_enum_type(DravikV3SerialTerminatorMode) {
+    return {json::terminator, DravikV3SerialTerminatorMode::Asterisk, {"DravikV3SerialTerminatorMode", MODULE_PATH}};
 }
 
 enum class DravikV3UnitsReported : std::uint8_t { MM, Inches };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3UnitsReported) { return json::units_of_two; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3UnitsReported>) {
-    return {"DravikV3UnitsReported", MODULE_PATH};
+constexpr json::EnumType<DravikV3UnitsReported> qorv_enum_type(DravikV3UnitsReported) {
+    return {json::units_of_two, DravikV3UnitsReported::Inches, {"DravikV3UnitsReported", MODULE_PATH}};
 }
 
 enum class DravikV3ScaleDirectionMode : std::uint8_t { Default, Reversed };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3ScaleDirectionMode) { return json::scale_direction; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3ScaleDirectionMode>) {
-    return {"DravikV3ScaleDirectionMode", MODULE_PATH};
+constexpr json::EnumType<DravikV3ScaleDirectionMode> qorv_enum_type(DravikV3ScaleDirectionMode) {
+    return {json::scale_direction, DravikV3ScaleDirectionMode::Reversed, {"DravikV3ScaleDirectionMode", MODULE_PATH}};
 }
 
 enum class DravikV3LongScaleUsage : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3LongScaleUsage) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3LongScaleUsage>) {
-    return {"DravikV3LongScaleUsage", MODULE_PATH};
+constexpr json::EnumType<DravikV3LongScaleUsage> qorv_enum_type(DravikV3LongScaleUsage) {
+    return {json::two_state_switch, DravikV3LongScaleUsage::Disabled, {"DravikV3LongScaleUsage", MODULE_PATH}};
 }
 
 enum class DravikV3DisplayResolution : std::uint8_t { Dp0, Dp1, Dp2, Dp3, Dp4 };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3DisplayResolution) { return json::display_resolution; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3DisplayResolution>) {
-    return {"DravikV3DisplayResolution", MODULE_PATH};
+constexpr json::EnumType<DravikV3DisplayResolution> qorv_enum_type(DravikV3DisplayResolution) {
+    return {json::display_resolution, DravikV3DisplayResolution::Dp4, {"DravikV3DisplayResolution", MODULE_PATH}};
 }
 
 enum class DravikV3EncoderSensitivityMode : std::uint8_t { Sense0, Sense1, Sense2, Sense3 };
-constexpr const json::EnumFamily& qorv_enum_family(DravikV3EncoderSensitivityMode) { return json::encoder_sensitivity; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3EncoderSensitivityMode>) {
-    return {"DravikV3EncoderSensitivityMode", MODULE_PATH};
+constexpr json::EnumType<DravikV3EncoderSensitivityMode> qorv_enum_type(DravikV3EncoderSensitivityMode) {
+    return {json::encoder_sensitivity,
+            DravikV3EncoderSensitivityMode::Sense3,
+            {"DravikV3EncoderSensitivityMode", MODULE_PATH}};
 }
 
 // The factor by which the multiplexer scales an axis's readings. Any value is held; the bounds
 // are checked where a value comes in.
 struct DravikV3LinearMultiplier {
+    static constexpr json::TypeMeta json_type{"DravikV3LinearMultiplier", MODULE_PATH};
+
     double value = 0.0;
 
-    // The bare number (null when not finite).
-    void serialize(json::Writer& w) const;
-
+    // Written as the bare number (null when not finite).
     static constexpr auto json_inner() { return &DravikV3LinearMultiplier::value; }
 
     friend bool operator==(const DravikV3LinearMultiplier&, const DravikV3LinearMultiplier&) = default;
@@ -100,25 +96,25 @@ struct DravikV3LinearMultiplier {
 
 // The status digit as reported: bit i set means axis i is connected; higher bits name no axis.
 struct DravikV3AxisStatus {
+    static constexpr json::TypeMeta json_type{"DravikV3AxisStatus", MODULE_PATH};
+
     std::uint8_t value = 0;
 
-    // The bare number.
-    void serialize(json::Writer& w) const;
-
+    // Written as the bare number.
     static constexpr auto json_inner() { return &DravikV3AxisStatus::value; }
 
     friend bool operator==(const DravikV3AxisStatus&, const DravikV3AxisStatus&) = default;
 };
 
 struct DravikV3AxisSettings {
+    static constexpr json::TypeMeta json_type{"DravikV3AxisSettings", MODULE_PATH};
+
     DravikV3UnitsReported units_reported{};
     DravikV3ScaleDirectionMode scale_direction{};
     DravikV3LongScaleUsage long_scale_mode{};
     DravikV3LinearMultiplier linear_multiplier{};
     DravikV3DisplayResolution display_resolution{};
     DravikV3EncoderSensitivityMode encoder_sensitivity_mode{};
-
-    void serialize(json::Writer& w) const;
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("unitsReported", &DravikV3AxisSettings::units_reported),
@@ -133,6 +129,8 @@ struct DravikV3AxisSettings {
 };
 
 struct DravikV3Settings {
+    static constexpr json::TypeMeta json_type{"DravikV3Settings", MODULE_PATH};
+
     DravikV3SerialEchoMode serial_echo{};
     DravikV3SerialOutputMode serial_output_mode{};
     DravikV3SerialDelimiterMode serial_delimiter_char{};
@@ -140,8 +138,6 @@ struct DravikV3Settings {
     DravikV3SerialTerminatorMode serial_terminator_char{};
     // Element i is axis i (the multiplexer's axis i + 1).
     std::array<DravikV3AxisSettings, AXIS_COUNT> per_axis_settings{};
-
-    void serialize(json::Writer& w) const;
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("serialEcho", &DravikV3Settings::serial_echo),
@@ -157,6 +153,8 @@ struct DravikV3Settings {
 
 // A per-axis setting change that the multiplexer confirmed; the axis is named by the outer message.
 struct DravikV3AxisMessage {
+    static constexpr json::TypeMeta json_type{"DravikV3AxisMessage", MODULE_PATH};
+
     struct UnitsReportedSet {
         DravikV3UnitsReported units_reported{};
         static constexpr auto json_fields() {
@@ -205,9 +203,7 @@ struct DravikV3AxisMessage {
                                DisplayResolutionSet, EncoderSensitivityModeSet>;
     Value value;
 
-    // A complete object: "type" with the tag, then the one field.
-    void serialize(json::Writer& w) const;
-
+    // Written as an object: "type" with the tag, then the alternative's field.
     static constexpr std::array<std::string_view, 6> json_tags{"unitsReportedSet",     "scaleDirectionModeSet",
                                                                "longScaleUsageSet",    "linearMultiplierSet",
                                                                "displayResolutionSet", "encoderSensitivityModeSet"};
@@ -217,6 +213,9 @@ struct DravikV3AxisMessage {
 
 // What one line of the multiplexer means. Alternatives are in the order of their JSON tags.
 struct DravikV3Message {
+    static constexpr json::TypeMeta json_type{"DravikV3Message", MODULE_PATH,
+                                              " Update messages from the Dravik 3 device."};
+
     // A reading; `position` is in metres.
     using AxisReading = shared::AxisReading;
     struct SerialEchoModeSet {
@@ -278,9 +277,7 @@ struct DravikV3Message {
                      SerialRecordMarkerModeSet, SerialTerminatorModeSet, AxisMessage, AxisStatusUpdate, Unrecognized>;
     Value value;
 
-    // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
-    void serialize(json::Writer& w) const;
-
+    // Written into the object that DeviceMessage opens: "type" with the tag, then the alternative's fields.
     static constexpr std::array<std::string_view, 9> json_tags{"axisReading",
                                                                "serialEchoModeSet",
                                                                "serialOutputModeSet",
@@ -296,32 +293,6 @@ struct DravikV3Message {
 
 // The settings object as a value, e.g. of "settings" inside DeviceSettings.
 void write_dravik_v3_settings_value(json::Writer& w, const DravikV3Settings& settings);
-void write_dravik_v3_per_axis_settings_field(json::Writer& w, const std::array<DravikV3AxisSettings, AXIS_COUNT>& axes);
-void write_dravik_v3_axis_message_field(json::Writer& w, const DravikV3AxisMessage& message);
-
-// ---- Type descriptions ------------------------------------------------------------------
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3LinearMultiplier>) {
-    return {"DravikV3LinearMultiplier", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisStatus>) {
-    return {"DravikV3AxisStatus", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisSettings>) {
-    return {"DravikV3AxisSettings", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Settings>) { return {"DravikV3Settings", MODULE_PATH}; }
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3AxisMessage>) {
-    return {"DravikV3AxisMessage", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<DravikV3Message>) {
-    return {"DravikV3Message", MODULE_PATH, " Update messages from the Dravik 3 device."};
-}
 
 // Registers every Dravik V3 type (those the messages and settings reach, and the argument
 // enumerations) into `collection`; already held types are left as they are.

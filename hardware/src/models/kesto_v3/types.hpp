@@ -34,55 +34,63 @@ enum class KestoV3OutputMode : std::uint8_t {
     PositionUnitsTx,
     PositionUnitsTxSignal,
 };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3OutputMode) { return json::output_mode_of_five; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3OutputMode>) {
-    return {"KestoV3OutputMode", MODULE_PATH, " Output modes for the Kesto V3 device."};
+constexpr json::EnumType<KestoV3OutputMode> qorv_enum_type(KestoV3OutputMode) {
+    return {json::output_mode_of_five,
+            KestoV3OutputMode::PositionUnitsTxSignal,
+            {"KestoV3OutputMode", MODULE_PATH, " Output modes for the Kesto V3 device."}};
 }
 
 enum class KestoV3EchoMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3EchoMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3EchoMode>) {
-    return {"KestoV3EchoMode", MODULE_PATH, " Echo mode for the Kesto V3 device."};
+constexpr json::EnumType<KestoV3EchoMode> qorv_enum_type(KestoV3EchoMode) {
+    return {json::two_state_switch,
+            KestoV3EchoMode::Disabled,
+            {"KestoV3EchoMode", MODULE_PATH, " Echo mode for the Kesto V3 device."}};
 }
 
 enum class KestoV3RecordMarkerMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3RecordMarkerMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3RecordMarkerMode>) {
-    return {"KestoV3RecordMarkerMode", MODULE_PATH, " Record marker mode for the Kesto V3 device."};
+constexpr json::EnumType<KestoV3RecordMarkerMode> qorv_enum_type(KestoV3RecordMarkerMode) {
+    return {json::two_state_switch,
+            KestoV3RecordMarkerMode::Disabled,
+            {"KestoV3RecordMarkerMode", MODULE_PATH, " Record marker mode for the Kesto V3 device."}};
 }
 
 // Whether the receiver is learning transmitters; read at connect, never sent.
 enum class KestoV3TransmitterAssociationMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3TransmitterAssociationMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterAssociationMode>) {
-    return {"KestoV3TransmitterAssociationMode", MODULE_PATH,
-            " Transmitter association (learning) mode for the Kesto V3 device."};
+constexpr json::EnumType<KestoV3TransmitterAssociationMode> qorv_enum_type(KestoV3TransmitterAssociationMode) {
+    return {json::two_state_switch,
+            KestoV3TransmitterAssociationMode::Disabled,
+            {"KestoV3TransmitterAssociationMode", MODULE_PATH,
+             " Transmitter association (learning) mode for the Kesto V3 device."}};
 }
 
 enum class KestoV3TerminatorChar : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3TerminatorChar) { return json::terminator; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TerminatorChar>) {
-    return {"KestoV3TerminatorChar", MODULE_PATH, " Terminator character for the Kesto V3 device."};
+constexpr json::EnumType<KestoV3TerminatorChar> qorv_enum_type(KestoV3TerminatorChar) {
+    return {json::terminator,
+            KestoV3TerminatorChar::Asterisk,
+            {"KestoV3TerminatorChar", MODULE_PATH, " Terminator character for the Kesto V3 device."}};
 }
 
 enum class KestoV3UnitsReported : std::uint8_t { MM, Inches, DroDefined };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3UnitsReported) { return json::units_of_three; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3UnitsReported>) {
-    return {"KestoV3UnitsReported", MODULE_PATH, " Units reported by a transmitter on the Kesto V3 device."};
+constexpr json::EnumType<KestoV3UnitsReported> qorv_enum_type(KestoV3UnitsReported) {
+    return {json::units_of_three,
+            KestoV3UnitsReported::DroDefined,
+            {"KestoV3UnitsReported", MODULE_PATH, " Units reported by a transmitter on the Kesto V3 device."}};
 }
 
 enum class KestoV3ScaleDirectionMode : std::uint8_t { Default, Reversed };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3ScaleDirectionMode) { return json::scale_direction; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3ScaleDirectionMode>) {
-    return {"KestoV3ScaleDirectionMode", MODULE_PATH,
-            " Scale direction mode for a transmitter on the Kesto V3 device."};
+constexpr json::EnumType<KestoV3ScaleDirectionMode> qorv_enum_type(KestoV3ScaleDirectionMode) {
+    return {
+        json::scale_direction,
+        KestoV3ScaleDirectionMode::Reversed,
+        {"KestoV3ScaleDirectionMode", MODULE_PATH, " Scale direction mode for a transmitter on the Kesto V3 device."}};
 }
 
 enum class KestoV3LongScaleUsageMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3LongScaleUsageMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3LongScaleUsageMode>) {
-    return {"KestoV3LongScaleUsageMode", MODULE_PATH,
-            " Long scale usage mode for a transmitter on the Kesto V3 device."};
+constexpr json::EnumType<KestoV3LongScaleUsageMode> qorv_enum_type(KestoV3LongScaleUsageMode) {
+    return {
+        json::two_state_switch,
+        KestoV3LongScaleUsageMode::Disabled,
+        {"KestoV3LongScaleUsageMode", MODULE_PATH, " Long scale usage mode for a transmitter on the Kesto V3 device."}};
 }
 
 // The kind of transmitter learned in a slot.
@@ -95,19 +103,21 @@ inline constexpr json::EnumMember TRANSMITTER_NAMES[] = {
     {"sPCTransmitter", "SPCTransmitter"},
 };
 inline constexpr json::EnumFamily transmitter_family{"kesto v3 transmitter", TRANSMITTER_NAMES};
-constexpr const json::EnumFamily& qorv_enum_family(KestoV3Transmitter) { return transmitter_family; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Transmitter>) {
-    return {"KestoV3Transmitter", MODULE_PATH, " Kesto V3 transmitter types."};
+constexpr json::EnumType<KestoV3Transmitter> qorv_enum_type(KestoV3Transmitter) {
+    return {transmitter_family,
+            KestoV3Transmitter::SPCTransmitter,
+            {"KestoV3Transmitter", MODULE_PATH, " Kesto V3 transmitter types."}};
 }
 json::NamedShape qorv_type_shape(json::type_tag<KestoV3Transmitter>, json::TypeCollection& collection);
 
 // The delimiter's character code (any ASCII character).
 struct KestoV3DelimiterChar {
+    static constexpr json::TypeMeta json_type{"KestoV3DelimiterChar", MODULE_PATH,
+                                              " Delimiter character for the Kesto V3 device."};
+
     std::uint8_t value = 0;
 
-    // The bare character code.
-    void serialize(json::Writer& w) const;
-
+    // Written as the bare character code.
     static constexpr auto json_inner() { return &KestoV3DelimiterChar::value; }
 
     friend bool operator==(const KestoV3DelimiterChar&, const KestoV3DelimiterChar&) = default;
@@ -115,24 +125,24 @@ struct KestoV3DelimiterChar {
 
 // The radio channel, 0 to 15.
 struct KestoV3RfChannelSelection {
+    static constexpr json::TypeMeta json_type{"KestoV3RfChannelSelection", MODULE_PATH,
+                                              " RF channel selection for the Kesto V3 device."};
+
     std::uint8_t value = 0;
 
-    // The bare channel number.
-    void serialize(json::Writer& w) const;
-
+    // Written as the bare channel number.
     static constexpr auto json_inner() { return &KestoV3RfChannelSelection::value; }
 
     friend bool operator==(const KestoV3RfChannelSelection&, const KestoV3RfChannelSelection&) = default;
 };
 
 struct KestoV3TransmitterSettings {
+    static constexpr json::TypeMeta json_type{"KestoV3TransmitterSettings", MODULE_PATH,
+                                              " Settings for a learned transmitter on the Kesto V3 device."};
+
     KestoV3UnitsReported units_reported{};
     KestoV3ScaleDirectionMode scale_direction{};
     KestoV3LongScaleUsageMode long_scale_usage{};
-
-    void serialize(json::Writer& w) const;
-    // A slot's element: the settings or null.
-    static json::InlineType nullable_type(json::TypeCollection& collection);
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("unitsReported", &KestoV3TransmitterSettings::units_reported),
@@ -147,6 +157,9 @@ struct KestoV3TransmitterSettings {
 using KestoV3Transmitters = std::array<std::optional<KestoV3TransmitterSettings>, TRANSMITTER_SLOT_COUNT>;
 
 struct KestoV3Settings {
+    static constexpr json::TypeMeta json_type{"KestoV3Settings", MODULE_PATH,
+                                              " Settings collection for the Kesto V3 device."};
+
     KestoV3OutputMode output_mode{};
     KestoV3DelimiterChar delimiter_char{};
     KestoV3EchoMode echo_mode{};
@@ -154,10 +167,6 @@ struct KestoV3Settings {
     KestoV3TerminatorChar terminator_char{};
     KestoV3RfChannelSelection rf_channel_selection{};
     KestoV3Transmitters transmitters{};
-
-    void serialize(json::Writer& w) const;
-    // The list of exactly 8 nullable transmitter settings.
-    static json::InlineType transmitters_type(json::TypeCollection& collection);
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("outputMode", &KestoV3Settings::output_mode),
@@ -174,6 +183,9 @@ struct KestoV3Settings {
 
 // A line about one transmitter's settings; the slot is named by the outer message.
 struct KestoV3TransmitterMessage {
+    static constexpr json::TypeMeta json_type{"KestoV3TransmitterMessage", MODULE_PATH,
+                                              " Update messages for transmitter settings on the Kesto V3 device."};
+
     struct TransmitterAssociated {
         KestoV3Transmitter transmitter{};
         static constexpr auto json_fields() {
@@ -206,9 +218,7 @@ struct KestoV3TransmitterMessage {
     using Value = std::variant<TransmitterAssociated, UnitsReportedSet, ScaleDirectionSet, LongScaleUsageSet>;
     Value value;
 
-    // A complete object: "type" with the tag, then the one field.
-    void serialize(json::Writer& w) const;
-
+    // Written as an object: "type" with the tag, then the alternative's field.
     static constexpr std::array<std::string_view, 4> json_tags{"transmitterAssociated", "unitsReportedSet",
                                                                "scaleDirectionSet", "longScaleUsageSet"};
 
@@ -217,6 +227,9 @@ struct KestoV3TransmitterMessage {
 
 // What one line of the receiver means. Alternatives are in the order of their JSON tags.
 struct KestoV3Message {
+    static constexpr json::TypeMeta json_type{"KestoV3Message", MODULE_PATH,
+                                              " Update messages from the Kesto V3 device."};
+
     // A reading; `position` is in metres.
     using AxisReading = shared::AxisReading;
     struct OutputModeSet {
@@ -297,9 +310,7 @@ struct KestoV3Message {
                      TransmitterAssociationSet, RfChannelSet, TransmitterMessage, TransmitterLearned, Unrecognized>;
     Value value;
 
-    // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
-    void serialize(json::Writer& w) const;
-
+    // Written into the object that DeviceMessage opens: "type" with the tag, then the alternative's fields.
     static constexpr std::array<std::string_view, 12> json_tags{"axisReading",
                                                                 "outputModeSet",
                                                                 "delimiterSet",
@@ -318,36 +329,6 @@ struct KestoV3Message {
 
 // The settings object as a value, e.g. of "settings" inside DeviceSettings.
 void write_kesto_v3_settings_value(json::Writer& w, const KestoV3Settings& settings);
-// "transmitters": an array of 8, null for an empty slot.
-void write_kesto_v3_transmitters_field(json::Writer& w, const KestoV3Transmitters& transmitters);
-void write_kesto_v3_transmitter_message_field(json::Writer& w, const KestoV3TransmitterMessage& message);
-
-// ---- Type descriptions ------------------------------------------------------------------
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3DelimiterChar>) {
-    return {"KestoV3DelimiterChar", MODULE_PATH, " Delimiter character for the Kesto V3 device."};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3RfChannelSelection>) {
-    return {"KestoV3RfChannelSelection", MODULE_PATH, " RF channel selection for the Kesto V3 device."};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterSettings>) {
-    return {"KestoV3TransmitterSettings", MODULE_PATH, " Settings for a learned transmitter on the Kesto V3 device."};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Settings>) {
-    return {"KestoV3Settings", MODULE_PATH, " Settings collection for the Kesto V3 device."};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3TransmitterMessage>) {
-    return {"KestoV3TransmitterMessage", MODULE_PATH,
-            " Update messages for transmitter settings on the Kesto V3 device."};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV3Message>) {
-    return {"KestoV3Message", MODULE_PATH, " Update messages from the Kesto V3 device."};
-}
 
 // Registers every Kesto V3 type (those the messages and settings reach, and the argument
 // enumerations) into `collection`; already held types are left as they are.

@@ -27,63 +27,58 @@ inline constexpr std::size_t KEYBOARD_DELIMITER_COUNT = 3;
 
 // Every enumeration is held as its member index (declaration order).
 enum class KestoV4SerialEchoMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialEchoMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialEchoMode>) {
-    return {"KestoV4SerialEchoMode", MODULE_PATH};
+constexpr json::EnumType<KestoV4SerialEchoMode> qorv_enum_type(KestoV4SerialEchoMode) {
+    return {json::two_state_switch, KestoV4SerialEchoMode::Disabled, {"KestoV4SerialEchoMode", MODULE_PATH}};
 }
 
 enum class KestoV4SerialOutputMode : std::uint8_t { Position, PositionUnits, PositionTx, PositionUnitsTx };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialOutputMode) { return json::output_mode_of_four; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialOutputMode>) {
-    return {"KestoV4SerialOutputMode", MODULE_PATH};
+constexpr json::EnumType<KestoV4SerialOutputMode> qorv_enum_type(KestoV4SerialOutputMode) {
+    return {
+        json::output_mode_of_four, KestoV4SerialOutputMode::PositionUnitsTx, {"KestoV4SerialOutputMode", MODULE_PATH}};
 }
 
 enum class KestoV4KeyboardOutputMode : std::uint8_t { Position, PositionUnits, PositionTx, PositionUnitsTx };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4KeyboardOutputMode) { return json::output_mode_of_four; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4KeyboardOutputMode>) {
-    return {"KestoV4KeyboardOutputMode", MODULE_PATH};
+constexpr json::EnumType<KestoV4KeyboardOutputMode> qorv_enum_type(KestoV4KeyboardOutputMode) {
+    return {json::output_mode_of_four,
+            KestoV4KeyboardOutputMode::PositionUnitsTx,
+            {"KestoV4KeyboardOutputMode", MODULE_PATH}};
 }
 
 enum class KestoV4SerialDelimiterMode : std::uint8_t { Tab, Space, Comma };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialDelimiterMode) { return json::serial_delimiter; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialDelimiterMode>) {
-    return {"KestoV4SerialDelimiterMode", MODULE_PATH};
+constexpr json::EnumType<KestoV4SerialDelimiterMode> qorv_enum_type(KestoV4SerialDelimiterMode) {
+    return {json::serial_delimiter, KestoV4SerialDelimiterMode::Comma, {"KestoV4SerialDelimiterMode", MODULE_PATH}};
 }
 
 enum class KestoV4SerialRecordMarkerMode : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialRecordMarkerMode) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialRecordMarkerMode>) {
-    return {"KestoV4SerialRecordMarkerMode", MODULE_PATH};
+constexpr json::EnumType<KestoV4SerialRecordMarkerMode> qorv_enum_type(KestoV4SerialRecordMarkerMode) {
+    return {json::two_state_switch,
+            KestoV4SerialRecordMarkerMode::Disabled,
+            {"KestoV4SerialRecordMarkerMode", MODULE_PATH}};
 }
 
 enum class KestoV4SerialTerminatorMode : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4SerialTerminatorMode) { return json::terminator; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4SerialTerminatorMode>) {
-    return {"KestoV4SerialTerminatorMode", MODULE_PATH};
+constexpr json::EnumType<KestoV4SerialTerminatorMode> qorv_enum_type(KestoV4SerialTerminatorMode) {
+    return {json::terminator, KestoV4SerialTerminatorMode::Asterisk, {"KestoV4SerialTerminatorMode", MODULE_PATH}};
 }
 
 enum class KestoV4UnitsReported : std::uint8_t { MM, Inches, DroDefined };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4UnitsReported) { return json::units_of_three; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4UnitsReported>) {
-    return {"KestoV4UnitsReported", MODULE_PATH};
+constexpr json::EnumType<KestoV4UnitsReported> qorv_enum_type(KestoV4UnitsReported) {
+    return {json::units_of_three, KestoV4UnitsReported::DroDefined, {"KestoV4UnitsReported", MODULE_PATH}};
 }
 
 enum class KestoV4ScaleDirectionMode : std::uint8_t { Default, Reversed };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4ScaleDirectionMode) { return json::scale_direction; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4ScaleDirectionMode>) {
-    return {"KestoV4ScaleDirectionMode", MODULE_PATH};
+constexpr json::EnumType<KestoV4ScaleDirectionMode> qorv_enum_type(KestoV4ScaleDirectionMode) {
+    return {json::scale_direction, KestoV4ScaleDirectionMode::Reversed, {"KestoV4ScaleDirectionMode", MODULE_PATH}};
 }
 
 enum class KestoV4LongScaleUsage : std::uint8_t { Enabled, Disabled };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4LongScaleUsage) { return json::two_state_switch; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4LongScaleUsage>) {
-    return {"KestoV4LongScaleUsage", MODULE_PATH};
+constexpr json::EnumType<KestoV4LongScaleUsage> qorv_enum_type(KestoV4LongScaleUsage) {
+    return {json::two_state_switch, KestoV4LongScaleUsage::Disabled, {"KestoV4LongScaleUsage", MODULE_PATH}};
 }
 
 enum class KestoV4DisplayResolution : std::uint8_t { Dp0, Dp1, Dp2, Dp3, Dp4 };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4DisplayResolution) { return json::display_resolution; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4DisplayResolution>) {
-    return {"KestoV4DisplayResolution", MODULE_PATH};
+constexpr json::EnumType<KestoV4DisplayResolution> qorv_enum_type(KestoV4DisplayResolution) {
+    return {json::display_resolution, KestoV4DisplayResolution::Dp4, {"KestoV4DisplayResolution", MODULE_PATH}};
 }
 
 enum class KestoV4KeyboardDelimiter : std::uint8_t {
@@ -97,25 +92,23 @@ enum class KestoV4KeyboardDelimiter : std::uint8_t {
     ArrowDown,
     Enter,
 };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4KeyboardDelimiter) { return json::keyboard_delimiter; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4KeyboardDelimiter>) {
-    return {"KestoV4KeyboardDelimiter", MODULE_PATH};
+constexpr json::EnumType<KestoV4KeyboardDelimiter> qorv_enum_type(KestoV4KeyboardDelimiter) {
+    return {json::keyboard_delimiter, KestoV4KeyboardDelimiter::Enter, {"KestoV4KeyboardDelimiter", MODULE_PATH}};
 }
 
 enum class KestoV4OutputPorts : std::uint8_t { SerialAndKeyboard, SerialOnly, KeyboardOnly };
-constexpr const json::EnumFamily& qorv_enum_family(KestoV4OutputPorts) { return json::output_ports; }
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4OutputPorts>) {
-    return {"KestoV4OutputPorts", MODULE_PATH};
+constexpr json::EnumType<KestoV4OutputPorts> qorv_enum_type(KestoV4OutputPorts) {
+    return {json::output_ports, KestoV4OutputPorts::KeyboardOnly, {"KestoV4OutputPorts", MODULE_PATH}};
 }
 
 // The factor by which the device scales an axis's readings. Any value is held; the bounds are
 // checked where a value comes in.
 struct KestoV4LinearMultiplier {
+    static constexpr json::TypeMeta json_type{"KestoV4LinearMultiplier", MODULE_PATH};
+
     double value = 0.0;
 
-    // The bare number (null when not finite).
-    void serialize(json::Writer& w) const;
-
+    // Written as the bare number (null when not finite).
     static constexpr auto json_inner() { return &KestoV4LinearMultiplier::value; }
 
     friend bool operator==(const KestoV4LinearMultiplier&, const KestoV4LinearMultiplier&) = default;
@@ -125,6 +118,8 @@ struct KestoV4LinearMultiplier {
 using KestoV4KeyboardDelimiters = std::array<KestoV4KeyboardDelimiter, KEYBOARD_DELIMITER_COUNT>;
 
 struct KestoV4AxisSettings {
+    static constexpr json::TypeMeta json_type{"KestoV4AxisSettings", MODULE_PATH};
+
     KestoV4UnitsReported units_reported{};
     KestoV4ScaleDirectionMode scale_direction{};
     KestoV4LongScaleUsage long_scale_mode{};
@@ -132,10 +127,6 @@ struct KestoV4AxisSettings {
     KestoV4LinearMultiplier linear_multiplier{};
     KestoV4DisplayResolution display_resolution{};
     KestoV4KeyboardDelimiters keyboard_delimiters{};
-
-    void serialize(json::Writer& w) const;
-    // The list of exactly 3 delimiters, shared with KestoV4AxisMessage's description.
-    static json::InlineType keyboard_delimiters_type(json::TypeCollection& collection);
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("unitsReported", &KestoV4AxisSettings::units_reported),
@@ -151,6 +142,8 @@ struct KestoV4AxisSettings {
 };
 
 struct KestoV4Settings {
+    static constexpr json::TypeMeta json_type{"KestoV4Settings", MODULE_PATH};
+
     KestoV4SerialEchoMode serial_echo{};
     KestoV4SerialOutputMode serial_output_mode{};
     KestoV4KeyboardOutputMode keyboard_output_mode{};
@@ -159,8 +152,6 @@ struct KestoV4Settings {
     KestoV4SerialTerminatorMode serial_terminator_char{};
     // Element i is axis i (the device's axis i + 1).
     std::array<KestoV4AxisSettings, AXIS_COUNT> per_axis_settings{};
-
-    void serialize(json::Writer& w) const;
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("serialEcho", &KestoV4Settings::serial_echo),
@@ -177,11 +168,11 @@ struct KestoV4Settings {
 
 // The answer to a status request, as the device sent it: bit i of each mask is axis i.
 struct KestoV4AxisStatus {
+    static constexpr json::TypeMeta json_type{"KestoV4AxisStatus", MODULE_PATH};
+
     std::uint8_t ok_byte = 0;
     std::uint8_t low_battery_byte = 0;
     std::uint8_t connected_byte = 0;
-
-    void serialize(json::Writer& w) const;
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("okByte", &KestoV4AxisStatus::ok_byte),
@@ -194,6 +185,8 @@ struct KestoV4AxisStatus {
 
 // A per-axis setting change that the device confirmed; the axis is named by the outer message.
 struct KestoV4AxisMessage {
+    static constexpr json::TypeMeta json_type{"KestoV4AxisMessage", MODULE_PATH};
+
     struct UnitsReportedSet {
         KestoV4UnitsReported units_reported{};
         static constexpr auto json_fields() {
@@ -249,9 +242,7 @@ struct KestoV4AxisMessage {
                                LinearMultiplierSet, DisplayResolutionSet, KeyboardDelimitersSet>;
     Value value;
 
-    // A complete object: "type" with the tag, then the one field.
-    void serialize(json::Writer& w) const;
-
+    // Written as an object: "type" with the tag, then the alternative's field.
     static constexpr std::array<std::string_view, 7> json_tags{
         "unitsReportedSet",    "scaleDirectionModeSet", "longScaleUsageSet",    "outputPortsSet",
         "linearMultiplierSet", "displayResolutionSet",  "keyboardDelimitersSet"};
@@ -261,6 +252,9 @@ struct KestoV4AxisMessage {
 
 // What one line from the device means. Alternatives are in the order of their JSON tags.
 struct KestoV4Message {
+    static constexpr json::TypeMeta json_type{"KestoV4Message", MODULE_PATH,
+                                              " Update messages from the Kesto V4 device."};
+
     // A reading; `position` is in metres.
     using AxisReading = shared::AxisReading;
     struct SerialEchoModeSet {
@@ -329,9 +323,7 @@ struct KestoV4Message {
                      SerialRecordMarkerModeSet, SerialTerminatorModeSet, AxisMessage, AxisStatusUpdated, Unrecognized>;
     Value value;
 
-    // Continues the object that DeviceMessage opened: "type" with the tag, then the fields.
-    void serialize(json::Writer& w) const;
-
+    // Written into the object that DeviceMessage opens: "type" with the tag, then the alternative's fields.
     static constexpr std::array<std::string_view, 10> json_tags{"axisReading",
                                                                 "serialEchoModeSet",
                                                                 "serialOutputModeSet",
@@ -348,32 +340,6 @@ struct KestoV4Message {
 
 // The settings object as a value, e.g. of "settings" inside DeviceSettings.
 void write_kesto_v4_settings_value(json::Writer& w, const KestoV4Settings& settings);
-void write_kesto_v4_per_axis_settings_field(json::Writer& w, const std::array<KestoV4AxisSettings, AXIS_COUNT>& axes);
-void write_kesto_v4_axis_message_field(json::Writer& w, const KestoV4AxisMessage& message);
-
-// ---- Type descriptions ------------------------------------------------------------------
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4LinearMultiplier>) {
-    return {"KestoV4LinearMultiplier", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisSettings>) {
-    return {"KestoV4AxisSettings", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Settings>) { return {"KestoV4Settings", MODULE_PATH}; }
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisStatus>) {
-    return {"KestoV4AxisStatus", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4AxisMessage>) {
-    return {"KestoV4AxisMessage", MODULE_PATH};
-}
-
-constexpr json::TypeMeta qorv_type_meta(json::type_tag<KestoV4Message>) {
-    return {"KestoV4Message", MODULE_PATH, " Update messages from the Kesto V4 device."};
-}
 
 // Registers every Kesto V4 type (those the messages and settings reach, and the argument
 // enumerations) into `collection`; already held types are left as they are.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/enum_family.hpp"
+#include "json/text_formatter.hpp"
 #include "json/type_description.hpp"
 #include "json/writer.hpp"
 #include "link/baud_rate.hpp"
@@ -89,9 +90,6 @@ json::NamedShape qorv_type_shape(json::type_tag<DevicePort>, json::TypeCollectio
 
 // Log spans record a port by its log form.
 template <>
-struct fmt::formatter<qorv_hardware::messages::DevicePort> : fmt::formatter<std::string_view> {
-    template <class FormatContext>
-    auto format(const qorv_hardware::messages::DevicePort& port, FormatContext& ctx) const {
-        return fmt::formatter<std::string_view>::format(qorv_hardware::messages::device_port_log_form(port), ctx);
-    }
-};
+struct fmt::formatter<qorv_hardware::messages::DevicePort>
+    : qorv_hardware::json::TextFormatter<qorv_hardware::messages::DevicePort,
+                                         qorv_hardware::messages::device_port_log_form> {};
