@@ -12,7 +12,6 @@
 #include "json/record.hpp"
 #include "models/dravik_v3/settings_table.hpp"
 #include "models/kesto_v3/settings_table.hpp"
-#include "models/kesto_v4/confirmations.hpp"
 #include "models/kesto_v4/settings_table.hpp"
 #include "models/messages.hpp"
 

@@ -12,7 +12,7 @@ namespace app_lib::commands::dravik_v3 {
 
 using qorv_hardware::devices::dravik_v3::DRAVIK_V3_AXIS_COUNT;
 using qorv_hardware::devices::dravik_v3::DravikV3Device;
-namespace rows = qorv_hardware::devices::dravik_v3::rows;
+using rows = qorv_hardware::devices::dravik_v3::rows;
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace app_lib::commands::kesto_v4 {
 
 using qorv_hardware::devices::kesto_v4::KESTO_V4_AXIS_COUNT;
 using qorv_hardware::devices::kesto_v4::KestoV4Device;
-namespace rows = qorv_hardware::devices::kesto_v4::rows;
+using rows = qorv_hardware::devices::kesto_v4::rows;
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,15 +63,15 @@ class QuerySteps {
 public:
     explicit QuerySteps(Exchange exchange) : exchange_(std::move(exchange)) {}
 
-    // Stores the reply's value in `target`.
-    template <class Parser, class Target>
-    QuerySteps& read(std::string_view query, Parser&& parser, Target& target) {
+    // Stores the reply's value in `target`, or with `value_of` what it gives of the reply.
+    template <class Parser, class Target, class ValueOf = std::identity>
+    QuerySteps& read(std::string_view query, Parser&& parser, Target& target, ValueOf value_of = {}) {
         if (error_) return *this;
         auto reply = exchange_(query, std::forward<Parser>(parser));
         if (!reply) {
             error_ = std::move(reply).error();
         } else {
-            target = std::move(*reply);
+            target = Target{value_of(std::move(*reply))};
         }
         return *this;
     }
@@ -78,14 +79,7 @@ public:
     // Stores the value a per-axis reply states (the axis it names is not compared).
     template <class Parser, class Target>
     QuerySteps& read_axis_value(std::string_view query, Parser&& parser, Target& target) {
-        if (error_) return *this;
-        auto reply = exchange_(query, std::forward<Parser>(parser));
-        if (!reply) {
-            error_ = std::move(reply).error();
-        } else {
-            target = Target{std::move(reply->value)};
-        }
-        return *this;
+        return read(query, std::forward<Parser>(parser), target, [](auto reply) { return std::move(reply.value); });
     }
 
     // Every device-wide setting row (query line, parser, field), in table order.
@@ -101,7 +95,7 @@ public:
                                char terminator = LF) {
         std::apply(
             [&](const auto&... row) {
-                (read_axis_value(lf_axis_query(row.letters, axis, terminator), row.parser, settings.*(row.field)), ...);
+                (read_axis_value(lf_axis_query(row.query, axis, terminator), row.parser, settings.*(row.field)), ...);
             },
             rows);
         return *this;

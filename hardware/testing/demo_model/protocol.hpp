@@ -45,6 +45,7 @@ struct DemoProtocol {
     static constexpr std::size_t AXIS_COUNT = demo::AXIS_COUNT;
     static constexpr devices::shared::PacingRule PACING{.queued_every = 4, .status_every = 0};
     static constexpr devices::shared::ReadErrors READ_ERRORS = devices::shared::ReadErrors::Quiet;
+    static constexpr devices::model::CachePolicy CACHE = devices::model::CachePolicy::Confirmations;
 
     static std::expected<Connected, devices::DeviceError> read_settings(devices::SerialPort& port,
                                                                         devices::LineBuffer& buffer);
@@ -89,49 +90,22 @@ inline std::optional<std::expected<DemoMessage, devices::DeviceError>> DemoProto
 
 inline devices::shared::ClaimedReply<DemoMessage> DemoProtocol::claimed_reply(std::string_view line, Settings& settings,
                                                                               State&) {
-    using devices::model::CachePolicy;
     devices::shared::ReplyChain<DemoMessage> chain(line);
-    devices::model::offer_device_rows<CachePolicy::Confirmations>(chain, rows::DEVICE_SETTINGS, settings);
-    devices::model::offer_axis_rows<CachePolicy::Confirmations>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
+    devices::model::offer_device_rows<CACHE>(chain, rows::DEVICE_SETTINGS, settings);
+    devices::model::offer_axis_rows<CACHE>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
     return std::move(chain).claimed();
 }
 
-struct DemoConnection;
-
-class DemoDevice : public devices::model::Device<DemoProtocol> {
+class DemoDevice : public devices::model::DeviceClass<DemoDevice, DemoProtocol> {
 public:
-    static std::expected<DemoConnection, devices::ConnectError> connect(std::string port_name,
-                                                                        devices::SerialBaudRate baud_rate,
-                                                                        const devices::PortOpener& opener);
+    using DeviceClass::DeviceClass;
 
-    [[nodiscard]] DemoSettings settings() const { return settings_; }
-    [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
-
-    void set_echo(DemoEcho echo) { queue(devices::shared::setting_line(rows::ECHO.setter, echo)); }
-    void set_separator(DemoSeparator separator) {
-        queue(devices::shared::setting_line(rows::SEPARATOR.setter, separator));
-    }
-    void set_units(std::size_t axis, DemoUnits units) {
-        queue(devices::shared::setting_line(rows::UNITS.setter, axis, units));
-    }
-
-private:
-    explicit DemoDevice(Device device) : Device(std::move(device)) {}
+    // The rows' setters under the names the tests call them by.
+    void set_echo(DemoEcho echo) { set<rows::ECHO>(echo); }
+    void set_separator(DemoSeparator separator) { set<rows::SEPARATOR>(separator); }
+    void set_units(std::size_t axis, DemoUnits units) { set<rows::UNITS>(axis, units); }
 };
 
-struct DemoConnection {
-    DemoDevice device;
-    DemoSettings settings;
-};
-
-inline std::expected<DemoConnection, devices::ConnectError> DemoDevice::connect(std::string port_name,
-                                                                                devices::SerialBaudRate baud_rate,
-                                                                                const devices::PortOpener& opener) {
-    return devices::transform(Device::open(port_name, baud_rate, opener), [](Device opened) {
-        DemoDevice device(std::move(opened));
-        const DemoSettings settings = device.settings();
-        return DemoConnection{std::move(device), settings};
-    });
-}
+using DemoConnection = devices::model::Connection<DemoDevice>;
 
 }  // namespace qorv_hardware::testing::demo

@@ -30,19 +30,14 @@
 namespace qorv_hardware::devices::dravik_v3 {
 
 // The multiplexer as a record of the shared device object.
-struct DravikV3Protocol {
+struct DravikV3Protocol : model::LfRecord {
     using Settings = DravikV3Settings;
     using Message = DravikV3Message;
     using State = DravikV3AxisStatus;  // the last status reported
 
     static constexpr messages::DeviceModel MODEL = messages::DeviceModel::DravikV3;
     static constexpr std::string_view BANNER = DRAVIK_V3_FIRMWARE_BANNER;
-    static constexpr std::string_view LINE_ENDS = CR_OR_LF;
-    static constexpr ReplyWait WAIT{LF, std::nullopt, {}};
     static constexpr std::size_t AXIS_COUNT = DRAVIK_V3_AXIS_COUNT;
-    static constexpr shared::PacingRule PACING{};
-    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
-    static constexpr model::CachePolicy CACHE = model::CachePolicy::Confirmations;
 
     // Every setting, then the axis status; a multiplexer that does not answer the status query
     // does not connect.
@@ -51,38 +46,24 @@ struct DravikV3Protocol {
     [[nodiscard]] static bool status_query_allowed(const State&) { return STATUS_QUERY_ALWAYS; }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view from_first_non_blank);
-    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
-        return static_cast<std::uint8_t>(settings.serial_terminator_char);
-    }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
                                                                                     const Settings& settings);
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
                                                                      State& status);
 };
 
-struct DravikV3Connection;
-
-class DravikV3Device : public model::Device<DravikV3Protocol>,
-                       public model::Connects<DravikV3Device, DravikV3Connection> {
+class DravikV3Device : public model::DeviceClass<DravikV3Device, DravikV3Protocol> {
 public:
-    [[nodiscard]] DravikV3Settings settings() const { return settings_; }
+    using DeviceClass::DeviceClass;
+
     [[nodiscard]] DravikV3AxisStatus last_axis_status() const { return state_; }
-    [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
 
     // Setters: each appends exactly one command line to the queue and does nothing else. A
     // settings row's setter is set<row> (model::Device); the factory default has no row. The
     // settings commands check the axis (0..2) and the multiplier's range beforehand.
     void device_default();
-
-private:
-    friend model::Connects<DravikV3Device, DravikV3Connection>;
-    explicit DravikV3Device(model::Device<DravikV3Protocol> device) : Device(std::move(device)) {}
 };
 
-// What a successful connect gives: the device and a copy of the settings it read.
-struct DravikV3Connection {
-    DravikV3Device device;
-    DravikV3Settings settings;
-};
+using DravikV3Connection = model::Connection<DravikV3Device>;
 
 }  // namespace qorv_hardware::devices::dravik_v3

@@ -115,16 +115,15 @@ struct KestoV3Protocol {
     [[nodiscard]] static KestoV3TransmitterSettings* cached_axis(Settings& settings, std::size_t slot);
 };
 
-struct KestoV3Connection;
-
-class KestoV3Device : public model::Device<KestoV3Protocol>, public model::Connects<KestoV3Device, KestoV3Connection> {
+class KestoV3Device : public model::DeviceClass<KestoV3Device, KestoV3Protocol> {
 public:
+    using DeviceClass::DeviceClass;
+
     [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
                                                                                                LineBuffer& buffer) {
         return KestoV3Protocol::query_transmitters(port, buffer);
     }
 
-    [[nodiscard]] const KestoV3Settings& settings() const { return settings_; }
     [[nodiscard]] const KestoV3TransmitterTypes& transmitter_types() const { return state_.transmitter_types; }
     [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return state_.association_mode; }
     [[nodiscard]] std::size_t command_countdown() const { return pacing_.polls_before_turn(); }
@@ -136,16 +135,8 @@ public:
     // nothing.
     void set_delimiter_char(std::uint8_t delimiter);
     void set_rf_channel_selection(std::uint8_t channel);
-
-private:
-    friend model::Connects<KestoV3Device, KestoV3Connection>;
-    explicit KestoV3Device(model::Device<KestoV3Protocol> device) : Device(std::move(device)) {}
 };
 
-// What a successful connect gives: the device and a copy of the settings it read.
-struct KestoV3Connection {
-    KestoV3Device device;
-    KestoV3Settings settings;
-};
+using KestoV3Connection = model::Connection<KestoV3Device>;
 
 }  // namespace qorv_hardware::devices::kesto_v3

@@ -35,29 +35,20 @@ inline constexpr std::size_t KESTO_V4_AXIS_COUNT = AXIS_COUNT;
 [[nodiscard]] std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_index);
 
 // The receiver as a record of the shared device object.
-struct KestoV4Protocol {
+struct KestoV4Protocol : model::LfRecord {
     using Settings = KestoV4Settings;
     using Message = KestoV4Message;
     using State = std::optional<KestoV4AxisStatus>;  // the last status reported, if any
 
     static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV4;
     static constexpr std::string_view BANNER = KESTO_FIRMWARE_BANNER;
-    static constexpr std::string_view LINE_ENDS = CR_OR_LF;
-    static constexpr ReplyWait WAIT{LF, std::nullopt, {}};
     static constexpr std::size_t AXIS_COUNT = KESTO_V4_AXIS_COUNT;
-    static constexpr shared::PacingRule PACING{};
-    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
-    static constexpr model::CachePolicy CACHE = model::CachePolicy::Confirmations;
 
     [[nodiscard]] static std::expected<model::Connected<KestoV4Protocol>, DeviceError> read_settings(
         SerialPort& port, LineBuffer& buffer);
     // The status query goes out only to a receiver that has reported a status.
     [[nodiscard]] static bool status_query_allowed(const State& status) { return status.has_value(); }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
-    [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
-    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
-        return static_cast<std::uint8_t>(settings.serial_terminator_char);
-    }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
                                                                                     const Settings& settings);
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
@@ -66,11 +57,11 @@ struct KestoV4Protocol {
 
 struct KestoV4Connection;
 
-class KestoV4Device : public model::Device<KestoV4Protocol>, public model::Connects<KestoV4Device, KestoV4Connection> {
+class KestoV4Device : public model::DeviceClass<KestoV4Device, KestoV4Protocol, KestoV4Connection> {
 public:
-    [[nodiscard]] KestoV4Settings settings() const { return settings_; }
+    using DeviceClass::DeviceClass;
+
     [[nodiscard]] const std::optional<KestoV4AxisStatus>& last_axis_status() const { return state_; }
-    [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
 
     // Setters: each appends exactly one command line to the queue and does nothing else. A
     // settings row's setter is set<row> (model::Device); these two have no row. The settings
@@ -78,10 +69,6 @@ public:
     void device_default();
     // Delimiter index 1 and 2 choose the receiver's delimiters 2 and 3; any other index its first.
     void set_keyboard_delimiter(std::size_t axis, std::uint64_t delimiter_index, KestoV4KeyboardDelimiter delimiter);
-
-private:
-    friend model::Connects<KestoV4Device, KestoV4Connection>;
-    explicit KestoV4Device(model::Device<KestoV4Protocol> device) : Device(std::move(device)) {}
 };
 
 // What a successful connect gives: the device and copies of what it read.

@@ -17,19 +17,7 @@ using shared::matches_form;
 using shared::parse_device_reply;
 using shared::Word;
 
-// The receiver's axis characters: "1" to "8".
-constexpr shared::AxisRule AXES{AXIS_COUNT, "Invalid axis index"};
-
-std::expected<std::size_t, DeviceError> axis_index(char digit) { return AXES.index(digit); }
-
-template <class V, std::size_t N>
-ReplyOutcome<AxisReply<V>> parse_axis_reply(std::string_view line, std::string_view form,
-                                            const std::array<Word<V>, N>& words, std::string_view error_text) {
-    return shared::parse_axis_reply(line, form, words, AXES, error_text);
-}
-
-template <class Mode>
-constexpr auto OUTPUT_MODE_DIGITS = shared::digit_words<Mode, 4>();
+std::expected<std::size_t, DeviceError> axis_index(char digit) { return REPLY_TEXTS.axes.index(digit); }
 
 }  // namespace
 
@@ -37,34 +25,10 @@ ReplyOutcome<std::string> parse_firmware_version_reply(std::string_view line) {
     return parse_banner_reply(line, KESTO_FIRMWARE_BANNER);
 }
 
-ReplyOutcome<KestoV4SerialEchoMode> parse_serial_echo_reply(std::string_view line) {
-    return parse_device_reply(line, shared::ECHO_REPLY, shared::ON_OFF_WORDS<KestoV4SerialEchoMode>,
-                              "Invalid Echo mode");
-}
-
-ReplyOutcome<KestoV4SerialOutputMode> parse_serial_output_mode_reply(std::string_view line) {
-    return parse_device_reply(line, shared::OUTPUT_MODE_REPLY, OUTPUT_MODE_DIGITS<KestoV4SerialOutputMode>,
-                              "Invalid Output mode");
-}
-
 ReplyOutcome<KestoV4KeyboardOutputMode> parse_keyboard_output_mode_reply(std::string_view line) {
-    return parse_device_reply(line, "Keyboard output mode is now ", "Keyboard output mode is ",
-                              OUTPUT_MODE_DIGITS<KestoV4KeyboardOutputMode>, "Invalid Keyboard output mode");
-}
-
-ReplyOutcome<KestoV4SerialDelimiterMode> parse_serial_delimiter_reply(std::string_view line) {
-    return parse_device_reply(line, shared::DELIMITER_REPLY, shared::DELIMITER_WORDS<KestoV4SerialDelimiterMode>,
-                              "Invalid Delimiter mode");
-}
-
-ReplyOutcome<KestoV4SerialRecordMarkerMode> parse_serial_record_marker_reply(std::string_view line) {
-    return parse_device_reply(line, shared::RECORD_MARKER_REPLY, shared::ON_OFF_WORDS<KestoV4SerialRecordMarkerMode>,
-                              "Invalid Serial record mode");
-}
-
-ReplyOutcome<KestoV4SerialTerminatorMode> parse_serial_terminator_reply(std::string_view line) {
-    return parse_device_reply(line, shared::TERMINATOR_REPLY, shared::TERMINATOR_WORDS<KestoV4SerialTerminatorMode>,
-                              "Invalid Terminator mode");
+    static constexpr auto words = shared::digit_words<KestoV4KeyboardOutputMode, 4>();
+    return parse_device_reply(line, "Keyboard output mode is now ", "Keyboard output mode is ", words,
+                              "Invalid Keyboard output mode");
 }
 
 ReplyOutcome<AxisReply<KestoV4UnitsReported>> parse_units_reported_reply(std::string_view line) {
@@ -77,12 +41,8 @@ ReplyOutcome<AxisReply<KestoV4UnitsReported>> parse_units_reported_reply(std::st
         {"by DRO defined", KestoV4UnitsReported::DroDefined},
         {" by DRO defined", KestoV4UnitsReported::DroDefined},
     }};
-    return parse_axis_reply(line, "Axis # reports position ", words, "Invalid units reported");
-}
-
-ReplyOutcome<AxisReply<KestoV4ScaleDirectionMode>> parse_scale_direction_reply(std::string_view line) {
-    static constexpr auto words = shared::digit_words<KestoV4ScaleDirectionMode, 2>();
-    return parse_axis_reply(line, "Scale direction for axis # is ", words, "Invalid scale direction mode");
+    return shared::parse_axis_reply(line, "Axis # reports position ", words, REPLY_TEXTS.axes,
+                                    "Invalid units reported");
 }
 
 ReplyOutcome<AxisReply<KestoV4LongScaleUsage>> parse_long_scale_usage_reply(std::string_view line) {
@@ -116,35 +76,18 @@ ReplyOutcome<AxisReply<KestoV4OutputPorts>> parse_output_ports_reply(std::string
         {"Serial Only.", KestoV4OutputPorts::SerialOnly},
         {"Keyboard Only.", KestoV4OutputPorts::KeyboardOnly},
     }};
-    return parse_axis_reply(line, "Axis # output port is: ", words, "Invalid output ports");
+    return shared::parse_axis_reply(line, "Axis # output port is: ", words, REPLY_TEXTS.axes, "Invalid output ports");
 }
 
 ReplyOutcome<AxisReply<double>> parse_linear_multiplier_reply(std::string_view line) {
-    // Tried in this order; the value runs from the end of the form up to the line's last byte
-    // (the reply's closing period, which is not examined).
+    // Tried in this order.
     static constexpr std::array<std::string_view, 4> forms{
         "Axis # Scaler value is ",
         "Axis # Scaler value now ",
         "Axis # linear multiplier value is ",
         "Axis # linear multiplier value now ",
     };
-    if (line.size() <= 27) return NOT_THIS_REPLY;
-    for (const std::string_view form : forms) {
-        // A line that holds the form and nothing more has no value to read.
-        if (line.size() <= form.size() || !matches_form(line, form)) continue;
-        auto axis = axis_index(line[shared::field_at(form)]);
-        if (!axis) return std::move(axis).error();
-        auto value = shared::parse_decimal_f64(line.substr(form.size(), line.size() - 1 - form.size()));
-        if (!value) return std::move(value).error();
-        if (!(*value > 0.1 && *value < 5.0)) return DeviceError::parse("Invalid linear multiplier");
-        return AxisReply<double>{*axis, *value};
-    }
-    return NOT_THIS_REPLY;
-}
-
-ReplyOutcome<AxisReply<KestoV4DisplayResolution>> parse_display_resolution_reply(std::string_view line) {
-    static constexpr auto words = shared::digit_words<KestoV4DisplayResolution, 5>();
-    return parse_axis_reply(line, "Axis # Resolution is ", words, "Invalid display resolution");
+    return shared::parse_linear_multiplier_reply(line, forms, 27, REPLY_TEXTS.axes, "Invalid linear multiplier");
 }
 
 ReplyOutcome<KeyboardDelimiterReply> parse_keyboard_delimiter_reply(std::string_view line) {

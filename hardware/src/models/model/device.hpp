@@ -37,6 +37,7 @@
 #include "link/errors.hpp"
 #include "link/expected_chain.hpp"
 #include "link/line_buffer.hpp"
+#include "link/query.hpp"
 #include "link/serial_port.hpp"
 #include "models/model/messages.hpp"
 #include "models/model/setting_rows.hpp"
@@ -51,6 +52,24 @@ template <class P>
 struct Connected {
     typename P::Settings settings;
     typename P::State state;
+};
+
+// What the records of the Kesto V4 and the Dravik V3 state alike: lines end in CR or LF, replies
+// in LF with the shared reply wait, the default pacing, printed read errors, confirmations update
+// the cache, no glued echo (a record may say otherwise), and the reading terminator is the serial
+// terminator setting.
+struct LfRecord {
+    static constexpr std::string_view LINE_ENDS = CR_OR_LF;
+    static constexpr ReplyWait WAIT{LF, std::nullopt, {}};
+    static constexpr shared::PacingRule PACING{};
+    static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Print;
+    static constexpr CachePolicy CACHE = CachePolicy::Confirmations;
+
+    [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
+    template <class Settings>
+    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
+        return static_cast<std::uint8_t>(settings.serial_terminator_char);
+    }
 };
 
 template <class P>
@@ -87,6 +106,9 @@ public:
             [this](std::string_view line) { return interpret_line(line); });
     }
 
+    // Copies of the cached settings are what the commands and the page read.
+    [[nodiscard]] const Settings& settings() const { return settings_; }
+    [[nodiscard]] std::uint64_t idle_poll_count() const { return pacing_.idle_poll_count(); }
     [[nodiscard]] const std::string& port_name() const { return link_.port_name(); }
     [[nodiscard]] SerialBaudRate baud_rate() const { return link_.baud_rate(); }
     [[nodiscard]] const std::string& firmware_version() const { return link_.firmware_version(); }
@@ -161,35 +183,46 @@ private:
     }
 };
 
-// The connect of a model's device class `Self` (derived from Device<P>, and a friend of this):
-// opens through Device<P>::open and gives the device with copies of what it read, as
+// What a successful connect gives of a model whose record keeps no copy of its state: the device
+// and a copy of the settings it read.
+template <class Self>
+struct Connection {
+    Self device;
+    typename Self::Settings settings;
+};
+
+// The base of a model's device class `Self` over its record `P`: Device<P> and the one connect,
+// which opens through Device<P>::open and gives the device with copies of what it read, as
 // `Connection{device, settings, state}`, or `Connection{device, settings}` for a record that
-// keeps no copy of the state.
-template <class Self, class Connection>
-class Connects {
+// keeps no copy of the state. `Self` inherits the constructor (using DeviceClass::DeviceClass),
+// which only this connect can call.
+template <class Self, class P, class ConnectionType = Connection<Self>>
+class DeviceClass : public Device<P> {
 public:
     // Opens `port_name` with the system's serial ports.
-    [[nodiscard]] static std::expected<Connection, ConnectError> connect(std::string port_name,
-                                                                         SerialBaudRate baud_rate) {
+    [[nodiscard]] static std::expected<ConnectionType, ConnectError> connect(std::string port_name,
+                                                                             SerialBaudRate baud_rate) {
         return connect(std::move(port_name), baud_rate, system_port_opener());
     }
 
     // The same with the port opened by `opener` (tests hand out in-memory ports or ptys).
-    [[nodiscard]] static std::expected<Connection, ConnectError> connect(std::string port_name,
-                                                                         SerialBaudRate baud_rate,
-                                                                         const PortOpener& opener) {
-        using Opened = Device<typename Self::Protocol>;
-        return transform(Opened::open(port_name, baud_rate, opener), [](Opened opened) {
+    [[nodiscard]] static std::expected<ConnectionType, ConnectError> connect(std::string port_name,
+                                                                             SerialBaudRate baud_rate,
+                                                                             const PortOpener& opener) {
+        return transform(Device<P>::open(port_name, baud_rate, opener), [](Device<P> opened) {
             Self device(std::move(opened));
             auto settings = device.settings_;
             auto state = device.state_;
-            if constexpr (requires { Connection{std::move(device), std::move(settings), std::move(state)}; }) {
-                return Connection{std::move(device), std::move(settings), std::move(state)};
+            if constexpr (requires { ConnectionType{std::move(device), std::move(settings), std::move(state)}; }) {
+                return ConnectionType{std::move(device), std::move(settings), std::move(state)};
             } else {
-                return Connection{std::move(device), std::move(settings)};
+                return ConnectionType{std::move(device), std::move(settings)};
             }
         });
     }
+
+protected:
+    explicit DeviceClass(Device<P> opened) : Device<P>(std::move(opened)) {}
 };
 
 }  // namespace qorv_hardware::devices::model

@@ -21,10 +21,14 @@
 
 namespace qorv_hardware::devices::model {
 
-// A device-wide setting: `query` is the whole query line ("e\n"); `Confirms` the message its
-// reply becomes.
-template <class Confirms, class Parser, class Field>
-struct DeviceSetting {
+// Whether a row holds one device-wide setting or one setting of each axis (slot).
+enum class RowScope : std::uint8_t { Device, Axis };
+
+// A setting of `Scope`: for a device-wide one `query` is the whole query line ("e\n"), for a
+// per-axis one the letters of "<letters> <axis + 1>" and the line end. `Confirms` is the message
+// its reply becomes.
+template <RowScope Scope, class Confirms, class Parser, class Field>
+struct Setting {
     using Message = Confirms;
     std::string_view query;
     Parser parser;
@@ -32,32 +36,22 @@ struct DeviceSetting {
     shared::SettingRow setter;
 };
 
-// A per-axis (per-slot) setting: its query is "<letters> <axis + 1>" and the line end.
 template <class Confirms, class Parser, class Field>
-struct AxisSetting {
-    using Message = Confirms;
-    std::string_view letters;
-    Parser parser;
-    Field field;
-    shared::SettingRow setter;
-};
-
-template <class Confirms, class Parser, class Field>
-constexpr DeviceSetting<Confirms, Parser, Field> device_setting(std::string_view query, Parser parser, Field field,
-                                                                shared::SettingRow setter) {
+constexpr Setting<RowScope::Device, Confirms, Parser, Field> device_setting(std::string_view query, Parser parser,
+                                                                            Field field, shared::SettingRow setter) {
     return {query, parser, field, setter};
 }
 
 template <class Confirms, class Parser, class Field>
-constexpr AxisSetting<Confirms, Parser, Field> axis_setting(std::string_view letters, Parser parser, Field field,
-                                                            shared::SettingRow setter) {
+constexpr Setting<RowScope::Axis, Confirms, Parser, Field> axis_setting(std::string_view letters, Parser parser,
+                                                                        Field field, shared::SettingRow setter) {
     return {letters, parser, field, setter};
 }
 
 template <class Row>
 inline constexpr bool is_axis_row = false;
 template <class Confirms, class Parser, class Field>
-inline constexpr bool is_axis_row<AxisSetting<Confirms, Parser, Field>> = true;
+inline constexpr bool is_axis_row<Setting<RowScope::Axis, Confirms, Parser, Field>> = true;
 
 template <class Field>
 struct field_value;
@@ -125,7 +119,7 @@ public:
 
     template <class... Rows>
     EchoList& axis_rows(const std::tuple<Rows...>& rows) {
-        std::apply([this](const auto&... row) { (add(std::string(row.letters) + ' '), ...); }, rows);
+        std::apply([this](const auto&... row) { (add(std::string(row.query) + ' '), ...); }, rows);
         return setters(rows);
     }
 
