@@ -109,8 +109,8 @@ std::string read_all(int fd) {
     return text;
 }
 
-// The program itself, started with `args` where there is no display.
-Outcome run_program(const std::vector<std::string>& args) {
+// The program itself, started as `argv0` with `args` where there is no display.
+Outcome run_program(const std::vector<std::string>& args, const char* argv0) {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
@@ -124,7 +124,8 @@ Outcome run_program(const std::vector<std::string>& args) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("GDK_BACKEND");
-        std::vector<char*> argv{const_cast<char*>(QORV_PROGRAM)};
+        if (chdir("/") != 0) _exit(126);  // where a relative program path is resolved
+        std::vector<char*> argv{const_cast<char*>(argv0)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(QORV_PROGRAM, argv.data());
@@ -145,8 +146,9 @@ TEST(ShellStartup, TheProgramsCommandLine) {
     const struct {
         std::vector<std::string> args;
         int status;
-        std::vector<std::string> out;  // each must appear in standard output
-        std::string err;               // must appear in standard error; empty: nothing there
+        std::vector<std::string> out;      // each must appear in standard output
+        std::string err;                   // must appear in standard error; empty: nothing there
+        const char* argv0 = QORV_PROGRAM;  // the path it is started as
     } cases[] = {
         {{"--help"},
          0,
@@ -162,17 +164,26 @@ TEST(ShellStartup, TheProgramsCommandLine) {
         {{"/dev/ttyUSB0"}, 2, {}, "unknown argument '/dev/ttyUSB0'"},
         {{"--help", "--version"}, 2, {}, "unknown argument '--version'"},
         {{""}, 2, {}, "unknown argument ''"},
-        // No display: a message naming the way out and status 101, no window.
+        // No display: a message naming the way out and status 101, no window. The command names
+        // the program as it was started, so that it works before the program is installed.
         {{},
          101,
          {},
          "error while running the application: cannot open the display (no graphical session to show "
-         "the window in); without one, start it on a virtual display: xvfb-run -a tarvexon-config\n"},
+         "the window in); without one, start it on a virtual display: xvfb-run -a tarvexon-config\n",
+         "tarvexon-config"},
+        {{}, 101, {}, "start it on a virtual display: xvfb-run -a /tarvexon-config\n", "./tarvexon-config"},
+        {{}, 101, {}, "virtual display: xvfb-run -a '/opt/my apps/tarvexon-config'\n", "/opt/my apps/tarvexon-config"},
+        {{"--help"},
+         0,
+         {"virtual display: xvfb-run -a /build/default/app/src/shell/tarvexon-config\n"},
+         "",
+         "build/default/app/src/shell/tarvexon-config"},
     };
     for (const auto& c : cases) {
-        std::string name;
+        std::string name = c.argv0;
         for (const std::string& arg : c.args) name += " '" + arg + "'";
-        const Outcome outcome = run_program(c.args);
+        const Outcome outcome = run_program(c.args, c.argv0);
         EXPECT_EQ(outcome.status, c.status) << name << "\n" << outcome.out << outcome.err;
         for (const std::string& part : c.out) {
             EXPECT_NE(outcome.out.find(part), std::string::npos) << name << ": " << part << "\n" << outcome.out;

@@ -16,7 +16,8 @@
 
 namespace app_lib::shell {
 
-// Connects to the display once per process; the error text names the cause.
+// Connects to the display once per process; the error text names the cause. Where no
+// accessibility bus can be reached, turns GTK's and WebKit's accessibility off for the process.
 std::expected<void, std::string> init_toolkit();
 
 class WindowProbe;  // window_probe.hpp: what tests read from and do to a window
@@ -52,8 +53,11 @@ struct ShellHandlers {
     std::function<void(const ipc::EventEmitter&)> setup;
 };
 
-// Opens the main window and runs the event loop until the window closes; the loop's exit status,
-// or why the shell could not start.
-std::expected<int, std::string> run(const app_config::AppContext& context, ShellHandlers handlers);
+// Runs the program as a non-unique GTK application with the context's identifier as its id:
+// opens the main window and runs the event loop until the window closes. The loop's exit status,
+// or why the shell could not start; without a display, the text names `program` (the path the
+// program was started as) under a virtual display.
+std::expected<int, std::string> run(const app_config::AppContext& context, ShellHandlers handlers,
+                                    std::string_view program);
 
 }  // namespace app_lib::shell

@@ -9,6 +9,7 @@
 #include "json/writer.hpp"
 #include "shell/asset_server.hpp"
 #include "shell/bridge_protocol.hpp"
+#include "shell/command_line.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/window_impl.hpp"
 #include "shell/x11_icon.hpp"
@@ -52,19 +53,17 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
     std::string body = result ? std::move(result->body) : result.error().reason;
     const std::string mime = result ? std::move(result->mime_type) : std::string("text/plain");
 
-    GBytes* bytes = g_bytes_new(body.data(), body.size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    g_autoptr(GBytes) bytes = g_bytes_new(body.data(), body.size());
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_autoptr(WebKitURISchemeResponse) response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), status_text(status));
     webkit_uri_scheme_response_set_content_type(response, mime.c_str());
-    // The page's own requests see the type as a header too.
+    // The page's own requests see the type as a header too; the response takes the headers.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", mime.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
 }
 
 void delete_assets(gpointer data) { delete static_cast<app_config::EmbeddedAssetSet*>(data); }
@@ -97,13 +96,10 @@ struct Signals {
             return;
         }
         // As bytes with their length: the text may hold a NUL, which must not end it.
-        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
         gsize size = 0;
         const auto* text = static_cast<const char*>(bytes != nullptr ? g_bytes_get_data(bytes, &size) : nullptr);
         static_cast<MainWindow::Impl*>(data)->on_message(std::string_view(text != nullptr ? text : "", size));
-        if (bytes != nullptr) {
-            g_bytes_unref(bytes);
-        }
     }
 
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -152,15 +148,14 @@ struct Signals {
         auto* impl = static_cast<MainWindow::Impl*>(data);
         // The view may outlive this object by references WebKit holds; it must not call back.
         if (impl->view != nullptr) {
-            g_signal_handlers_disconnect_by_data(impl->view, impl);
-            g_object_unref(impl->view);
+            g_signal_handlers_disconnect_by_data(impl->view.get(), impl);
         }
         if (impl->window != nullptr) {
             g_signal_handlers_disconnect_by_data(impl->window, impl);
         }
         impl->is_closed = true;
         impl->window = nullptr;
-        impl->view = nullptr;
+        impl->view.reset();
         if (auto callback = std::move(impl->closed_callback)) {
             callback();
         }
@@ -170,11 +165,8 @@ struct Signals {
 }  // namespace
 
 MainWindow::Impl::~Impl() {
-    if (content_manager != nullptr) {
-        if (message_signal != 0) {
-            g_signal_handler_disconnect(content_manager, message_signal);
-        }
-        g_object_unref(content_manager);
+    if (content_manager != nullptr && message_signal != 0) {
+        g_signal_handler_disconnect(content_manager.get(), message_signal);
     }
 }
 
@@ -182,7 +174,7 @@ bool MainWindow::Impl::showing_own_page() const {
     if (is_closed || view == nullptr) {
         return false;
     }
-    const char* uri = webkit_web_view_get_uri(view);
+    const char* uri = webkit_web_view_get_uri(view.get());
     return uri != nullptr && is_app_origin(uri);
 }
 
@@ -190,8 +182,8 @@ void MainWindow::Impl::evaluate(const std::string& script) {
     if (!showing_own_page()) {
         return;
     }
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
 }
 
 ipc::ReplyFn MainWindow::Impl::reply_fn(std::string session, std::uint64_t id) {
@@ -251,21 +243,50 @@ void MainWindow::Impl::on_message(std::string_view text) {
     }
 }
 
+namespace {
+
+// GTK and WebKit look for the accessibility bus through AT_SPI_BUS_ADDRESS, the session bus and,
+// on X11, the root window's AT_SPI_BUS property. Where none of them exists, as on a plain virtual
+// display, there is no bus to find and both warn on every start: their accessibility is turned
+// off then, before the first window and web process, leaving alone any value the user set.
+void keep_off_missing_accessibility_bus() {
+    const char* address = g_getenv("AT_SPI_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        return;
+    }
+    g_autoptr(GDBusConnection) session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (session != nullptr || x11_accessibility_bus_published(gdk_display_get_default())) {
+        return;
+    }
+    g_setenv("GTK_A11Y", "none", FALSE);
+    g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);  // empty: the web process does not connect
+}
+
+}  // namespace
+
 std::expected<void, std::string> init_toolkit() {
     static const bool ok = [] {
         g_set_prgname(app_config::app_identity().identifier.c_str());  // copied by GLib
-        return gtk_init_check() != FALSE;
+        if (gtk_init_check() == FALSE) {
+            return false;
+        }
+        keep_off_missing_accessibility_bus();
+        return true;
     }();
     if (!ok) {
-        return std::unexpected(std::string(
-            "cannot open the display (no graphical session to show the window in); without one, start it on a "
-            "virtual display: xvfb-run -a tarvexon-config"));
+        return std::unexpected(std::string("cannot open the display (no graphical session to show the window in)"));
     }
     return {};
 }
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const app_config::AppContext& context,
                                                                          ipc::CommandHandler handler) {
+    return Impl::open(context, std::move(handler), nullptr);
+}
+
+std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::Impl::open(const app_config::AppContext& context,
+                                                                               ipc::CommandHandler handler,
+                                                                               GtkApplication* application) {
     if (auto ok = init_toolkit(); !ok) {
         return std::unexpected(ok.error());
     }
@@ -285,7 +306,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
     (void)named;
 
     // A context of its own per window: its scheme handler serves this window's asset set.
-    WebKitWebContext* web_context = webkit_web_context_new();
+    g_autoptr(WebKitWebContext) web_context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(web_context, std::string(app_config::kAssetScheme).c_str(),
                                            serve_scheme_request, new app_config::EmbeddedAssetSet(context.assets),
                                            delete_assets);
@@ -294,29 +315,27 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                                 std::string(app_config::kAssetScheme).c_str());
 
-    impl->content_manager = webkit_user_content_manager_new();
+    impl->content_manager.reset(webkit_user_content_manager_new());
+    WebKitUserContentManager* content_manager = impl->content_manager.get();
     const std::string signal = "script-message-received::" + std::string(kMessageHandlerName);
     impl->message_signal =
-        g_signal_connect(impl->content_manager, signal.c_str(), G_CALLBACK(Signals::message_received), impl.get());
-    webkit_user_content_manager_register_script_message_handler(impl->content_manager,
+        g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(Signals::message_received), impl.get());
+    webkit_user_content_manager_register_script_message_handler(content_manager,
                                                                 std::string(kMessageHandlerName).c_str(), nullptr);
     const std::string own_pages = std::string(app_config::kAppOrigin) + "/*";
     const char* allow_list[] = {own_pages.c_str(), nullptr};
     const std::string script = bridge_script(impl->token);
-    WebKitUserScript* user_script =
+    g_autoptr(WebKitUserScript) user_script =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(impl->content_manager, user_script);
-    webkit_user_script_unref(user_script);
+    webkit_user_content_manager_add_script(content_manager, user_script);
 
     // Nothing of the page is kept between runs.
-    WebKitNetworkSession* session = webkit_network_session_new_ephemeral();
+    g_autoptr(WebKitNetworkSession) session = webkit_network_session_new_ephemeral();
     GtkWidget* view_widget =
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "network-session", session,
-                                "user-content-manager", impl->content_manager, nullptr));
-    g_object_unref(session);
-    g_object_unref(web_context);
-    impl->view = WEBKIT_WEB_VIEW(g_object_ref_sink(view_widget));  // released when the window goes
+                                "user-content-manager", content_manager, nullptr));
+    impl->view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view_widget)));  // released when the window goes
     g_signal_connect(view_widget, "decide-policy", G_CALLBACK(Signals::decide_policy), impl.get());
     g_signal_connect(view_widget, "load-changed", G_CALLBACK(Signals::load_changed), impl.get());
     // GTK 4 takes a window's minimum size from its content.
@@ -330,9 +349,12 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::open(const a
     gtk_window_set_child(window, view_widget);
     g_signal_connect(impl->window, "realize", G_CALLBACK(Signals::realized), impl.get());
     g_signal_connect(impl->window, "destroy", G_CALLBACK(Signals::destroyed), impl.get());
+    if (application != nullptr) {
+        gtk_window_set_application(window, application);  // the application runs while it is open
+    }
 
     const std::string page = std::string(app_config::kAppOrigin) + "/" + config.page;
-    webkit_web_view_load_uri(impl->view, page.c_str());
+    webkit_web_view_load_uri(impl->view.get(), page.c_str());
     gtk_window_present(window);
     return std::unique_ptr<MainWindow>(new MainWindow(std::move(impl)));
 }
@@ -361,34 +383,53 @@ void MainWindow::close() {
     }
 }
 
-std::expected<int, std::string> run(const app_config::AppContext& context, ShellHandlers handlers) {
-    auto window = MainWindow::open(context, std::move(handlers.invoke));
-    if (!window) {
-        return std::unexpected(window.error());
+namespace {
+
+// What the application's activation needs and leaves: the window lives until the loop ends.
+struct Launch {
+    const app_config::AppContext* context = nullptr;
+    ShellHandlers handlers;
+    std::unique_ptr<MainWindow> window;
+    std::string error;
+};
+
+void activate(GtkApplication* application, gpointer data) {
+    auto* launch = static_cast<Launch*>(data);
+    if (launch->window) {
+        return;  // one window per process
     }
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    auto window = MainWindow::Impl::open(*launch->context, std::move(launch->handlers.invoke), application);
+    if (!window) {
+        launch->error = window.error();  // no window holds the application: it ends at once
+        return;
+    }
+    launch->window = std::move(*window);
+    if (launch->handlers.setup) {
+        launch->handlers.setup(launch->window->event_emitter());
+    }
+}
 
-    struct SetupCall {
-        std::function<void(const ipc::EventEmitter&)> setup;
-        ipc::EventEmitter emitter;
-    };
-    auto* setup = new SetupCall{std::move(handlers.setup), (*window)->event_emitter()};
-    g_idle_add_full(
-        G_PRIORITY_HIGH,
-        [](gpointer data) -> gboolean {
-            auto* call = static_cast<SetupCall*>(data);
-            if (call->setup) {
-                call->setup(call->emitter);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        setup, [](gpointer data) { delete static_cast<SetupCall*>(data); });
+}  // namespace
 
-    // Closing the window ends the loop.
-    (*window)->on_closed([loop] { g_main_loop_quit(loop); });
-    g_main_loop_run(loop);
-    g_main_loop_unref(loop);
-    return 0;
+std::expected<int, std::string> run(const app_config::AppContext& context, ShellHandlers handlers,
+                                    std::string_view program) {
+    if (auto ok = init_toolkit(); !ok) {
+        return std::unexpected(ok.error() +
+                               "; without one, start it on a virtual display: " + virtual_display_command(program));
+    }
+    // Each start is a program of its own with its own window. A non-unique application asks for
+    // no name on the session bus, so it starts where there is none.
+    g_autoptr(GtkApplication) application =
+        gtk_application_new(context.config.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+    Launch launch{&context, std::move(handlers), nullptr, {}};
+    g_signal_connect(application, "activate", G_CALLBACK(activate), &launch);
+    // The command line has been read already: the application gets none to parse again.
+    const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+    g_signal_handlers_disconnect_by_data(application, &launch);
+    if (!launch.error.empty()) {
+        return std::unexpected(std::move(launch.error));
+    }
+    return status;
 }
 
 }  // namespace app_lib::shell

@@ -7,12 +7,14 @@
 #include <webkit/webkit.h>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 
 namespace app_lib::shell {
@@ -23,9 +25,9 @@ struct MainWindow::Impl {
     std::string token;
     std::weak_ptr<Impl> self;
 
-    GtkWidget* window = nullptr;
-    WebKitWebView* view = nullptr;
-    WebKitUserContentManager* content_manager = nullptr;
+    GtkWidget* window = nullptr;  // GTK owns a top-level window until it is destroyed
+    GObjectPtr<WebKitWebView> view;
+    GObjectPtr<WebKitUserContentManager> content_manager;
     gulong message_signal = 0;
     int loads = 0;
     int refused_navigations = 0;
@@ -33,6 +35,12 @@ struct MainWindow::Impl {
     std::function<void()> closed_callback;
 
     ~Impl();
+
+    // Opens the window; with an application, as one of its windows from the start, so that the
+    // window carries the application's id when it is first shown.
+    static std::expected<std::unique_ptr<MainWindow>, std::string> open(const app_config::AppContext& context,
+                                                                        ipc::CommandHandler handler,
+                                                                        GtkApplication* application);
 
     bool showing_own_page() const;
     // Runs `script` in the page when the view still shows the program's own page.

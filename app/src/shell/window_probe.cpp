@@ -9,7 +9,7 @@
 namespace app_lib::shell {
 
 std::string WindowProbe::uri() const {
-    const char* uri = impl().view != nullptr ? webkit_web_view_get_uri(impl().view) : nullptr;
+    const char* uri = impl().view != nullptr ? webkit_web_view_get_uri(impl().view.get()) : nullptr;
     return uri != nullptr ? uri : "";
 }
 
@@ -37,7 +37,7 @@ app_config::LogicalSize WindowProbe::default_size() const {
 }
 
 app_config::LogicalSize WindowProbe::min_size() const {
-    return size_pair(impl().view,
+    return size_pair(impl().view.get(),
                      [](WebKitWebView* view, int* w, int* h) { gtk_widget_get_size_request(GTK_WIDGET(view), w, h); });
 }
 
@@ -54,7 +54,7 @@ int WindowProbe::refused_navigations() const { return impl().refused_navigations
 
 void WindowProbe::navigate(std::string_view uri) {
     if (impl().view != nullptr) {
-        webkit_web_view_load_uri(impl().view, std::string(uri).c_str());
+        webkit_web_view_load_uri(impl().view.get(), std::string(uri).c_str());
     }
 }
 
@@ -66,23 +66,21 @@ struct ScriptCall {
 
 void script_finished(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) value =
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (value == nullptr) {
         std::string message = error != nullptr && error->message != nullptr ? error->message : "script failed";
-        g_clear_error(&error);
         call->done(std::unexpected(std::move(message)));
         return;
     }
     std::string text = "null";
     if (!jsc_value_is_undefined(value)) {
-        gchar* json = jsc_value_to_json(value, 0);
+        g_autofree gchar* json = jsc_value_to_json(value, 0);
         if (json != nullptr) {
             text = json;
-            g_free(json);
         }
     }
-    g_object_unref(value);
     call->done(std::move(text));
 }
 
@@ -94,8 +92,8 @@ void WindowProbe::run_script(std::string_view body, std::function<void(ScriptRes
         return;
     }
     const std::string text(body);
-    webkit_web_view_call_async_javascript_function(impl().view, text.c_str(), static_cast<gssize>(text.size()), nullptr,
-                                                   nullptr, nullptr, nullptr, script_finished,
+    webkit_web_view_call_async_javascript_function(impl().view.get(), text.c_str(), static_cast<gssize>(text.size()),
+                                                   nullptr, nullptr, nullptr, nullptr, script_finished,
                                                    new ScriptCall{std::move(done)});
 }
 
@@ -105,22 +103,18 @@ bool WindowProbe::save_screenshot(const std::filesystem::path& png) const {
     }
     const int width = gtk_widget_get_width(impl().window);
     const int height = gtk_widget_get_height(impl().window);
-    GdkPaintable* paintable = gtk_widget_paintable_new(impl().window);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
+    g_autoptr(GdkPaintable) paintable = gtk_widget_paintable_new(impl().window);
+    GtkSnapshot* snapshot = gtk_snapshot_new();  // consumed by gtk_snapshot_free_to_node
     gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    bool saved = false;
-    if (node != nullptr) {
-        GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(impl().window));
-        const graphene_rect_t bounds =
-            GRAPHENE_RECT_INIT(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
-        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
-        saved = gdk_texture_save_to_png(texture, png.c_str()) != FALSE;
-        g_object_unref(texture);
-        gsk_render_node_unref(node);
+    g_autoptr(GskRenderNode) node = gtk_snapshot_free_to_node(snapshot);
+    if (node == nullptr) {
+        return false;
     }
-    g_object_unref(paintable);
-    return saved;
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(impl().window));
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    g_autoptr(GdkTexture) texture = gsk_renderer_render_texture(renderer, node, &bounds);
+    return gdk_texture_save_to_png(texture, png.c_str()) != FALSE;
 }
 
 std::vector<unsigned long> WindowProbe::published_icon() const {

@@ -76,4 +76,27 @@ std::vector<unsigned long> read_x11_icon(GtkWidget* window) {
     return out;
 }
 
+bool x11_accessibility_bus_published(GdkDisplay* display) {
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+        return false;
+    }
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    const Atom property = XInternAtom(xdisplay, "AT_SPI_BUS", True);
+    if (property == None) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* raw = nullptr;
+    const int status = XGetWindowProperty(xdisplay, DefaultRootWindow(xdisplay), property, 0, 1024, False,
+                                          AnyPropertyType, &type, &format, &count, &remaining, &raw);
+    const bool published = status == Success && raw != nullptr && count > 0;
+    if (raw != nullptr) {
+        XFree(raw);
+    }
+    return published;
+}
+
 }  // namespace app_lib::shell

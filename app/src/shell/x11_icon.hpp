@@ -15,4 +15,8 @@ void publish_x11_icon(GtkWidget* window, int width, int height, std::span<const 
 // The property as the window manager reads it; empty when absent or not on X11.
 std::vector<unsigned long> read_x11_icon(GtkWidget* window);
 
+// Whether the display's root window names an accessibility bus (AT_SPI_BUS), as the bus's
+// launcher does on X11; false on other displays.
+bool x11_accessibility_bus_published(GdkDisplay* display);
+
 }  // namespace app_lib::shell

@@ -7,12 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
-#include <vector>
 
 #include "commands/registry.hpp"
 #include "core/state.hpp"
 #include "logging/logging.hpp"
+#include "shell/command_line.hpp"
 #include "shell/glib_log.hpp"
 #include "shell/shell.hpp"
 
@@ -76,7 +77,7 @@ std::expected<void, std::string> setup_app(const ipc::EventEmitter& emitter, Sta
     return {};
 }
 
-void run_with(StartupHooks hooks) {
+void run_with(StartupHooks hooks, std::string_view program) {
     if (hooks.install_logging) {
         if (auto installed = hooks.install_logging(); !installed) {
             fail(std::string(logging::INSTALL_FAILURE_MESSAGE) + ": " + installed.error());
@@ -97,7 +98,7 @@ void run_with(StartupHooks hooks) {
     shell::ShellHandlers handlers;
     handlers.invoke = shared_hooks->dispatch;
     handlers.setup = [shared_hooks](const ipc::EventEmitter& emitter) { (void)setup_app(emitter, *shared_hooks); };
-    const auto status = shell::run(*context, std::move(handlers));
+    const auto status = shell::run(*context, std::move(handlers), program);
     if (!status) {
         fail("error while running the application: " + status.error());
     }
@@ -138,31 +139,12 @@ StartupHooks default_startup_hooks() {
     return hooks;
 }
 
-std::expected<CommandLineAction, std::string> parse_command_line(std::span<const char* const> args) {
-    const auto action_of = [](std::string_view arg) -> std::optional<CommandLineAction> {
-        if (arg == "--help" || arg == "-h") return CommandLineAction::Help;
-        if (arg == "--version") return CommandLineAction::Version;
-        return std::nullopt;
-    };
-    std::optional<CommandLineAction> action;
-    for (const char* arg : args) {
-        const std::string_view text = arg == nullptr ? std::string_view{} : std::string_view(arg);
-        const auto known = action_of(text);
-        if (!known || action) {  // an unknown option, or a second one
-            return std::unexpected("tarvexon-config: unknown argument '" + std::string(text) +
-                                   "'\nusage: tarvexon-config [--help | --version]");
-        }
-        action = known;
-    }
-    return action.value_or(CommandLineAction::Run);
-}
-
 std::string version_text() {
     const auto identity = app_config::app_identity();
     return "tarvexon-config (" + identity.product_name + ") " + identity.version + "\n";
 }
 
-std::string help_text() {
+std::string help_text(std::string_view program) {
     return version_text() + std::string(app_config::app_description()) + R"(: finds the devices (Kesto V4, Kesto V3,
 Dravik V3) on the serial ports, connects to one, shows all of its settings in a window and
 sends each change to the device.
@@ -179,7 +161,8 @@ Environment:
   NO_COLOR       set (not empty): log lines without colour
   DISPLAY, WAYLAND_DISPLAY
                  the graphical session to open the window in; without one, start it on a
-                 virtual display: xvfb-run -a tarvexon-config
+                 virtual display: )" +
+           shell::virtual_display_command(program) + R"(
 
 The serial ports are opened as the user who runs it: a port the user may not open is named in
 the log; add the user to the group that owns it (e.g. dialout) and log in again.
@@ -187,22 +170,20 @@ the log; add the user to the group that owns it (e.g. dialout) and log in again.
 }
 
 void run(int argc, char** argv) {
-    std::vector<const char*> args;
-    for (int i = 1; i < argc; ++i) {
-        args.push_back(argv[i]);
-    }
-    const auto action = parse_command_line(args);
+    const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
+    const std::string_view program = argc > 0 && argv[0] != nullptr ? argv[0] : "tarvexon-config";
+    const auto action = shell::parse_command_line(words.subspan(argc > 0 ? 1 : 0));
     if (!action) {
         std::fputs(action.error().c_str(), stderr);
         std::fputc('\n', stderr);
         std::exit(USAGE_STATUS);
     }
-    if (*action != CommandLineAction::Run) {
-        const std::string text = *action == CommandLineAction::Help ? help_text() : version_text();
+    if (*action != shell::CommandLineAction::Run) {
+        const std::string text = *action == shell::CommandLineAction::Help ? help_text(program) : version_text();
         std::fputs(text.c_str(), stdout);
         std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     }
-    run_with(default_startup_hooks());
+    run_with(default_startup_hooks(), program);
 }
 
 }  // namespace app_lib

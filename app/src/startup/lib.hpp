@@ -8,8 +8,8 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
+#include <string_view>
 
 #include "config/app_config.hpp"
 #include "core/ipc.hpp"
@@ -21,15 +21,9 @@ inline constexpr int STARTUP_FAILURE_STATUS = 101;
 // Exit status of a command line the program does not take.
 inline constexpr int USAGE_STATUS = 2;
 
-// What the command line asks for: the window (no arguments), or a text and the exit status 0.
-enum class CommandLineAction : std::uint8_t { Run, Help, Version };
-
-// Reads the arguments after the program's name: none, --help (-h) or --version. Anything else is
-// refused with the line to print.
-std::expected<CommandLineAction, std::string> parse_command_line(std::span<const char* const> args);
-
-// The texts of --help and --version, each ending in a newline.
-std::string help_text();
+// The texts of --help and --version, each ending in a newline. The help names `program`, the
+// path the program was started as, in its virtual-display command.
+std::string help_text(std::string_view program);
 std::string version_text();
 
 inline constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8 * 1024 * 1024;
@@ -53,10 +47,12 @@ struct StartupHooks {
 StartupHooks default_startup_hooks();
 
 // Runs the program; ends the process when the window closes, or with status 101 when start-up
-// fails (the message on standard error, no window). The command line is read first: help and
-// version end with status 0, anything else it does not take with USAGE_STATUS.
+// fails (the message on standard error, no window). The command line is read first (through the
+// shell's GLib option parser): help and version end with status 0, anything else it does not
+// take with USAGE_STATUS.
 [[noreturn]] void run(int argc, char** argv);
-[[noreturn]] void run_with(StartupHooks hooks);
+// `program`: the path the program was started as, which the no-display message names.
+[[noreturn]] void run_with(StartupHooks hooks, std::string_view program = "tarvexon-config");
 
 // The setup hook: starts the polling task with the emitter, then releases the typed-bindings
 // registry (the dispatcher keeps what it needs). Never fails.
