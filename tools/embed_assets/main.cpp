@@ -47,7 +47,7 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 std::string sha256_hex(const std::vector<InputFile>& files, std::string_view function) {
-    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_autoptr(GChecksum) sum = g_checksum_new(G_CHECKSUM_SHA256);
     auto feed = [sum](std::string_view bytes) {
         const std::string size = std::to_string(bytes.size()) + ":";
         g_checksum_update(sum, reinterpret_cast<const guchar*>(size.data()), static_cast<gssize>(size.size()));
@@ -59,23 +59,18 @@ std::string sha256_hex(const std::vector<InputFile>& files, std::string_view fun
         feed(file.key);
         feed(file.content);
     }
-    std::string hex = g_checksum_get_string(sum);
-    g_checksum_free(sum);
-    return hex;
+    return g_checksum_get_string(sum);
 }
 
 // "'sha256-" + Base64 (with padding) of the SHA-256 digest + "'".
 std::string csp_hash(std::string_view content) {
-    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_autoptr(GChecksum) sum = g_checksum_new(G_CHECKSUM_SHA256);
     g_checksum_update(sum, reinterpret_cast<const guchar*>(content.data()), static_cast<gssize>(content.size()));
     guint8 digest[32];
     gsize length = sizeof digest;
     g_checksum_get_digest(sum, digest, &length);
-    g_checksum_free(sum);
-    gchar* b64 = g_base64_encode(digest, length);
-    std::string out = "'sha256-" + std::string(b64) + "'";
-    g_free(b64);
-    return out;
+    g_autofree gchar* b64 = g_base64_encode(digest, length);
+    return "'sha256-" + std::string(b64) + "'";
 }
 
 std::optional<std::string> brotli(std::string_view plain) {
