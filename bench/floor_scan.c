@@ -1,8 +1,8 @@
 /* What a scan of the serial ports cannot do without: for each listed port (USB adapters only with
  * an accepted vendor and product), each rate in the probe order, open the port afresh and probe
  * the three models in turn; a probe is one 10 ms discarding read, the four query bytes, a drain
- * and one wait of ten 10 ms read windows for the banner line. Nothing else: no locks, no checks
- * beyond what opening takes, no logging. */
+ * and one wait of ten 10 ms read windows for the banner line. Nothing else: no checks beyond
+ * what opening for exclusive use takes, no logging. */
 #include "floor_scan.h"
 
 #include <errno.h>
@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,10 +51,15 @@ static int probed(struct sp_port *port) {
     return 0;
 }
 
-/* -1 with errno set when the port cannot be opened at this rate. */
+/* -1 with errno set when the port cannot be opened at this rate; EBUSY when another holder has
+ * it (ports are opened for exclusive use, as the program opens them). */
 static int open_port(const char *name, speed_t speed) {
     const int fd = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) errno = EBUSY;
+        goto fail;
+    }
     struct termios settings;
     if (tcgetattr(fd, &settings) != 0) goto fail;
     cfmakeraw(&settings);

@@ -64,15 +64,33 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+# Ends one of ours and drops its id, which the system may hand to another process afterwards.
+finish() {
+  local pid="$1" kept=() p
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for p in "${started[@]}"; do [ "$p" = "$pid" ] || kept+=("$p"); done
+  started=("${kept[@]}")
+}
 
 # A display of its own.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-started+=($!)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+started+=("$xvfb")
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "idle_bench: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$tmp/display")" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none
 unset WAYLAND_DISPLAY
 
+# Running, not ended and waiting to be reaped.
+alive() { [ -r "/proc/$1/stat" ] && ! grep -q ') Z ' "/proc/$1/stat" 2>/dev/null; }
+# Why a program failed: its error output, and the display server's state.
+failed() {
+  echo "idle_bench: $1:" >&2
+  cat "$2" >&2
+  alive "$xvfb" || { echo "idle_bench: the display server (Xvfb) had ended:" >&2; cat "$tmp/xvfb.log" >&2; }
+  exit 1
+}
 load() { cut -d ' ' -f 1 /proc/loadavg; }
 
 # The process and its descendants: "<pid> main" for the process, "<pid> web" for the others.
@@ -145,15 +163,15 @@ idle() {
   pid=$!
   started+=("$pid")
   sleep "$settle"
-  kill -0 "$pid" 2>/dev/null || { echo "idle_bench: $side ended early:" >&2; cat "$tmp/$side.err" >&2; exit 1; }
+  alive "$pid" || failed "$side ended early" "$tmp/$side.err"
   : >"$samples"
   at="$(date +%s.%N)"
   for ((i = 0; i <= seconds; i++)); do
     sample "$pid" "$samples"
     sleep "$(awk -v at="$at" -v i="$i" -v now="$(date +%s.%N)" 'BEGIN { d = at + i + 1 - now; print (d > 0 ? d : 0) }')"
   done
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  alive "$pid" || failed "$side ended inside its window" "$tmp/$side.err"
+  finish "$pid"
   { echo "window $(load)"; summarise "$samples"; } >>"$tmp/$side.idle"
 }
 
@@ -169,12 +187,11 @@ paint() {
   for _ in $(seq 600); do
     line="$(grep -m 1 '^paint ' "$tmp/paint.out" || true)"
     [ -n "$line" ] && break
-    kill -0 "$pid" 2>/dev/null || break
+    alive "$pid" || break
     sleep 0.1
   done
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  [ -n "$line" ] || { echo "idle_bench: $side never painted:" >&2; cat "$tmp/paint.err" >&2; exit 1; }
+  finish "$pid"
+  [ -n "$line" ] || failed "$side never painted" "$tmp/paint.err"
   read -r _ ms epoch <<<"$line"
   echo "paint $ms $(awk -v e="$epoch" -v b="$begun" 'BEGIN { printf "%.0f", e - b }') $(load)" >>"$tmp/$side.paint"
 }
