@@ -191,6 +191,8 @@ paint() {
     sleep 0.1
   done
   finish "$pid"
+  # It may have printed its line just before it ended.
+  [ -n "$line" ] || line="$(grep -m 1 '^paint ' "$tmp/paint.out" || true)"
   [ -n "$line" ] || failed "$side never painted" "$tmp/paint.err"
   read -r _ ms epoch <<<"$line"
   echo "paint $ms $(awk -v e="$epoch" -v b="$begun" 'BEGIN { printf "%.0f", e - b }') $(load)" >>"$tmp/$side.paint"
