@@ -44,8 +44,8 @@ for ((i = 0; i < per_core * $(nproc); i++)); do
   helpers+=($!)
 done
 
-# The command in a process group of its own, so that a stop reaches every process it starts and
-# none of the busy ones.
+# The command in a process group of its own, so that a stop reaches the processes it starts (all
+# but those that make groups of their own) and none of the busy ones.
 set -m
 "$@" &
 command_pid=$!
