@@ -114,15 +114,23 @@ qorv_ensure_node() {
   echo "Node.js $found is found; the page needs $range: installing Node $QORV_NODE_VERSION into .tools/node"
   rm -rf "$qorv_node_prefix"
   mkdir -p "$qorv_node_prefix"
-  # Node first, then npm: an npm refuses to install one that its own node does not support, so the
-  # second step runs on the new node.
-  if ! qorv_npm_install "$package@$QORV_NODE_VERSION" || ! qorv_use_project_node ||
-    ! qorv_npm_install "npm@$QORV_NPM_VERSION"; then
-    rm -rf "$qorv_node_prefix"
+  # The npm found fetches the new Node and the pinned npm's package, on the node it came with; the
+  # pinned npm then installs itself on the new Node. No npm runs on a node it was not made for
+  # (Debian's npm 9 on the new Node prints deprecation warnings), and an npm would refuse to
+  # install one that its own node does not support.
+  local npm_package
+  npm_package="$(mktemp -d)"
+  if ! qorv_npm_install "$package@$QORV_NODE_VERSION" ||
+    ! npm pack --silent --pack-destination "$npm_package" "npm@$QORV_NPM_VERSION" >/dev/null ||
+    ! tar -xzf "$npm_package/npm-$QORV_NPM_VERSION.tgz" -C "$npm_package" || ! qorv_use_project_node ||
+    ! node "$npm_package/package/bin/npm-cli.js" install --global --prefix "$qorv_node_prefix" --no-audit \
+      --no-fund --loglevel=warn "$npm_package/npm-$QORV_NPM_VERSION.tgz"; then
+    rm -rf "$qorv_node_prefix" "$npm_package"
     echo "setup: could not fetch $package@$QORV_NODE_VERSION and npm@$QORV_NPM_VERSION with npm (is the npm registry reachable?)." >&2
     echo "setup: alternatively install a Node.js in $range and put it first on PATH." >&2
     return 1
   fi
+  rm -rf "$npm_package"
   qorv_drop_copied_npmrc
   qorv_use_project_node
   if ! qorv_node_supported; then

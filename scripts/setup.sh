@@ -17,7 +17,8 @@ packages=(
   clang-format
 )
 if [ "$shell" = on ]; then
-  packages+=(libgtk-4-dev libwebkitgtk-6.0-dev chromium xvfb xauth fonts-dejavu-core)
+  # desktop-file-utils and appstream validate the installed desktop file and metainfo.
+  packages+=(libgtk-4-dev libwebkitgtk-6.0-dev chromium xvfb xauth fonts-dejavu-core desktop-file-utils appstream)
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -11,12 +11,13 @@ namespace app_config {
 
 namespace {
 
-// Name, version and application id are written once, in the top CMakeLists.txt (app_identity.hpp
-// is generated from it); the desktop file and the icon are named from the same values.
+// Name, description, version and application id are written once, in the top CMakeLists.txt
+// (app_identity.hpp is generated from it); the desktop file, the metainfo and the icon are named
+// from the same values.
+using generated::kDescription;
 using generated::kIdentifier;
 using generated::kProductName;
 using generated::kVersion;
-constexpr std::string_view kDescription = "Configuration utility for Qorv Tarvexon interface devices";
 
 // The built-in commands this shell answers itself; each is part of the default core set.
 constexpr std::array<std::string_view, 3> kCoreDefault{

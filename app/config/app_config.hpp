@@ -122,6 +122,8 @@ std::span<const std::string_view> core_default_commands();
 
 // The 32 x 32 RGBA default window icon.
 std::span<const std::uint8_t> default_window_icon_rgba();
+// The same icon drawn `scale` times as large (32 * scale pixels a side, RGBA) for the icon theme.
+std::vector<std::uint8_t> window_icon_rgba(int scale);
 
 // Builds the context the shell runs with; the asset set is moved in.
 AppContext build_app_context(EmbeddedAssetSet assets);

@@ -1,9 +1,11 @@
 // The default window icon: a form with a list of entries and a gear beside it, 32 x 32 RGBA.
-// Drawn at compile time so the program carries the finished pixels.
+// Drawn at compile time so the program carries the finished pixels; the icon theme's larger
+// sizes are drawn from the same shapes.
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "config/app_config.hpp"
 
@@ -26,35 +28,40 @@ constexpr Rgba kGear{0x4b, 0x55, 0x63, 0xff};
 
 constexpr int abs_of(int v) { return v < 0 ? -v : v; }
 
+// The pixel at (x, y) of the icon drawn `scale` times as large. The form's cells are scaled up
+// whole; the gear is computed at the finer pixels' centres, so larger sizes get a rounder gear.
 // Coordinates are doubled so the gear can sit between pixel centres.
-constexpr Rgba pixel(int x, int y) {
-    const int gx = 2 * x + 1 - 2 * 23;
-    const int gy = 2 * y + 1 - 2 * 23;
+constexpr Rgba pixel(int x, int y, int scale) {
+    const int gx = 2 * x + 1 - 2 * 23 * scale;
+    const int gy = 2 * y + 1 - 2 * 23 * scale;
     const int r2 = gx * gx + gy * gy;
-    const bool on_axis = abs_of(gx) <= 3 || abs_of(gy) <= 3;
-    const bool on_diagonal = abs_of(abs_of(gx) - abs_of(gy)) <= 4;
-    if (r2 <= 6 * 6) {
+    const bool on_axis = abs_of(gx) <= 3 * scale || abs_of(gy) <= 3 * scale;
+    const bool on_diagonal = abs_of(abs_of(gx) - abs_of(gy)) <= 4 * scale;
+    const auto within = [scale, r2](int radius) { return r2 <= radius * radius * scale * scale; };
+    if (within(6)) {
         return kClear;  // the gear's hole
     }
-    if (r2 <= 13 * 13) {
+    if (within(13)) {
         return kGear;
     }
-    if (r2 <= 17 * 17 && (on_axis || on_diagonal)) {
+    if (within(17) && (on_axis || on_diagonal)) {
         return kGear;  // teeth
     }
 
     // The form: a sheet with a border and four entries, each a bullet and a line.
-    if (x >= 3 && x <= 20 && y >= 2 && y <= 29) {
-        if (x == 3 || x == 20 || y == 2 || y == 29) {
+    const int cx = x / scale;
+    const int cy = y / scale;
+    if (cx >= 3 && cx <= 20 && cy >= 2 && cy <= 29) {
+        if (cx == 3 || cx == 20 || cy == 2 || cy == 29) {
             return kOutline;
         }
         for (int entry = 0; entry < 4; ++entry) {
             const int row = 7 + entry * 5;
-            if (y == row || y == row + 1) {
-                if (x >= 6 && x <= 7) {
+            if (cy == row || cy == row + 1) {
+                if (cx >= 6 && cx <= 7) {
                     return kBullet;
                 }
-                if (x >= 9 && x <= 17) {
+                if (cx >= 9 && cx <= 17) {
                     return kEntry;
                 }
             }
@@ -64,16 +71,18 @@ constexpr Rgba pixel(int x, int y) {
     return kClear;
 }
 
+constexpr void put(std::uint8_t* at, Rgba p) {
+    at[0] = p.r;
+    at[1] = p.g;
+    at[2] = p.b;
+    at[3] = p.a;
+}
+
 constexpr std::array<std::uint8_t, kSize * kSize * 4> draw() {
     std::array<std::uint8_t, kSize * kSize * 4> out{};
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            const Rgba p = pixel(x, y);
-            const auto at = static_cast<std::size_t>((y * kSize + x) * 4);
-            out[at] = p.r;
-            out[at + 1] = p.g;
-            out[at + 2] = p.b;
-            out[at + 3] = p.a;
+            put(&out[static_cast<std::size_t>((y * kSize + x) * 4)], pixel(x, y, 1));
         }
     }
     return out;
@@ -85,5 +94,17 @@ static_assert(kIcon.size() == 4096);
 }  // namespace
 
 std::span<const std::uint8_t> default_window_icon_rgba() { return kIcon; }
+
+std::vector<std::uint8_t> window_icon_rgba(int scale) {
+    const int size = kSize * scale;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            put(&out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4],
+                pixel(x, y, scale));
+        }
+    }
+    return out;
+}
 
 }  // namespace app_config

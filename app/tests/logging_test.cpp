@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ struct FilterCase {
     Level level;
     const char* target;
     bool enabled;
+
+    // The case as its test name reads (without it the name holds the struct's raw bytes, pointers
+    // included, and differs from build to build).
+    friend void PrintTo(const FilterCase& c, std::ostream* out) {
+        *out << '[' << c.directives << "] " << logging::level_name(c.level) << ' ' << c.target;
+    }
 };
 
 class FilterTest : public ::testing::TestWithParam<FilterCase> {};

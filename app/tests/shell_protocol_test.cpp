@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -316,6 +319,41 @@ TEST(ShellAppConfig, DescribesTheOneMainWindowAndTheIdentity) {
     EXPECT_FALSE(context.config.content_security_policy);
     EXPECT_EQ(context.default_window_icon.width, 32);
     EXPECT_EQ(context.default_window_icon.rgba.size(), 4096u);
+}
+
+// The icon theme's sizes are the window icon drawn larger: at 32 px its very pixels, and at 128
+// and 256 px each of these cells (well inside one shape) a block of its colour.
+TEST(ShellAppConfig, TheThemeIconsAreTheWindowIconDrawnLarger) {
+    EXPECT_TRUE(std::ranges::equal(app_config::window_icon_rgba(1), app_config::default_window_icon_rgba()));
+    struct Cell {
+        int x, y;
+        std::array<std::uint8_t, 4> rgba;
+        const char* what;
+    };
+    const Cell cells[] = {
+        {0, 0, {0, 0, 0, 0}, "the clear corner"},
+        {3, 10, {0x37, 0x41, 0x51, 0xff}, "the sheet's border"},
+        {12, 4, {0xff, 0xff, 0xff, 0xff}, "the paper"},
+        {6, 12, {0x93, 0xc5, 0xfd, 0xff}, "a bullet"},
+        {10, 7, {0x25, 0x63, 0xeb, 0xff}, "an entry"},
+        {23, 23, {0, 0, 0, 0}, "the gear's hole"},
+        {27, 23, {0x4b, 0x55, 0x63, 0xff}, "the gear's ring"},
+        {30, 23, {0x4b, 0x55, 0x63, 0xff}, "a tooth"},
+    };
+    for (const int scale : {4, 8}) {
+        const int side = 32 * scale;
+        const auto rgba = app_config::window_icon_rgba(scale);
+        ASSERT_EQ(rgba.size(), static_cast<std::size_t>(side * side * 4));
+        for (const Cell& cell : cells) {
+            for (int y = cell.y * scale; y < (cell.y + 1) * scale; ++y) {
+                for (int x = cell.x * scale; x < (cell.x + 1) * scale; ++x) {
+                    const auto at = static_cast<std::size_t>((y * side + x) * 4);
+                    const std::array<std::uint8_t, 4> got{rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+                    ASSERT_EQ(got, cell.rgba) << cell.what << " at " << side << " px, pixel " << x << ',' << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(ShellAppConfig, GrantsTheMainWindowOnlyTheDefaultCoreSet) {

@@ -64,16 +64,21 @@ check "a failed fetch says what to do" grep -q "could not fetch node-linux-.*@$Q
 check "a failed fetch leaves no .tools/node" test ! -e "$work/tree/.tools/node"
 
 # --- An older node is replaced by the pinned one ------------------------------------------------
-# Its npm behaves as Debian's npm 9 on Node 18 does: it refuses to install an npm whose engines
-# the node it runs on does not meet, and it leaves its built-in config in the npm it installs.
+# Its npm behaves as Debian's npm 9 does: on any node but its Node 18 it warns of a deprecation; it
+# refuses to install an npm whose engines the node it runs on does not meet, and it leaves its
+# built-in config in the npm it installs.
 fake_node "$work/old" v18.19.0
 real_npm="$(command -v npm)"
 debian_npmrc='globalconfig=/etc/npmrc
 globalignorefile=/etc/npmignore'
 cat >"$work/old/npm" <<SCRIPT
 #!/bin/sh
+case "\$(node --version)" in
+  v18.*) ;;
+  *) echo "(node:1) [DEP0169] DeprecationWarning: url.parse() behavior is not standardized" >&2 ;;
+esac
 case "\$*" in
-  *npm@*)
+  install*npm@*)
     case "\$(node --version)" in v18.*) echo "npm ERR! code EBADENGINE" >&2; exit 1 ;; esac
     "$real_npm" "\$@" || exit \$?
     printf '%s\\n' "$debian_npmrc" >"$work/tree/.tools/node/lib/node_modules/npm/npmrc"
@@ -87,6 +92,8 @@ output="$(PATH="$work/old:$PATH" bash -c 'source "$1" && qorv_ensure_node && com
 status=$?
 echo "$output"
 check "set-up succeeds with an older node" test "$status" -eq 0
+check "no npm runs on a node it was not made for (no deprecation warning)" \
+  bash -c '! grep -q DeprecationWarning <<<"$1"' _ "$output"
 check "the pinned node comes first on PATH" grep -qx "$work/tree/.tools/node/bin/node" <<<"$output"
 check "it reports the pinned version" grep -qx "v$QORV_NODE_VERSION" <<<"$output"
 check "its npm is the pinned one" grep -qx "$QORV_NPM_VERSION" <<<"$output"

@@ -1,13 +1,15 @@
 // Writes the program's window icon as a PNG file for the desktop's icon theme, so that the
-// installed launcher and the window show the same pixels the program carries.
+// installed launcher and the window show the same picture the program carries: at 32 pixels the
+// window's own pixels, at a multiple of 32 the same drawing made finer.
 //
-//   icon_png OUT.png
+//   icon_png SIZE OUT.png
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,28 +68,37 @@ std::vector<std::uint8_t> zlib_stored(const std::vector<std::uint8_t>& raw) {
     return out;
 }
 
+// A side of 32, 64, ... 512 pixels.
+std::optional<int> icon_size(const std::string& text) {
+    for (int scale = 1; scale <= 16; ++scale) {
+        if (text == std::to_string(32 * scale)) {
+            return 32 * scale;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: icon_png OUT.png\n", stderr);
+    const std::optional<int> size = argc == 3 ? icon_size(argv[1]) : std::nullopt;
+    if (!size) {
+        std::fputs("usage: icon_png SIZE OUT.png   (SIZE: 32, 64, ... 512)\n", stderr);
         return 2;
     }
-    const auto context = app_config::build_app_context({});
-    const app_config::WindowIcon& icon = context.default_window_icon;
-    const auto width = static_cast<std::uint32_t>(icon.width);
-    const auto height = static_cast<std::uint32_t>(icon.height);
+    const std::vector<std::uint8_t> rgba = app_config::window_icon_rgba(*size / 32);
+    const auto side = static_cast<std::uint32_t>(*size);
+    const std::size_t row_bytes = static_cast<std::size_t>(side) * 4;
 
     std::vector<std::uint8_t> raw;
-    for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t y = 0; y < side; ++y) {
         raw.push_back(0);  // filter: none
-        const auto row =
-            icon.rgba.subspan(static_cast<std::size_t>(y) * width * 4, static_cast<std::size_t>(width) * 4);
-        raw.insert(raw.end(), row.begin(), row.end());
+        const auto row = rgba.begin() + static_cast<std::ptrdiff_t>(y * row_bytes);
+        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(row_bytes));
     }
     std::vector<std::uint8_t> header;
-    put32(header, width);
-    put32(header, height);
+    put32(header, side);
+    put32(header, side);
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter choice, no interlace
 
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -95,10 +106,10 @@ int main(int argc, char** argv) {
     chunk(png, "IDAT", zlib_stored(raw));
     chunk(png, "IEND", {});
 
-    std::ofstream out(argv[1], std::ios::binary);
+    std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {
-        std::fprintf(stderr, "icon_png: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "icon_png: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;
