@@ -17,8 +17,10 @@ packages=(
   clang-format
 )
 if [ "$shell" = on ]; then
-  # desktop-file-utils and appstream validate the installed desktop file and metainfo.
-  packages+=(libgtk-4-dev libwebkitgtk-6.0-dev chromium xvfb xauth fonts-dejavu-core desktop-file-utils appstream)
+  # desktop-file-utils and appstream validate the installed desktop file and metainfo; the window
+  # tests start a private session bus of their own with dbus-daemon.
+  packages+=(libgtk-4-dev libwebkitgtk-6.0-dev chromium xvfb xauth fonts-dejavu-core desktop-file-utils appstream
+    dbus-daemon)
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
