@@ -6,6 +6,13 @@ namespace qorv_hardware::devices::dravik_v3 {
 
 std::string device_default_command() { return shared::device_default_command(); }
 
+std::string serial_output_mode_command(DravikV3SerialOutputMode mode) {
+    return DravikV3Device::setter_line<rows::SERIAL_OUTPUT_MODE>(mode);
+}
+std::string serial_terminator_command(DravikV3SerialTerminatorMode mode) {
+    return DravikV3Device::setter_line<rows::SERIAL_TERMINATOR>(mode);
+}
+
 // Like the row setters, it queues its line and does nothing else.
 void DravikV3Device::device_default() { queue(device_default_command()); }
 

@@ -6,6 +6,12 @@
 
 namespace qorv_hardware::devices::kesto_v3 {
 
+std::string output_mode_command(KestoV3OutputMode mode) { return KestoV3Device::setter_line<rows::OUTPUT_MODE>(mode); }
+
+std::string terminator_command(KestoV3TerminatorChar terminator) {
+    return KestoV3Device::setter_line<rows::TERMINATOR>(terminator);
+}
+
 std::string delimiter_command(std::uint8_t delimiter) {
     return shared::device_line(rows::DELIMITER.setter.letters, static_cast<char>(delimiter), CR);
 }

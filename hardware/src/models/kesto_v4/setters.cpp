@@ -12,6 +12,19 @@ using shared::index_digit;
 
 std::string device_default_command() { return shared::device_default_command(); }
 
+std::string serial_output_mode_command(KestoV4SerialOutputMode mode) {
+    return KestoV4Device::setter_line<rows::SERIAL_OUTPUT_MODE>(mode);
+}
+std::string keyboard_output_mode_command(KestoV4KeyboardOutputMode mode) {
+    return KestoV4Device::setter_line<rows::KEYBOARD_OUTPUT_MODE>(mode);
+}
+std::string serial_delimiter_command(KestoV4SerialDelimiterMode mode) {
+    return KestoV4Device::setter_line<rows::SERIAL_DELIMITER>(mode);
+}
+std::string serial_terminator_command(KestoV4SerialTerminatorMode mode) {
+    return KestoV4Device::setter_line<rows::SERIAL_TERMINATOR>(mode);
+}
+
 char keyboard_delimiter_number(std::uint64_t delimiter_index) {
     switch (delimiter_index) {
         case 1: return '2';
