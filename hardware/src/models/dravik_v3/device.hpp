@@ -69,10 +69,11 @@ public:
     // settings row's setter is its row's set<row> (model::Device); the factory default has no
     // row. The settings commands check the axis (0..2) and the multiplier's range beforehand.
     void set_serial_echo(DravikV3SerialEchoMode mode) { set<rows::SERIAL_ECHO>(mode); }
-    void set_serial_output_mode(DravikV3SerialOutputMode mode) { set<rows::SERIAL_OUTPUT_MODE>(mode); }
+    // These two queue the line of their builder (setters.hpp).
+    void set_serial_output_mode(DravikV3SerialOutputMode mode);
     void set_serial_delimiter_char(DravikV3SerialDelimiterMode mode) { set<rows::SERIAL_DELIMITER>(mode); }
     void set_serial_record_marker(DravikV3SerialRecordMarkerMode mode) { set<rows::SERIAL_RECORD_MARKER>(mode); }
-    void set_serial_terminator_char(DravikV3SerialTerminatorMode mode) { set<rows::SERIAL_TERMINATOR>(mode); }
+    void set_serial_terminator_char(DravikV3SerialTerminatorMode mode);
     void set_units_reported(std::size_t axis, DravikV3UnitsReported units) { set<rows::UNITS_REPORTED>(axis, units); }
     void set_scale_direction(std::size_t axis, DravikV3ScaleDirectionMode direction) {
         set<rows::SCALE_DIRECTION>(axis, direction);

@@ -137,16 +137,17 @@ public:
     [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return state_.association_mode; }
     [[nodiscard]] std::size_t command_countdown() const { return pacing_.polls_before_turn(); }
 
-    // Setters: a settings row's setter is set<row> (model::Device), which stores the value in
-    // the cached settings and queues its line; these two send their value in a form of their
-    // own. The settings commands check beforehand that a slot is below 8, a channel below 16 and
-    // a delimiter below 128. A transmitter setter for a slot without a learned transmitter does
-    // nothing.
-    void set_output_mode(KestoV3OutputMode mode) { set<rows::OUTPUT_MODE>(mode); }
+    // Setters: each stores the new value in the cached settings and queues its line. A settings
+    // row's setter is one line over its row's set<row> (model::Device); the output mode and the
+    // terminator go out through their line builders (setters.hpp), the delimiter and the channel
+    // in a form of their own. The settings commands check beforehand that a slot is below 8, a
+    // channel below 16 and a delimiter below 128. A transmitter setter for a slot without a
+    // learned transmitter does nothing.
+    void set_output_mode(KestoV3OutputMode mode);
     void set_delimiter_char(std::uint8_t delimiter);
     void set_echo_mode(KestoV3EchoMode mode) { set<rows::ECHO>(mode); }
     void set_record_marker_mode(KestoV3RecordMarkerMode mode) { set<rows::RECORD_MARKER>(mode); }
-    void set_terminator_char(KestoV3TerminatorChar terminator) { set<rows::TERMINATOR>(terminator); }
+    void set_terminator_char(KestoV3TerminatorChar terminator);
     void set_rf_channel_selection(std::uint8_t channel);
     void set_transmitter_units_reported(std::size_t slot, KestoV3UnitsReported units) {
         set<rows::UNITS_REPORTED>(slot, units);

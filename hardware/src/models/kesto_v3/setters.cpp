@@ -22,6 +22,16 @@ std::string rf_channel_command(std::uint8_t channel) {
     return std::string(rows::RF_CHANNEL.setter.letters) + ' ' + number + CR;
 }
 
+void KestoV3Device::set_output_mode(KestoV3OutputMode mode) {
+    settings_.output_mode = mode;
+    queue(output_mode_command(mode));
+}
+
+void KestoV3Device::set_terminator_char(KestoV3TerminatorChar terminator) {
+    settings_.terminator_char = terminator;
+    queue(terminator_command(terminator));
+}
+
 void KestoV3Device::set_delimiter_char(std::uint8_t delimiter) {
     settings_.delimiter_char = KestoV3DelimiterChar{delimiter};
     queue(delimiter_command(delimiter));

@@ -78,11 +78,12 @@ public:
     // keyboard delimiter have no row. The settings commands check the axis (0..7) and the
     // multiplier's range beforehand.
     void set_serial_echo(KestoV4SerialEchoMode mode) { set<rows::SERIAL_ECHO>(mode); }
-    void set_serial_output_mode(KestoV4SerialOutputMode mode) { set<rows::SERIAL_OUTPUT_MODE>(mode); }
-    void set_keyboard_output_mode(KestoV4KeyboardOutputMode mode) { set<rows::KEYBOARD_OUTPUT_MODE>(mode); }
-    void set_serial_delimiter_char(KestoV4SerialDelimiterMode mode) { set<rows::SERIAL_DELIMITER>(mode); }
+    // These four queue the line of their builder (setters.hpp).
+    void set_serial_output_mode(KestoV4SerialOutputMode mode);
+    void set_keyboard_output_mode(KestoV4KeyboardOutputMode mode);
+    void set_serial_delimiter_char(KestoV4SerialDelimiterMode mode);
     void set_serial_record_marker(KestoV4SerialRecordMarkerMode mode) { set<rows::SERIAL_RECORD_MARKER>(mode); }
-    void set_serial_terminator_char(KestoV4SerialTerminatorMode mode) { set<rows::SERIAL_TERMINATOR>(mode); }
+    void set_serial_terminator_char(KestoV4SerialTerminatorMode mode);
     void set_units_reported(std::size_t axis, KestoV4UnitsReported units) { set<rows::UNITS_REPORTED>(axis, units); }
     void set_scale_direction(std::size_t axis, KestoV4ScaleDirectionMode direction) {
         set<rows::SCALE_DIRECTION>(axis, direction);

@@ -40,6 +40,16 @@ std::string keyboard_delimiter_command(std::size_t axis, std::uint64_t delimiter
 }
 
 // Like the row setters, these queue their line and do nothing else.
+void KestoV4Device::set_serial_output_mode(KestoV4SerialOutputMode mode) { queue(serial_output_mode_command(mode)); }
+void KestoV4Device::set_keyboard_output_mode(KestoV4KeyboardOutputMode mode) {
+    queue(keyboard_output_mode_command(mode));
+}
+void KestoV4Device::set_serial_delimiter_char(KestoV4SerialDelimiterMode mode) {
+    queue(serial_delimiter_command(mode));
+}
+void KestoV4Device::set_serial_terminator_char(KestoV4SerialTerminatorMode mode) {
+    queue(serial_terminator_command(mode));
+}
 void KestoV4Device::device_default() { queue(device_default_command()); }
 void KestoV4Device::set_keyboard_delimiter(std::size_t axis, std::uint64_t delimiter_index,
                                            KestoV4KeyboardDelimiter delimiter) {
