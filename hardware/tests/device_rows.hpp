@@ -107,24 +107,24 @@ inline std::vector<ConnectFailureRow<KestoV3Rig::Simulated>> KestoV3Rig::connect
 inline std::vector<SetterRow<KestoV3Rig::Device, KestoV3Rig::Settings>> KestoV3Rig::setter_rows() {
     using namespace devices::kesto_v3;
     return {
-        {[](Device& d) { d.set<devices::kesto_v3::rows::OUTPUT_MODE>(KestoV3OutputMode::PositionUnits); }, "O 1\r",
+        {[](Device& d) { d.set_output_mode(KestoV3OutputMode::PositionUnits); }, "O 1\r",
          [](Settings& s) { s.output_mode = KestoV3OutputMode::PositionUnits; }},
         {[](Device& d) { d.set_delimiter_char(59); }, "D ;\r",
          [](Settings& s) { s.delimiter_char = KestoV3DelimiterChar{59}; }},
-        {[](Device& d) { d.set<devices::kesto_v3::rows::ECHO>(KestoV3EchoMode::Enabled); }, "E 1\r",
+        {[](Device& d) { d.set_echo_mode(KestoV3EchoMode::Enabled); }, "E 1\r",
          [](Settings& s) { s.echo_mode = KestoV3EchoMode::Enabled; }},
-        {[](Device& d) { d.set<devices::kesto_v3::rows::RECORD_MARKER>(KestoV3RecordMarkerMode::Enabled); }, "M 1\r",
+        {[](Device& d) { d.set_record_marker_mode(KestoV3RecordMarkerMode::Enabled); }, "M 1\r",
          [](Settings& s) { s.record_marker_mode = KestoV3RecordMarkerMode::Enabled; }},
-        {[](Device& d) { d.set<devices::kesto_v3::rows::TERMINATOR>(KestoV3TerminatorChar::LfCr); }, "T 2\r",
+        {[](Device& d) { d.set_terminator_char(KestoV3TerminatorChar::LfCr); }, "T 2\r",
          [](Settings& s) { s.terminator_char = KestoV3TerminatorChar::LfCr; }},
         {[](Device& d) { d.set_rf_channel_selection(7); }, "F 7\r",
          [](Settings& s) { s.rf_channel_selection = KestoV3RfChannelSelection{7}; }},
-        {[](Device& d) { d.set<devices::kesto_v3::rows::UNITS_REPORTED>(2, KestoV3UnitsReported::Inches); }, "U 3 1\r",
+        {[](Device& d) { d.set_transmitter_units_reported(2, KestoV3UnitsReported::Inches); }, "U 3 1\r",
          [](Settings& s) { s.transmitters[2]->units_reported = KestoV3UnitsReported::Inches; }},
-        {[](Device& d) { d.set<devices::kesto_v3::rows::SCALE_DIRECTION>(7, KestoV3ScaleDirectionMode::Reversed); },
-         "S 8 1\r", [](Settings& s) { s.transmitters[7]->scale_direction = KestoV3ScaleDirectionMode::Reversed; }},
-        {[](Device& d) { d.set<devices::kesto_v3::rows::LONG_SCALE>(7, KestoV3LongScaleUsageMode::Enabled); },
-         "G 8 1\r", [](Settings& s) { s.transmitters[7]->long_scale_usage = KestoV3LongScaleUsageMode::Enabled; }},
+        {[](Device& d) { d.set_transmitter_scale_direction(7, KestoV3ScaleDirectionMode::Reversed); }, "S 8 1\r",
+         [](Settings& s) { s.transmitters[7]->scale_direction = KestoV3ScaleDirectionMode::Reversed; }},
+        {[](Device& d) { d.set_transmitter_long_scale_usage(7, KestoV3LongScaleUsageMode::Enabled); }, "G 8 1\r",
+         [](Settings& s) { s.transmitters[7]->long_scale_usage = KestoV3LongScaleUsageMode::Enabled; }},
     };
 }
 
@@ -182,31 +182,18 @@ inline std::vector<SetterRow<KestoV4Rig::Device, KestoV4Rig::Settings>> KestoV4R
     using namespace devices::kesto_v4;
     return {
         {[](Device& d) { d.device_default(); }, rows::factory_default_line("\n")},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::SERIAL_ECHO>(KestoV4SerialEchoMode::Enabled); }, "E 1\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::SERIAL_OUTPUT_MODE>(KestoV4SerialOutputMode::PositionUnits); },
-         "O 1\n"},
-        {[](Device& d) {
-             d.set<devices::kesto_v4::rows::KEYBOARD_OUTPUT_MODE>(KestoV4KeyboardOutputMode::PositionUnitsTx);
-         },
-         "KO 3\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::SERIAL_DELIMITER>(KestoV4SerialDelimiterMode::Space); },
-         "D 1\n"},
-        {[](Device& d) {
-             d.set<devices::kesto_v4::rows::SERIAL_RECORD_MARKER>(KestoV4SerialRecordMarkerMode::Disabled);
-         },
-         "M 0\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::SERIAL_TERMINATOR>(KestoV4SerialTerminatorMode::Asterisk); },
-         "T 5\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::UNITS_REPORTED>(7, KestoV4UnitsReported::DroDefined); },
-         "U 8 2\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::SCALE_DIRECTION>(0, KestoV4ScaleDirectionMode::Reversed); },
-         "S 1 1\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::LONG_SCALE>(2, KestoV4LongScaleUsage::Disabled); }, "G 3 0\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::OUTPUT_PORTS>(4, KestoV4OutputPorts::SerialOnly); },
-         "OP 5 1\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::LINEAR_MULTIPLIER, double>(0, 0.987654); }, "LM 1 0.98765\n"},
-        {[](Device& d) { d.set<devices::kesto_v4::rows::DISPLAY_RESOLUTION>(6, KestoV4DisplayResolution::Dp2); },
-         "DR 7 2\n"},
+        {[](Device& d) { d.set_serial_echo(KestoV4SerialEchoMode::Enabled); }, "E 1\n"},
+        {[](Device& d) { d.set_serial_output_mode(KestoV4SerialOutputMode::PositionUnits); }, "O 1\n"},
+        {[](Device& d) { d.set_keyboard_output_mode(KestoV4KeyboardOutputMode::PositionUnitsTx); }, "KO 3\n"},
+        {[](Device& d) { d.set_serial_delimiter_char(KestoV4SerialDelimiterMode::Space); }, "D 1\n"},
+        {[](Device& d) { d.set_serial_record_marker(KestoV4SerialRecordMarkerMode::Disabled); }, "M 0\n"},
+        {[](Device& d) { d.set_serial_terminator_char(KestoV4SerialTerminatorMode::Asterisk); }, "T 5\n"},
+        {[](Device& d) { d.set_units_reported(7, KestoV4UnitsReported::DroDefined); }, "U 8 2\n"},
+        {[](Device& d) { d.set_scale_direction(0, KestoV4ScaleDirectionMode::Reversed); }, "S 1 1\n"},
+        {[](Device& d) { d.set_long_scale_mode(2, KestoV4LongScaleUsage::Disabled); }, "G 3 0\n"},
+        {[](Device& d) { d.set_output_ports(4, KestoV4OutputPorts::SerialOnly); }, "OP 5 1\n"},
+        {[](Device& d) { d.set_linear_multiplier(0, 0.987654); }, "LM 1 0.98765\n"},
+        {[](Device& d) { d.set_display_resolution(6, KestoV4DisplayResolution::Dp2); }, "DR 7 2\n"},
         {[](Device& d) { d.set_keyboard_delimiter(7, 2, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 3 7\n"},
         {[](Device& d) { d.set_keyboard_delimiter(7, 9, KestoV4KeyboardDelimiter::ArrowDown); }, "KD 8 1 7\n"},
     };
@@ -301,34 +288,19 @@ inline std::vector<SetterRow<DravikV3Rig::Device, DravikV3Rig::Settings>> Dravik
     using namespace devices::dravik_v3;
     return {
         {[](Device& d) { d.device_default(); }, rows::factory_default_line("\n")},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::SERIAL_ECHO>(DravikV3SerialEchoMode::Disabled); }, "E 0\n"},
-        {[](Device& d) {
-             d.set<devices::dravik_v3::rows::SERIAL_OUTPUT_MODE>(DravikV3SerialOutputMode::PositionUnitsTx);
-         },
-         "O 3\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::SERIAL_DELIMITER>(DravikV3SerialDelimiterMode::Comma); },
-         "D 2\n"},
-        {[](Device& d) {
-             d.set<devices::dravik_v3::rows::SERIAL_RECORD_MARKER>(DravikV3SerialRecordMarkerMode::Disabled);
-         },
-         "M 0\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::SERIAL_TERMINATOR>(DravikV3SerialTerminatorMode::CrCr); },
-         "T 3\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::UNITS_REPORTED>(0, DravikV3UnitsReported::Inches); },
-         "U 1 1\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::SCALE_DIRECTION>(2, DravikV3ScaleDirectionMode::Reversed); },
-         "S 3 1\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::LONG_SCALE>(1, DravikV3LongScaleUsage::Enabled); }, "G 2 1\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::LONG_SCALE>(1, DravikV3LongScaleUsage::Disabled); },
-         "G 2 0\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::LINEAR_MULTIPLIER, double>(1, 2.0); }, "LM 2 2.00000\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::LINEAR_MULTIPLIER, double>(0, 4.999999); }, "LM 1 5.00000\n"},
-        {[](Device& d) { d.set<devices::dravik_v3::rows::DISPLAY_RESOLUTION>(2, DravikV3DisplayResolution::Dp4); },
-         "DR 3 4\n"},
-        {[](Device& d) {
-             d.set<devices::dravik_v3::rows::ENCODER_SENSITIVITY>(2, DravikV3EncoderSensitivityMode::Sense3);
-         },
-         "ES 3 3\n"},
+        {[](Device& d) { d.set_serial_echo(DravikV3SerialEchoMode::Disabled); }, "E 0\n"},
+        {[](Device& d) { d.set_serial_output_mode(DravikV3SerialOutputMode::PositionUnitsTx); }, "O 3\n"},
+        {[](Device& d) { d.set_serial_delimiter_char(DravikV3SerialDelimiterMode::Comma); }, "D 2\n"},
+        {[](Device& d) { d.set_serial_record_marker(DravikV3SerialRecordMarkerMode::Disabled); }, "M 0\n"},
+        {[](Device& d) { d.set_serial_terminator_char(DravikV3SerialTerminatorMode::CrCr); }, "T 3\n"},
+        {[](Device& d) { d.set_units_reported(0, DravikV3UnitsReported::Inches); }, "U 1 1\n"},
+        {[](Device& d) { d.set_scale_direction(2, DravikV3ScaleDirectionMode::Reversed); }, "S 3 1\n"},
+        {[](Device& d) { d.set_long_scale_mode(1, DravikV3LongScaleUsage::Enabled); }, "G 2 1\n"},
+        {[](Device& d) { d.set_long_scale_mode(1, DravikV3LongScaleUsage::Disabled); }, "G 2 0\n"},
+        {[](Device& d) { d.set_linear_multiplier(1, 2.0); }, "LM 2 2.00000\n"},
+        {[](Device& d) { d.set_linear_multiplier(0, 4.999999); }, "LM 1 5.00000\n"},
+        {[](Device& d) { d.set_display_resolution(2, DravikV3DisplayResolution::Dp4); }, "DR 3 4\n"},
+        {[](Device& d) { d.set_encoder_sensitivity_mode(2, DravikV3EncoderSensitivityMode::Sense3); }, "ES 3 3\n"},
     };
 }
 

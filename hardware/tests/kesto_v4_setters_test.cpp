@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "link/command_queue.hpp"
 #include "models/kesto_v4/device.hpp"
 #include "models/kesto_v4/setters.hpp"
 #include "protocol/common_setters.hpp"
@@ -18,16 +17,16 @@ TEST(KestoV4CommandLines, EveryLineItsBytes) {
     const std::vector<std::pair<std::string, std::string>> lines{
         {KestoV4Device::setter_line<rows::SERIAL_ECHO>(KestoV4SerialEchoMode::Enabled), "E 1\n"},
         {KestoV4Device::setter_line<rows::SERIAL_ECHO>(KestoV4SerialEchoMode::Disabled), "E 0\n"},
-        {KestoV4Device::setter_line<rows::SERIAL_OUTPUT_MODE>(KestoV4SerialOutputMode::Position), "O 0\n"},
-        {KestoV4Device::setter_line<rows::SERIAL_OUTPUT_MODE>(KestoV4SerialOutputMode::PositionUnitsTx), "O 3\n"},
-        {KestoV4Device::setter_line<rows::KEYBOARD_OUTPUT_MODE>(KestoV4KeyboardOutputMode::PositionUnits), "KO 1\n"},
-        {KestoV4Device::setter_line<rows::KEYBOARD_OUTPUT_MODE>(KestoV4KeyboardOutputMode::PositionTx), "KO 2\n"},
-        {KestoV4Device::setter_line<rows::SERIAL_DELIMITER>(KestoV4SerialDelimiterMode::Tab), "D 0\n"},
-        {KestoV4Device::setter_line<rows::SERIAL_DELIMITER>(KestoV4SerialDelimiterMode::Comma), "D 2\n"},
+        {serial_output_mode_command(KestoV4SerialOutputMode::Position), "O 0\n"},
+        {serial_output_mode_command(KestoV4SerialOutputMode::PositionUnitsTx), "O 3\n"},
+        {keyboard_output_mode_command(KestoV4KeyboardOutputMode::PositionUnits), "KO 1\n"},
+        {keyboard_output_mode_command(KestoV4KeyboardOutputMode::PositionTx), "KO 2\n"},
+        {serial_delimiter_command(KestoV4SerialDelimiterMode::Tab), "D 0\n"},
+        {serial_delimiter_command(KestoV4SerialDelimiterMode::Comma), "D 2\n"},
         {KestoV4Device::setter_line<rows::SERIAL_RECORD_MARKER>(KestoV4SerialRecordMarkerMode::Enabled), "M 1\n"},
         {KestoV4Device::setter_line<rows::SERIAL_RECORD_MARKER>(KestoV4SerialRecordMarkerMode::Disabled), "M 0\n"},
-        {KestoV4Device::setter_line<rows::SERIAL_TERMINATOR>(KestoV4SerialTerminatorMode::CrLf), "T 0\n"},
-        {KestoV4Device::setter_line<rows::SERIAL_TERMINATOR>(KestoV4SerialTerminatorMode::Asterisk), "T 5\n"},
+        {serial_terminator_command(KestoV4SerialTerminatorMode::CrLf), "T 0\n"},
+        {serial_terminator_command(KestoV4SerialTerminatorMode::Asterisk), "T 5\n"},
         {KestoV4Device::setter_line<rows::UNITS_REPORTED>(0, KestoV4UnitsReported::Inches), "U 1 1\n"},
         {KestoV4Device::setter_line<rows::UNITS_REPORTED>(7, KestoV4UnitsReported::DroDefined), "U 8 2\n"},
         {KestoV4Device::setter_line<rows::SCALE_DIRECTION>(3, KestoV4ScaleDirectionMode::Reversed), "S 4 1\n"},
@@ -54,17 +53,6 @@ TEST(KestoV4CommandLines, FactoryDefaultCarriesTheConfiguredCode) {
     EXPECT_EQ(line, std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n");
     ASSERT_EQ(line.size(), 13u);
     for (char c : line.substr(8, 4)) EXPECT_TRUE(c >= '0' && c <= '9');
-}
-
-TEST(SharedSetters, QueueOneLineEachBehindWhatWaits) {
-    CommandQueue queue;
-    queue.push("r 1\n");
-    shared::set_serial_echo(queue, 1);
-    shared::set_serial_record_marker(queue, 0);
-    shared::set_serial_delimiter_char(queue, 1);
-    shared::device_default(queue);
-    EXPECT_EQ(queue.lines(), (std::vector<std::string>{"r 1\n", "E 0\n", "M 1\n", "D 1\n",
-                                                       std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE + "\n"}));
 }
 
 TEST(SharedSetters, MultiplierAsSentIsWhatTheFiveDecimalTextReads) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "link/query.hpp"
+#include "models/dravik_v3/lines.hpp"
+#include "models/kesto_v4/lines.hpp"
 #include "testing/in_memory_port.hpp"
 
 namespace {
@@ -242,15 +244,15 @@ TEST(FirmwareQuery, SendsTwoBareTerminatorsThenTheFlushedQuery) {
         std::vector<Event> events;
     } cases[] = {
         {LF,
-         KESTO_FIRMWARE_BANNER,
+         kesto_v4::KESTO_FIRMWARE_BANNER,
          "Tarvexon RF Receiver 4.07\r\n",
          {{EventKind::Write, "\n"}, {EventKind::Write, "\n"}, {EventKind::Write, "v\n"}, {EventKind::Flush, ""}}},
         {CR,
-         KESTO_FIRMWARE_BANNER,
+         kesto_v4::KESTO_FIRMWARE_BANNER,
          "Tarvexon RF Receiver 4.07\r\n",
          {{EventKind::Write, "\r"}, {EventKind::Write, "\r"}, {EventKind::Write, "v\r"}, {EventKind::Flush, ""}}},
         {LF,
-         DRAVIK_V3_FIRMWARE_BANNER,
+         dravik_v3::DRAVIK_V3_FIRMWARE_BANNER,
          "Dravik 3 4.07\n",
          {{EventKind::Write, "\n"}, {EventKind::Write, "\n"}, {EventKind::Write, "v\n"}, {EventKind::Flush, ""}}},
     };
@@ -272,7 +274,7 @@ TEST(FirmwareQuery, ACrBannerWithLfLeavesTheLfAtTheFront) {
     port.queue_timeout();
     port.queue_chunk("Tarvexon RF Receiver 3.2\r\n");
     LineBuffer buffer;
-    const auto version = query_firmware_version(port, buffer, CR, KESTO_FIRMWARE_BANNER);
+    const auto version = query_firmware_version(port, buffer, CR, kesto_v4::KESTO_FIRMWARE_BANNER);
     ASSERT_TRUE(version.has_value());
     EXPECT_EQ(*version, "3.2");
     EXPECT_EQ(buffer.view(), "\n");
@@ -284,23 +286,23 @@ TEST(FirmwareQuery, TheFirstReadNeverFailsTheQuery) {
     port.queue_read_error(SerialError{SerialErrorKind::Other, "glitch"});
     port.queue_chunk("Dravik 3 1.0\n");
     LineBuffer buffer;
-    EXPECT_EQ(query_firmware_version(port, buffer, LF, DRAVIK_V3_FIRMWARE_BANNER).value(), "1.0");
+    EXPECT_EQ(query_firmware_version(port, buffer, LF, dravik_v3::DRAVIK_V3_FIRMWARE_BANNER).value(), "1.0");
 }
 
 TEST(FirmwareQuery, BannerCheckOutcomes) {
     InMemoryPort port;
     port.fail_next_write(timed_out("stalled"));
     LineBuffer buffer;
-    const auto write_failed = query_firmware_version(port, buffer, LF, KESTO_FIRMWARE_BANNER);
+    const auto write_failed = query_firmware_version(port, buffer, LF, kesto_v4::KESTO_FIRMWARE_BANNER);
     EXPECT_TRUE(write_failed.error().is_timeout());
     EXPECT_TRUE(port.writes().empty());
 
-    EXPECT_EQ(parse_banner_reply("Tarvexon RF Receiver 1.2 beta", KESTO_FIRMWARE_BANNER).value(), "1.2 beta");
-    EXPECT_TRUE(parse_banner_reply("Tarvexon RF Receiver", KESTO_FIRMWARE_BANNER).is_not_this_reply());
-    EXPECT_TRUE(parse_banner_reply("tarvexon RF Receiver 1", KESTO_FIRMWARE_BANNER).is_not_this_reply());
-    EXPECT_TRUE(parse_banner_reply("Dravik 3 1.0", KESTO_FIRMWARE_BANNER).is_not_this_reply());
-    EXPECT_TRUE(parse_banner_reply("Dravik 3", DRAVIK_V3_FIRMWARE_BANNER).is_not_this_reply());
-    const auto bad = parse_banner_reply("Dravik 3 \xff", DRAVIK_V3_FIRMWARE_BANNER);
+    EXPECT_EQ(parse_banner_reply("Tarvexon RF Receiver 1.2 beta", kesto_v4::KESTO_FIRMWARE_BANNER).value(), "1.2 beta");
+    EXPECT_TRUE(parse_banner_reply("Tarvexon RF Receiver", kesto_v4::KESTO_FIRMWARE_BANNER).is_not_this_reply());
+    EXPECT_TRUE(parse_banner_reply("tarvexon RF Receiver 1", kesto_v4::KESTO_FIRMWARE_BANNER).is_not_this_reply());
+    EXPECT_TRUE(parse_banner_reply("Dravik 3 1.0", kesto_v4::KESTO_FIRMWARE_BANNER).is_not_this_reply());
+    EXPECT_TRUE(parse_banner_reply("Dravik 3", dravik_v3::DRAVIK_V3_FIRMWARE_BANNER).is_not_this_reply());
+    const auto bad = parse_banner_reply("Dravik 3 \xff", dravik_v3::DRAVIK_V3_FIRMWARE_BANNER);
     ASSERT_TRUE(bad.has_error());
     EXPECT_TRUE(std::holds_alternative<DeviceError::FromUtf8>(bad.error().cause));
 
@@ -309,7 +311,7 @@ TEST(FirmwareQuery, BannerCheckOutcomes) {
     banner_only.queue_timeout();
     banner_only.queue_chunk("Tarvexon RF Receiver \r\n");
     LineBuffer other;
-    EXPECT_TRUE(query_firmware_version(banner_only, other, LF, KESTO_FIRMWARE_BANNER).error().is_timeout());
+    EXPECT_TRUE(query_firmware_version(banner_only, other, LF, kesto_v4::KESTO_FIRMWARE_BANNER).error().is_timeout());
 }
 
 TEST(Split, CutsAtEveryDelimiterKeepingEmptyFields) {

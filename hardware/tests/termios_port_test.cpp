@@ -11,6 +11,8 @@
 #include "link/query.hpp"
 #include "link/termios_port.hpp"
 #include "models/detection.hpp"
+#include "models/dravik_v3/lines.hpp"
+#include "models/kesto_v4/lines.hpp"
 #include "testing/banner_device.hpp"
 #include "testing/fake_port_lister.hpp"
 #include "testing/pty_harness.hpp"
@@ -115,7 +117,7 @@ TEST(TermiosPort, AnUnpluggedDeviceIsAnIoErrorNotATimeOut) {
     EXPECT_EQ(read.error().kind, SerialErrorKind::Disconnected);
 
     LineBuffer buffer;
-    const auto version = query_firmware_version(*port, buffer, LF, KESTO_FIRMWARE_BANNER);
+    const auto version = query_firmware_version(*port, buffer, LF, kesto_v4::KESTO_FIRMWARE_BANNER);
     ASSERT_FALSE(version.has_value());
     EXPECT_TRUE(std::holds_alternative<DeviceError::Io>(version.error().cause));
     EXPECT_FALSE(version.error().is_timeout());
@@ -128,7 +130,7 @@ TEST(TermiosPort, TheSimulatorAnswersOnlyAtItsOwnRate) {
         auto port = open_or_fail(device->slave_path(), SerialBaudRate::B9600);
         ASSERT_NE(port, nullptr);
         LineBuffer buffer;
-        const auto version = query_firmware_version(*port, buffer, LF, KESTO_FIRMWARE_BANNER);
+        const auto version = query_firmware_version(*port, buffer, LF, kesto_v4::KESTO_FIRMWARE_BANNER);
         ASSERT_FALSE(version.has_value());
         EXPECT_TRUE(version.error().is_timeout());
     }
@@ -137,7 +139,7 @@ TEST(TermiosPort, TheSimulatorAnswersOnlyAtItsOwnRate) {
     auto port = open_or_fail(device->slave_path(), SerialBaudRate::B57600);
     ASSERT_NE(port, nullptr);
     LineBuffer buffer;
-    EXPECT_EQ(query_firmware_version(*port, buffer, LF, KESTO_FIRMWARE_BANNER).value_or("failed"), "5.1");
+    EXPECT_EQ(query_firmware_version(*port, buffer, LF, kesto_v4::KESTO_FIRMWARE_BANNER).value_or("failed"), "5.1");
 }
 
 TEST(TermiosPort, FirmwareQueryOverEachReplyLineEnd) {
@@ -160,7 +162,8 @@ TEST(TermiosPort, FirmwareQueryOverEachReplyLineEnd) {
         ASSERT_NE(port, nullptr);
         LineBuffer buffer;
         const char terminator = c.model == DeviceModel::KestoV3 ? CR : LF;
-        const auto banner = c.model == DeviceModel::DravikV3 ? DRAVIK_V3_FIRMWARE_BANNER : KESTO_FIRMWARE_BANNER;
+        const auto banner =
+            c.model == DeviceModel::DravikV3 ? dravik_v3::DRAVIK_V3_FIRMWARE_BANNER : kesto_v4::KESTO_FIRMWARE_BANNER;
         const auto version = query_firmware_version(*port, buffer, terminator, banner);
         if (c.answered) {
             EXPECT_EQ(version.value_or("failed"), "3.3");
@@ -180,7 +183,8 @@ TEST(TermiosPort, ADelayedReplyIsPickedUpByALaterPass) {
     auto port = open_or_fail(device->slave_path(), SerialBaudRate::B9600);
     ASSERT_NE(port, nullptr);
     LineBuffer buffer;
-    EXPECT_EQ(query_firmware_version(*port, buffer, LF, DRAVIK_V3_FIRMWARE_BANNER).value_or("failed"), "0.9");
+    EXPECT_EQ(query_firmware_version(*port, buffer, LF, dravik_v3::DRAVIK_V3_FIRMWARE_BANNER).value_or("failed"),
+              "0.9");
 }
 
 TEST(TermiosPort, ASilentDeviceIsNotRecognized) {
@@ -190,7 +194,7 @@ TEST(TermiosPort, ASilentDeviceIsNotRecognized) {
     auto port = open_or_fail(device->slave_path(), SerialBaudRate::B9600);
     ASSERT_NE(port, nullptr);
     LineBuffer buffer;
-    const auto version = query_firmware_version(*port, buffer, LF, KESTO_FIRMWARE_BANNER);
+    const auto version = query_firmware_version(*port, buffer, LF, kesto_v4::KESTO_FIRMWARE_BANNER);
     ASSERT_FALSE(version.has_value());
     EXPECT_EQ(ConnectError::from_firmware_query(device->slave_path(), version.error(), SerialBaudRate::B9600),
               ConnectError::not_recognized(device->slave_path(), SerialBaudRate::B9600));

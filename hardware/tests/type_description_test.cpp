@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "link/baud_rate.hpp"
+#include "models/kesto_v3/types.hpp"
+#include "models/kesto_v4/types.hpp"
 #include "models/messages.hpp"
 
 namespace json = qorv_hardware::json;
@@ -331,4 +333,34 @@ TEST(TypeDescription, RecordTablesGiveTheWrittenJsonAndTheShapeAlike) {
               nlohmann::json::parse(R"({"kind":"primitive","primitive":"f64"})"));
     EXPECT_EQ(types[1].at("shape").at("fields")[2].at("type").at("kind"), "nullable");
     EXPECT_EQ(types[2].at("shape").at("unnamed"), nlohmann::json::parse(R"({"kind":"primitive","primitive":"f64"})"));
+}
+
+// The list shapes the models name: three keyboard delimiters, eight nullable transmitter slots.
+TEST(TypeDescription, NamedListShapesOfTheModels) {
+    namespace v3 = qorv_hardware::devices::kesto_v3;
+    namespace v4 = qorv_hardware::devices::kesto_v4;
+    json::TypeCollection collection;
+    const auto reference_name = [](const json::InlineType& type) -> std::string {
+        const auto* reference = std::get_if<json::TypeReference>(&type.kind);
+        return reference ? reference->identity.name : "not a reference";
+    };
+
+    const json::InlineType delimiters = v4::KestoV4AxisSettings::keyboard_delimiters_type(collection);
+    const auto* three = std::get_if<json::FixedList>(&delimiters.kind);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->length, 3u);
+    EXPECT_EQ(reference_name(*three->element), "KestoV4KeyboardDelimiter");
+
+    const json::InlineType slot = v3::KestoV3TransmitterSettings::nullable_type(collection);
+    const auto* nullable = std::get_if<json::Nullable>(&slot.kind);
+    ASSERT_NE(nullable, nullptr);
+    EXPECT_EQ(reference_name(*nullable->inner), "KestoV3TransmitterSettings");
+
+    const json::InlineType slots = v3::KestoV3Settings::transmitters_type(collection);
+    const auto* eight = std::get_if<json::FixedList>(&slots.kind);
+    ASSERT_NE(eight, nullptr);
+    EXPECT_EQ(eight->length, 8u);
+    const auto* element = std::get_if<json::Nullable>(&eight->element->kind);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(reference_name(*element->inner), "KestoV3TransmitterSettings");
 }

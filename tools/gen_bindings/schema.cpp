@@ -1,13 +1,17 @@
 #include "schema.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <set>
+#include <span>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <variant>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "json/record.hpp"
 #include "models/dravik_v3/settings_table.hpp"
@@ -68,10 +72,11 @@ constexpr std::size_t entries_of() {
 }
 
 // The messages of the tagged record Messages, with the setting each confirmation of `claims`
-// (rows or other confirmations, all of Messages' alternatives) reports, and the flags of Settings
-// (its keys but `skip`).
+// (rows or other confirmations, all of Messages' alternatives) reports, and the pending flags in
+// the page's order, `pending`, which must name every key of Settings but `skip` once.
 template <class Messages, class Settings, class... Claims>
-Found<SchemaLevel> level(const std::tuple<Claims...>& claims, std::string_view skip = {}) {
+Found<SchemaLevel> level(const std::tuple<Claims...>& claims, std::span<const std::string_view> pending,
+                         std::string_view skip = {}) {
     SchemaLevel out;
     for (const std::string_view tag : Messages::json_tags) {
         out.messages.push_back({std::string(tag), std::nullopt, std::nullopt});
@@ -97,14 +102,26 @@ Found<SchemaLevel> level(const std::tuple<Claims...>& claims, std::string_view s
     };
     std::apply([&](const auto&... row) { (claim(row), ...); }, claims);
     if (error) return std::unexpected(*error);
+    std::vector<std::string> keys;
     json::for_each_member<Settings>([&](const auto& m) {
-        if (m.key != skip) out.pending.emplace_back(m.key);
+        if (m.key != skip) keys.emplace_back(m.key);
     });
+    out.pending.assign(pending.begin(), pending.end());
+    if (!std::ranges::is_permutation(keys, out.pending)) {
+        return std::unexpected(fmt::format("the pending flags {} are not the settings keys {}",
+                                           fmt::join(out.pending, ", "), fmt::join(keys, ", ")));
+    }
     return out;
 }
 
+// The pending flags of one model: device-wide, and of one entry of its list.
+struct PendingFlags {
+    std::span<const std::string_view> device;
+    std::span<const std::string_view> entry;
+};
+
 template <DeviceModel Model, class Messages, class Settings, class EntryMessages, class Entry>
-Found<ModelSchema> model(const auto& device_claims, const auto& entry_claims) {
+Found<ModelSchema> model(const auto& device_claims, const auto& entry_claims, PendingFlags pending) {
     ModelSchema out{std::string(qorv_hardware::messages::device_model_tag(Model)), {}, 0, {}, {}};
     json::for_each_member<Settings>([&](const auto& m) {
         constexpr std::size_t count = entries_of<typename std::remove_cvref_t<decltype(m)>::value_type, Entry>();
@@ -114,8 +131,8 @@ Found<ModelSchema> model(const auto& device_claims, const auto& entry_claims) {
         }
     });
     if (out.list.empty()) return std::unexpected(fmt::format("{}: the settings hold no list of axes", out.model));
-    auto device = level<Messages, Settings>(device_claims, out.list);
-    auto entry = level<EntryMessages, Entry>(entry_claims);
+    auto device = level<Messages, Settings>(device_claims, pending.device, out.list);
+    auto entry = level<EntryMessages, Entry>(entry_claims, pending.entry);
     if (!device) return std::unexpected(fmt::format("{}: {}", out.model, device.error()));
     if (!entry) return std::unexpected(fmt::format("{}: {}", out.model, entry.error()));
     out.device = std::move(*device);
@@ -141,19 +158,39 @@ void render_level(std::string& out, std::string_view name, const SchemaLevel& le
 
 }  // namespace
 
+// The page's pending flags of each model, in the order the page keeps them.
+constexpr std::array<std::string_view, 5> DRAVIK_V3_PENDING{"serialEcho", "serialOutputMode", "serialDelimiterChar",
+                                                            "serialRecordMarker", "serialTerminatorChar"};
+constexpr std::array<std::string_view, 6> DRAVIK_V3_AXIS_PENDING{"unitsReported",     "scaleDirection",
+                                                                 "longScaleMode",     "linearMultiplier",
+                                                                 "displayResolution", "encoderSensitivityMode"};
+constexpr std::array<std::string_view, 6> KESTO_V3_PENDING{"outputMode",       "delimiterChar",  "echoMode",
+                                                           "recordMarkerMode", "terminatorChar", "rfChannelSelection"};
+constexpr std::array<std::string_view, 3> KESTO_V3_TRANSMITTER_PENDING{"unitsReported", "scaleDirection",
+                                                                       "longScaleUsage"};
+constexpr std::array<std::string_view, 6> KESTO_V4_PENDING{"serialEcho",           "serialOutputMode",
+                                                           "serialDelimiterChar",  "serialRecordMarker",
+                                                           "serialTerminatorChar", "keyboardOutputMode"};
+constexpr std::array<std::string_view, 7> KESTO_V4_AXIS_PENDING{
+    "unitsReported",    "scaleDirection",    "longScaleMode",     "outputPorts",
+    "linearMultiplier", "displayResolution", "keyboardDelimiters"};
+
 std::expected<std::vector<ModelSchema>, std::string> device_schema() {
     namespace d3 = devices::dravik_v3;
     namespace v3 = devices::kesto_v3;
     namespace v4 = devices::kesto_v4;
     const std::array made{
         model<DeviceModel::DravikV3, d3::DravikV3Message, d3::DravikV3Settings, d3::DravikV3AxisMessage,
-              d3::DravikV3AxisSettings>(d3::rows::DEVICE_SETTINGS, d3::rows::AXIS_SETTINGS),
+              d3::DravikV3AxisSettings>(d3::rows::DEVICE_SETTINGS, d3::rows::AXIS_SETTINGS,
+                                        {DRAVIK_V3_PENDING, DRAVIK_V3_AXIS_PENDING}),
         model<DeviceModel::KestoV3, v3::KestoV3Message, v3::KestoV3Settings, v3::KestoV3TransmitterMessage,
-              v3::KestoV3TransmitterSettings>(v3::rows::DEVICE_SETTINGS, v3::rows::SLOT_SETTINGS),
+              v3::KestoV3TransmitterSettings>(v3::rows::DEVICE_SETTINGS, v3::rows::SLOT_SETTINGS,
+                                              {KESTO_V3_PENDING, KESTO_V3_TRANSMITTER_PENDING}),
         model<DeviceModel::KestoV4, v4::KestoV4Message, v4::KestoV4Settings, v4::KestoV4AxisMessage,
               v4::KestoV4AxisSettings>(
             v4::rows::DEVICE_SETTINGS,
-            std::tuple_cat(v4::rows::AXIS_SETTINGS, v4::rows::AXIS_CONFIRMATIONS_BEYOND_ROWS)),
+            std::tuple_cat(v4::rows::AXIS_SETTINGS, v4::rows::AXIS_CONFIRMATIONS_BEYOND_ROWS),
+            {KESTO_V4_PENDING, KESTO_V4_AXIS_PENDING}),
     };
     std::vector<ModelSchema> out;
     for (const auto& one : made) {

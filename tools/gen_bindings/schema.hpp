@@ -23,7 +23,7 @@ struct SchemaMessage {
 // One level of a model: device-wide, or one axis (transmitter slot).
 struct SchemaLevel {
     std::vector<SchemaMessage> messages;  // every tag of the level's message variant, in its order
-    std::vector<std::string> pending;     // the settings keys with a pending flag, in settings order
+    std::vector<std::string> pending;     // the settings keys with a pending flag, in the page's order
 };
 
 struct ModelSchema {

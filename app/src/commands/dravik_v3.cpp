@@ -23,20 +23,25 @@ using D = DravikV3Device;
 
 // One command per settings row, in table order.
 constexpr auto DEVICE_COMMANDS = std::tuple{
-    setting_command<D, rows::SERIAL_ECHO>("dravik_v3_set_serial_echo", "mode"),
-    setting_command<D, rows::SERIAL_OUTPUT_MODE>("dravik_v3_set_serial_output_mode", "mode"),
-    setting_command<D, rows::SERIAL_DELIMITER>("dravik_v3_set_serial_delimiter_char", "mode"),
-    setting_command<D, rows::SERIAL_RECORD_MARKER>("dravik_v3_set_serial_record_marker", "mode"),
-    setting_command<D, rows::SERIAL_TERMINATOR>("dravik_v3_set_serial_terminator_char", "mode"),
+    setting_command(rows::SERIAL_ECHO, "dravik_v3_set_serial_echo", "mode", &D::set_serial_echo),
+    setting_command(rows::SERIAL_OUTPUT_MODE, "dravik_v3_set_serial_output_mode", "mode", &D::set_serial_output_mode),
+    setting_command(rows::SERIAL_DELIMITER, "dravik_v3_set_serial_delimiter_char", "mode",
+                    &D::set_serial_delimiter_char),
+    setting_command(rows::SERIAL_RECORD_MARKER, "dravik_v3_set_serial_record_marker", "mode",
+                    &D::set_serial_record_marker),
+    setting_command(rows::SERIAL_TERMINATOR, "dravik_v3_set_serial_terminator_char", "mode",
+                    &D::set_serial_terminator_char),
 };
 constexpr auto AXIS_COMMANDS = std::tuple{
-    setting_command<D, rows::UNITS_REPORTED>("dravik_v3_set_units_reported", "units"),
-    setting_command<D, rows::SCALE_DIRECTION>("dravik_v3_set_scale_direction", "direction"),
-    setting_command<D, rows::LONG_SCALE>("dravik_v3_set_long_scale_mode", "mode"),
-    setting_command<D, rows::LINEAR_MULTIPLIER, double>("dravik_v3_set_linear_multiplier", "multiplier",
-                                                        &check_linear_multiplier),
-    setting_command<D, rows::DISPLAY_RESOLUTION>("dravik_v3_set_display_resolution", "resolution"),
-    setting_command<D, rows::ENCODER_SENSITIVITY>("dravik_v3_set_encoder_sensitivity_mode", "mode"),
+    setting_command(rows::UNITS_REPORTED, "dravik_v3_set_units_reported", "units", &D::set_units_reported),
+    setting_command(rows::SCALE_DIRECTION, "dravik_v3_set_scale_direction", "direction", &D::set_scale_direction),
+    setting_command(rows::LONG_SCALE, "dravik_v3_set_long_scale_mode", "mode", &D::set_long_scale_mode),
+    setting_command(rows::LINEAR_MULTIPLIER, "dravik_v3_set_linear_multiplier", "multiplier", &D::set_linear_multiplier,
+                    &check_linear_multiplier),
+    setting_command(rows::DISPLAY_RESOLUTION, "dravik_v3_set_display_resolution", "resolution",
+                    &D::set_display_resolution),
+    setting_command(rows::ENCODER_SENSITIVITY, "dravik_v3_set_encoder_sensitivity_mode", "mode",
+                    &D::set_encoder_sensitivity_mode),
 };
 
 }  // namespace

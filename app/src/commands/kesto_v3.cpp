@@ -32,19 +32,22 @@ using D = KestoV3Device;
 
 // One command per settings row, in table order; the slot commands take the slot as "axis".
 constexpr auto DEVICE_COMMANDS = std::tuple{
-    setting_command<D, rows::OUTPUT_MODE>("kesto_v3_set_output_mode", "mode"),
+    setting_command(rows::OUTPUT_MODE, "kesto_v3_set_output_mode", "mode", &D::set_output_mode),
     setting_command(rows::DELIMITER, "kesto_v3_set_delimiter_char", "delimiter", &D::set_delimiter_char,
                     &check_delimiter),
-    setting_command<D, rows::ECHO>("kesto_v3_set_echo_mode", "mode"),
-    setting_command<D, rows::RECORD_MARKER>("kesto_v3_set_record_marker_mode", "mode"),
-    setting_command<D, rows::TERMINATOR>("kesto_v3_set_terminator_char", "terminator"),
+    setting_command(rows::ECHO, "kesto_v3_set_echo_mode", "mode", &D::set_echo_mode),
+    setting_command(rows::RECORD_MARKER, "kesto_v3_set_record_marker_mode", "mode", &D::set_record_marker_mode),
+    setting_command(rows::TERMINATOR, "kesto_v3_set_terminator_char", "terminator", &D::set_terminator_char),
     setting_command(rows::RF_CHANNEL, "kesto_v3_set_rf_channel_selection", "channel", &D::set_rf_channel_selection,
                     &check_rf_channel),
 };
 constexpr auto SLOT_COMMANDS = std::tuple{
-    setting_command<D, rows::UNITS_REPORTED>("kesto_v3_set_transmitter_units_reported", "units"),
-    setting_command<D, rows::SCALE_DIRECTION>("kesto_v3_set_transmitter_scale_direction", "direction"),
-    setting_command<D, rows::LONG_SCALE>("kesto_v3_set_transmitter_long_scale_usage", "mode"),
+    setting_command(rows::UNITS_REPORTED, "kesto_v3_set_transmitter_units_reported", "units",
+                    &D::set_transmitter_units_reported),
+    setting_command(rows::SCALE_DIRECTION, "kesto_v3_set_transmitter_scale_direction", "direction",
+                    &D::set_transmitter_scale_direction),
+    setting_command(rows::LONG_SCALE, "kesto_v3_set_transmitter_long_scale_usage", "mode",
+                    &D::set_transmitter_long_scale_usage),
 };
 
 }  // namespace

@@ -23,21 +23,26 @@ using D = KestoV4Device;
 
 // One command per settings row, in table order.
 constexpr auto DEVICE_COMMANDS = std::tuple{
-    setting_command<D, rows::SERIAL_ECHO>("kesto_v4_set_serial_echo", "mode"),
-    setting_command<D, rows::SERIAL_OUTPUT_MODE>("kesto_v4_set_serial_output_mode", "mode"),
-    setting_command<D, rows::KEYBOARD_OUTPUT_MODE>("kesto_v4_set_keyboard_output_mode", "mode"),
-    setting_command<D, rows::SERIAL_DELIMITER>("kesto_v4_set_serial_delimiter_char", "mode"),
-    setting_command<D, rows::SERIAL_RECORD_MARKER>("kesto_v4_set_serial_record_marker", "mode"),
-    setting_command<D, rows::SERIAL_TERMINATOR>("kesto_v4_set_serial_terminator_char", "mode"),
+    setting_command(rows::SERIAL_ECHO, "kesto_v4_set_serial_echo", "mode", &D::set_serial_echo),
+    setting_command(rows::SERIAL_OUTPUT_MODE, "kesto_v4_set_serial_output_mode", "mode", &D::set_serial_output_mode),
+    setting_command(rows::KEYBOARD_OUTPUT_MODE, "kesto_v4_set_keyboard_output_mode", "mode",
+                    &D::set_keyboard_output_mode),
+    setting_command(rows::SERIAL_DELIMITER, "kesto_v4_set_serial_delimiter_char", "mode",
+                    &D::set_serial_delimiter_char),
+    setting_command(rows::SERIAL_RECORD_MARKER, "kesto_v4_set_serial_record_marker", "mode",
+                    &D::set_serial_record_marker),
+    setting_command(rows::SERIAL_TERMINATOR, "kesto_v4_set_serial_terminator_char", "mode",
+                    &D::set_serial_terminator_char),
 };
 constexpr auto AXIS_COMMANDS = std::tuple{
-    setting_command<D, rows::UNITS_REPORTED>("kesto_v4_set_units_reported", "units"),
-    setting_command<D, rows::SCALE_DIRECTION>("kesto_v4_set_scale_direction", "direction"),
-    setting_command<D, rows::LONG_SCALE>("kesto_v4_set_long_scale_mode", "mode"),
-    setting_command<D, rows::OUTPUT_PORTS>("kesto_v4_set_output_ports", "ports"),
-    setting_command<D, rows::LINEAR_MULTIPLIER, double>("kesto_v4_set_linear_multiplier", "multiplier",
-                                                        &check_linear_multiplier),
-    setting_command<D, rows::DISPLAY_RESOLUTION>("kesto_v4_set_display_resolution", "resolution"),
+    setting_command(rows::UNITS_REPORTED, "kesto_v4_set_units_reported", "units", &D::set_units_reported),
+    setting_command(rows::SCALE_DIRECTION, "kesto_v4_set_scale_direction", "direction", &D::set_scale_direction),
+    setting_command(rows::LONG_SCALE, "kesto_v4_set_long_scale_mode", "mode", &D::set_long_scale_mode),
+    setting_command(rows::OUTPUT_PORTS, "kesto_v4_set_output_ports", "ports", &D::set_output_ports),
+    setting_command(rows::LINEAR_MULTIPLIER, "kesto_v4_set_linear_multiplier", "multiplier", &D::set_linear_multiplier,
+                    &check_linear_multiplier),
+    setting_command(rows::DISPLAY_RESOLUTION, "kesto_v4_set_display_resolution", "resolution",
+                    &D::set_display_resolution),
 };
 
 }  // namespace

@@ -108,10 +108,10 @@ export const deviceSchema = {
       pending: [
         "serialEcho",
         "serialOutputMode",
-        "keyboardOutputMode",
         "serialDelimiterChar",
         "serialRecordMarker",
         "serialTerminatorChar",
+        "keyboardOutputMode",
       ],
     },
     entry: {

@@ -233,13 +233,6 @@ void write_enum_field(Writer& w, std::string_view key, E value) {
     write_enum_value(w, value);
 }
 
-template <FamilyEnum E, std::size_t N>
-void write_enum_array(Writer& w, const std::array<E, N>& values) {
-    w.begin_array();
-    for (const E v : values) write_enum_value(w, v);
-    w.end_array();
-}
-
 namespace detail {
 template <FamilyEnum E>
 std::expected<E, std::string> to_member(std::expected<std::size_t, std::string> index) {
@@ -351,12 +344,6 @@ QORV_FAMILY_VALUE_WRITER(keyboard_delimiter, serialize_keyboard_delimiter)
 QORV_FAMILY_READERS(keyboard_delimiter, deserialize_keyboard_delimiter_variant,
                     deserialize_keyboard_delimiter_variant_from_map)
 QORV_FAMILY_INDEX(keyboard_delimiter, keyboard_delimiter_variant_index)
-
-// The three keyboard delimiters of an axis, element by element.
-template <MemberOf<keyboard_delimiter> E>
-void write_keyboard_delimiters_value(Writer& w, const std::array<E, 3>& delimiters) {
-    write_enum_array(w, delimiters);
-}
 
 QORV_FAMILY_FIELD_WRITER(output_ports, write_kesto_v4_output_ports_field)
 QORV_FAMILY_READERS(output_ports, deserialize_kesto_v4_output_ports_variant,

@@ -66,8 +66,6 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
     return fmt::format("invalid length {}, expected {}", length, expected);
 }
 
-std::string too_many_elements(std::size_t length) { return invalid_length(length, "fewer elements in array"); }
-
 std::string unknown_variant(std::string_view sent, std::span<const std::string_view> names) {
     return fmt::format("unknown variant `{}`, expected {}", sent, expected_names(names));
 }

@@ -32,8 +32,6 @@ std::string invalid_type(const nlohmann::json& value, std::string_view expected)
 std::string invalid_value(std::string_view description, std::string_view expected);
 // "invalid length {length}, expected {expected}"
 std::string invalid_length(std::size_t length, std::string_view expected);
-// "invalid length {length}, expected fewer elements in array"
-std::string too_many_elements(std::size_t length);
 // "unknown variant `{sent}`, expected {names}" (the sent text unchanged)
 std::string unknown_variant(std::string_view sent, std::span<const std::string_view> names);
 // "missing field `{name}`"

@@ -35,11 +35,6 @@ void stretch_reply_budget(int rounds);
 // unbroken input, so a device that streams without pause cannot hold its caller forever.
 inline constexpr std::chrono::milliseconds READ_PASS_LIMIT{1000};
 
-// Banners the firmware query looks for (both end in a blank, so the version is never empty).
-// The Kesto V3 and Kesto V4 share one; only the line terminator of the exchange tells them apart.
-inline constexpr std::string_view KESTO_FIRMWARE_BANNER = "Tarvexon RF Receiver ";
-inline constexpr std::string_view DRAVIK_V3_FIRMWARE_BANNER = "Dravik 3 ";
-
 // "Not this reply": the parser does not claim the line.
 struct NotThisReply {
     friend bool operator==(NotThisReply, NotThisReply) = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -44,12 +45,29 @@ struct DeviceProbe {
     std::string_view banner;
 };
 
+// The models in the order they are probed at each rate; the first banner that comes back wins,
+// so the Kesto V3 (asked with CR) goes before the Kesto V4, which answers with the same banner.
+inline constexpr std::array<messages::DeviceModel, 3> PROBE_ORDER{
+    messages::DeviceModel::DravikV3,
+    messages::DeviceModel::KestoV3,
+    messages::DeviceModel::KestoV4,
+};
+
 // The probes run at each rate, one per model in list order: each model's reply terminator and
 // banner.
 inline constexpr auto DEVICE_PROBES = Models::each([]<class Device>(std::type_identity<Device>) {
     using P = typename Device::Protocol;
     return DeviceProbe{P::MODEL, P::WAIT.terminator, P::BANNER};
 });
+static_assert(
+    [] {
+        if (DEVICE_PROBES.size() != PROBE_ORDER.size()) return false;
+        for (std::size_t i = 0; i < PROBE_ORDER.size(); ++i) {
+            if (DEVICE_PROBES[i].model != PROBE_ORDER[i]) return false;
+        }
+        return true;
+    }(),
+    "the model list probes in PROBE_ORDER");
 
 // Non-USB ports are always probed; USB ports only with an accepted (vendor, product) pair.
 [[nodiscard]] bool is_probed_port(const PortInfo& port);

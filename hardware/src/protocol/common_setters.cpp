@@ -53,30 +53,6 @@ std::string device_default_command() {
     return line;
 }
 
-std::string serial_echo_command(std::uint8_t mode_index) {
-    return device_line(ECHO_SETTING.letters, enabled_digit(mode_index));
-}
-
-std::string serial_record_marker_command(std::uint8_t mode_index) {
-    return device_line(RECORD_MARKER_SETTING.letters, enabled_digit(mode_index));
-}
-
-std::string serial_delimiter_command(std::uint8_t mode_index) {
-    return device_line("D", static_cast<char>('0' + mode_index));
-}
-
-void device_default(CommandQueue& queue) { queue.push(device_default_command()); }
-
-void set_serial_echo(CommandQueue& queue, std::uint8_t mode_index) { queue.push(serial_echo_command(mode_index)); }
-
-void set_serial_record_marker(CommandQueue& queue, std::uint8_t mode_index) {
-    queue.push(serial_record_marker_command(mode_index));
-}
-
-void set_serial_delimiter_char(CommandQueue& queue, std::uint8_t mode_index) {
-    queue.push(serial_delimiter_command(mode_index));
-}
-
 std::string linear_multiplier_text(double multiplier) {
     // Room for the largest double in fixed notation with five decimals.
     std::array<char, 330> text{};

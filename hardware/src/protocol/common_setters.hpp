@@ -10,21 +10,11 @@
 #include <string_view>
 #include <type_traits>
 
-#include "link/command_queue.hpp"
-
 namespace qorv_hardware::devices::shared {
 
 // The factory-default line: "DEFAULT " + the four-digit confirmation code + LF (13 bytes).
 // The code is the build's QORV_FACTORY_DEFAULT_CODE (devices/shared/factory_default_code.hpp).
 [[nodiscard]] std::string device_default_command();
-
-// Two-state settings go out as 1 for enabled (index 0) and 0 for disabled (index 1).
-// "E 1" / "E 0" + LF.
-[[nodiscard]] std::string serial_echo_command(std::uint8_t mode_index);
-// "M 1" / "M 0" + LF.
-[[nodiscard]] std::string serial_record_marker_command(std::uint8_t mode_index);
-// "D d" + LF: 0 tab, 1 space, 2 comma.
-[[nodiscard]] std::string serial_delimiter_command(std::uint8_t mode_index);
 
 // "<letters> <digit>" + terminator: a device-wide setting command. The Kesto V4 and the Dravik V3
 // end their lines in LF, the Kesto V3 in CR.
@@ -33,11 +23,6 @@ namespace qorv_hardware::devices::shared {
 [[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, std::string_view rest,
                                     char terminator = '\n');
 [[nodiscard]] std::string axis_line(std::string_view letters, std::size_t axis, char digit, char terminator = '\n');
-
-void device_default(CommandQueue& queue);
-void set_serial_echo(CommandQueue& queue, std::uint8_t mode_index);
-void set_serial_record_marker(CommandQueue& queue, std::uint8_t mode_index);
-void set_serial_delimiter_char(CommandQueue& queue, std::uint8_t mode_index);
 
 // The digit a two-state setting is sent as: '1' for enabled (index 0), '0' otherwise.
 [[nodiscard]] constexpr char enabled_digit(std::uint8_t mode_index) { return mode_index == 0 ? '1' : '0'; }
@@ -64,20 +49,31 @@ struct SettingRow {
     DigitForm form = DigitForm::Index;
 };
 
+// The letters every model gives the same setting; a model's own settings name theirs in its folder.
 inline constexpr SettingRow ECHO_SETTING{"E", DigitForm::Enabled};
 inline constexpr SettingRow OUTPUT_MODE_SETTING{"O"};
 inline constexpr SettingRow DELIMITER_SETTING{"D"};
-inline constexpr SettingRow KEYBOARD_OUTPUT_MODE_SETTING{"KO"};
 inline constexpr SettingRow RECORD_MARKER_SETTING{"M", DigitForm::Enabled};
 inline constexpr SettingRow TERMINATOR_SETTING{"T"};
 inline constexpr SettingRow UNITS_REPORTED_SETTING{"U"};
 inline constexpr SettingRow SCALE_DIRECTION_SETTING{"S"};
 inline constexpr SettingRow LONG_SCALE_SETTING{"G", DigitForm::Enabled};
-inline constexpr SettingRow OUTPUT_PORTS_SETTING{"OP"};
 inline constexpr SettingRow DISPLAY_RESOLUTION_SETTING{"DR"};
-inline constexpr SettingRow ENCODER_SENSITIVITY_SETTING{"ES"};
 // Goes out as linear_multiplier_text.
 inline constexpr SettingRow LINEAR_MULTIPLIER_SETTING{"LM"};
+
+// A setter line as a protocol writes it down: the letters, then the fields by their placeholder
+// ("U n d": n the axis number, d the digit), and how a two-state setting's digit is formed.
+struct SetterForm {
+    std::string_view line;
+    DigitForm digit = DigitForm::Index;
+};
+
+// Whether `row` goes out in `form`: the form's letters, a blank, and its digit form.
+[[nodiscard]] constexpr bool is_form_of(SetterForm form, SettingRow row) {
+    return form.line.starts_with(row.letters) && form.line.size() > row.letters.size() &&
+           form.line[row.letters.size()] == ' ' && form.digit == row.form;
+}
 
 template <class Mode>
 requires std::is_enum_v<Mode>

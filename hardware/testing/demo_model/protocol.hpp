@@ -71,12 +71,9 @@ inline std::expected<DemoProtocol::Connected, devices::DeviceError> DemoProtocol
 }
 
 inline std::span<const devices::shared::EchoForm> DemoProtocol::dropped_lines() {
-    static const devices::model::EchoList list = [] {
-        devices::model::EchoList echoes;
-        echoes.add("r ").device_rows(rows::DEVICE_SETTINGS).axis_rows(rows::AXIS_SETTINGS);
-        return echoes;
-    }();
-    return list.forms();
+    // The echoes of the reading requests, the queries and the setting commands.
+    static constexpr devices::shared::EchoForm ECHOES[] = {{"r "}, {"x\n"}, {"p\n"}, {"w "}, {"X "}, {"P "}, {"W "}};
+    return ECHOES;
 }
 
 inline std::optional<std::expected<DemoMessage, devices::DeviceError>> DemoProtocol::reading(std::string_view line,

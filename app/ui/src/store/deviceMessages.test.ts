@@ -1,6 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DevicePort, DeviceMessageReceived, DeviceSettings } from "@/bindings";
-import { onDeviceMessage } from "./deviceMessages";
+import {
+  onDeviceMessage,
+  reduceDravikV3AxisMessage,
+  reduceDravikV3Message,
+  reduceKestoV4AxisMessage,
+  reduceKestoV4Message,
+} from "./deviceMessages";
 import { pendingDefaults, useDeviceStore, type ConnectedDeviceView, type DeviceType } from "./deviceStore";
 import { fixture } from "./test/fixtures";
 
@@ -352,5 +358,50 @@ describe("message types the page does not know", () => {
 
     expect(() => deliver({ message } as unknown as DeviceMessageReceived)).toThrow(new Error(text));
     expect(useDeviceStore.getState()).toBe(state);
+  });
+});
+
+describe("the model reducers called by name", () => {
+  const kestoV4 = () => shownDevice("kestoV4") as Extract<ConnectedDeviceView, { type: "kestoV4" }>;
+  const dravikV3 = () => shownDevice("dravikV3") as Extract<ConnectedDeviceView, { type: "dravikV3" }>;
+
+  it("a per-axis reducer stores its entry's value and lowers that entry's flag only", () => {
+    const { settings: kSettings, settingsPending: kPending } = kestoV4();
+    const kesto = reduceKestoV4AxisMessage(
+      { type: "keyboardDelimitersSet", keyboard_delimiters: ["enter", "tab", "none"] },
+      kSettings.perAxisSettings[3]!,
+      kPending.perAxisSettings[3]!,
+    );
+    expect(kesto.settings).toEqual({ ...kSettings.perAxisSettings[3], keyboardDelimiters: ["enter", "tab", "none"] });
+    expect(kesto.settingsPending).toEqual({ ...kPending.perAxisSettings[3], keyboardDelimiters: false });
+
+    const { settings: dSettings, settingsPending: dPending } = dravikV3();
+    const dravik = reduceDravikV3AxisMessage(
+      { type: "encoderSensitivityModeSet", encoder_sensitivity_mode: "sense2" },
+      dSettings.perAxisSettings[1]!,
+      dPending.perAxisSettings[1]!,
+    );
+    expect(dravik.settings.encoderSensitivityMode).toBe("sense2");
+    expect(dravik.settingsPending).toEqual({ ...dPending.perAxisSettings[1], encoderSensitivityMode: false });
+  });
+
+  it("a model reducer hands an axis message to the axis and a status to the axis flags", () => {
+    const { settings: kSettings, settingsPending: kPending, axisStatuses: kAxes } = kestoV4();
+    const axisMessage = reduceKestoV4Message(
+      { type: "kestoV4AxisMessage", axis: 5, message: { type: "outputPortsSet", output_ports: "keyboardOnly" } },
+      kSettings,
+      kPending,
+      kAxes,
+    );
+    expect(axisMessage.settings.perAxisSettings[5]!.outputPorts).toBe("keyboardOnly");
+    expect(axisMessage.settingsPending.perAxisSettings[5]!.outputPorts).toBe(false);
+    expect(axisMessage.settingsPending.perAxisSettings[4]!.outputPorts).toBe(true);
+    expect(axisMessage.axisStatuses).toBe(kAxes);
+
+    const { settings: dSettings, settingsPending: dPending, axisStatuses: dAxes } = dravikV3();
+    const status = reduceDravikV3Message({ type: "axisStatusUpdate", axis_status: 5 }, dSettings, dPending, dAxes);
+    expect(status.axisStatuses.map((flags) => flags.connected)).toEqual([true, false, true]);
+    expect(status.settings).toBe(dSettings);
+    expect(status.settingsPending).toBe(dPending);
   });
 });

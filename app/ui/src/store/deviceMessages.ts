@@ -20,8 +20,12 @@ import {
   useDeviceStore,
   type ConnectedDeviceView,
   type DeviceType,
+  type DravikV3AxisPending,
+  type DravikV3SettingsPending,
   type KestoV3SettingsPending,
   type KestoV3TransmitterPending,
+  type KestoV4AxisPending,
+  type KestoV4SettingsPending,
 } from "./deviceStore";
 
 // Every reducer here is pure: it changes none of its inputs and returns new objects only for
@@ -124,23 +128,28 @@ type Rows = Readonly<Record<string, Confirmation>>;
 type Untyped = Readonly<Record<string, unknown>> & { type: string };
 
 // What the Dravik V3 and the Kesto V4 differ in for their one reducer: the schema's rows, the text
-// of a tag the schema does not list, and which of the model's messages goes to one axis or sets
-// every axis's flags (each undefined for any other message). A reading is the same in both.
+// of a tag the schema does not list, which of the model's messages goes to one axis (and that
+// axis's reducer) or sets every axis's flags (each undefined for any other message). A reading is
+// the same in both.
 interface AxisModel<M, S, P, A, L extends keyof S & keyof P> {
   schema: {
     readonly list: L;
     readonly device: { readonly messages: Rows };
-    readonly entry: { readonly messages: Rows };
   };
   unknownTypeText: string;
   axisMessage: (message: M) => { axis: number; message: Untyped } | undefined;
+  reduceAxis: (
+    message: Untyped,
+    settings: ElementOf<S[L]>,
+    settingsPending: EntryPending<P, L>,
+  ) => Reduced<ElementOf<S[L]>, EntryPending<P, L>>;
   statuses: (message: M, axisStatuses: A[]) => A[] | undefined;
 }
 
 type AxisModelMessage = DravikV3Message | KestoV4Message;
 type ViewOf<T extends DeviceType> = Extract<ConnectedDeviceView, { type: T }>;
 type AxisModelOf<T extends "dravikV3" | "kestoV4"> = AxisModel<
-  Extract<DeviceMessage, { deviceType: T }>,
+  T extends "dravikV3" ? DravikV3Message : KestoV4Message,
   ViewOf<T>["settings"],
   ViewOf<T>["settingsPending"],
   ViewOf<T>["axisStatuses"][number],
@@ -165,7 +174,7 @@ function reduceAxisModelMessage<
     const { axis, message: entryMessage } = forAxis;
     return {
       ...reduceListEntry(settings, settingsPending, model.schema.list, axis, (entry, entryPending) =>
-        confirm(model.schema.entry.messages, model.unknownTypeText, entryMessage, entry, entryPending),
+        model.reduceAxis(entryMessage, entry, entryPending),
       ),
       axisStatuses,
     };
@@ -185,6 +194,8 @@ const DRAVIK_V3: AxisModelOf<"dravikV3"> = {
   schema: SCHEMA.dravikV3,
   unknownTypeText: "Unsupported message type: ",
   axisMessage: (message) => (message.type === "dravikV3AxisMessage" ? message : undefined),
+  reduceAxis: (message, settings, settingsPending) =>
+    reduceDravikV3AxisMessage(message as DravikV3AxisMessage, settings, settingsPending),
   // Bit i is axis i; bits above the three axes are ignored.
   statuses: (message, axisStatuses) =>
     message.type === "axisStatusUpdate"
@@ -196,6 +207,8 @@ const KESTO_V4: AxisModelOf<"kestoV4"> = {
   schema: SCHEMA.kestoV4,
   unknownTypeText: "Unhandled message ",
   axisMessage: (message) => (message.type === "kestoV4AxisMessage" ? message : undefined),
+  reduceAxis: (message, settings, settingsPending) =>
+    reduceKestoV4AxisMessage(message as KestoV4AxisMessage, settings, settingsPending),
   // Every axis anew from bit i of the three masks; only the reported flag is kept.
   statuses: (message, axisStatuses) => {
     if (message.type !== "axisStatusUpdated") return undefined;
@@ -208,6 +221,43 @@ const KESTO_V4: AxisModelOf<"kestoV4"> = {
     }));
   },
 };
+
+type DravikV3AxisStatuses = ViewOf<"dravikV3">["axisStatuses"];
+type KestoV4AxisStatuses = ViewOf<"kestoV4">["axisStatuses"];
+
+export function reduceDravikV3AxisMessage(
+  message: DravikV3AxisMessage,
+  settings: DravikV3AxisSettings,
+  settingsPending: DravikV3AxisPending,
+): Reduced<DravikV3AxisSettings, DravikV3AxisPending> {
+  return confirm(SCHEMA.dravikV3.entry.messages, DRAVIK_V3.unknownTypeText, message, settings, settingsPending);
+}
+
+export function reduceDravikV3Message(
+  message: DravikV3Message,
+  settings: DravikV3Settings,
+  settingsPending: DravikV3SettingsPending,
+  axisStatuses: DravikV3AxisStatuses,
+): ReducedWithAxes<DravikV3Settings, DravikV3SettingsPending, DravikV3AxisStatuses[number]> {
+  return reduceAxisModelMessage(DRAVIK_V3, message, settings, settingsPending, axisStatuses);
+}
+
+export function reduceKestoV4AxisMessage(
+  message: KestoV4AxisMessage,
+  settings: KestoV4AxisSettings,
+  settingsPending: KestoV4AxisPending,
+): Reduced<KestoV4AxisSettings, KestoV4AxisPending> {
+  return confirm(SCHEMA.kestoV4.entry.messages, KESTO_V4.unknownTypeText, message, settings, settingsPending);
+}
+
+export function reduceKestoV4Message(
+  message: KestoV4Message,
+  settings: KestoV4Settings,
+  settingsPending: KestoV4SettingsPending,
+  axisStatuses: KestoV4AxisStatuses,
+): ReducedWithAxes<KestoV4Settings, KestoV4SettingsPending, KestoV4AxisStatuses[number]> {
+  return reduceAxisModelMessage(KESTO_V4, message, settings, settingsPending, axisStatuses);
+}
 
 export function reduceKestoV3TransmitterMessage(
   message: KestoV3TransmitterMessage,
@@ -237,11 +287,11 @@ export function reduceKestoV3Message(
 function reduceView(view: ConnectedDeviceView, message: DeviceMessage): ConnectedDeviceView {
   let next: Partial<ConnectedDeviceView>;
   if (view.type === "dravikV3" && message.deviceType === "dravikV3") {
-    next = reduceAxisModelMessage(DRAVIK_V3, message, view.settings, view.settingsPending, view.axisStatuses);
+    next = reduceDravikV3Message(message, view.settings, view.settingsPending, view.axisStatuses);
   } else if (view.type === "kestoV3" && message.deviceType === "kestoV3") {
     next = reduceKestoV3Message(message, view.settings, view.settingsPending);
   } else if (view.type === "kestoV4" && message.deviceType === "kestoV4") {
-    next = reduceAxisModelMessage(KESTO_V4, message, view.settings, view.settingsPending, view.axisStatuses);
+    next = reduceKestoV4Message(message, view.settings, view.settingsPending, view.axisStatuses);
   } else {
     return view;
   }

@@ -353,6 +353,64 @@ describe("pendingDefaults", () => {
     expect(Object.keys(kestoV3)).toEqual(["type", "settingsPending"]);
   });
 
+  it("keeps each model's pending flags in the order the page lists them", () => {
+    const keys = (type: "dravikV3" | "kestoV3" | "kestoV4") => {
+      const pending = pendingDefaults(type).settingsPending as unknown as Record<string, unknown>;
+      const list = pending[type === "kestoV3" ? "transmitters" : "perAxisSettings"] as Record<string, boolean>[];
+      return { device: Object.keys(pending), entry: Object.keys(list[0]!) };
+    };
+    expect(keys("dravikV3")).toEqual({
+      device: [
+        "serialEcho",
+        "serialOutputMode",
+        "serialDelimiterChar",
+        "serialRecordMarker",
+        "serialTerminatorChar",
+        "perAxisSettings",
+      ],
+      entry: [
+        "unitsReported",
+        "scaleDirection",
+        "longScaleMode",
+        "linearMultiplier",
+        "displayResolution",
+        "encoderSensitivityMode",
+      ],
+    });
+    expect(keys("kestoV3")).toEqual({
+      device: [
+        "outputMode",
+        "delimiterChar",
+        "echoMode",
+        "recordMarkerMode",
+        "terminatorChar",
+        "rfChannelSelection",
+        "transmitters",
+      ],
+      entry: ["unitsReported", "scaleDirection", "longScaleUsage"],
+    });
+    expect(keys("kestoV4")).toEqual({
+      device: [
+        "serialEcho",
+        "serialOutputMode",
+        "serialDelimiterChar",
+        "serialRecordMarker",
+        "serialTerminatorChar",
+        "keyboardOutputMode",
+        "perAxisSettings",
+      ],
+      entry: [
+        "unitsReported",
+        "scaleDirection",
+        "longScaleMode",
+        "outputPorts",
+        "linearMultiplier",
+        "displayResolution",
+        "keyboardDelimiters",
+      ],
+    });
+  });
+
   it("returns objects that share nothing", () => {
     const first = pendingDefaults("kestoV4");
     const second = pendingDefaults("kestoV4");

@@ -13,6 +13,8 @@
 
 namespace qorv_hardware::devices::dravik_v3 {
 
+static_assert(STATUS_QUERY == shared::STATUS_QUERY, "connect asks the status as the poll does");
+
 namespace {
 
 // A reading line is told by the shape of its fields, whatever the output settings say; the
@@ -31,28 +33,40 @@ constexpr shared::ReadingAxisRule READING_AXES{DRAVIK_V3_AXIS_COUNT, error_text:
 
 }  // namespace
 
-std::expected<model::Connected<DravikV3Protocol>, DeviceError> DravikV3Protocol::read_settings(SerialPort& port,
-                                                                                               LineBuffer& buffer) {
-    const auto nothing_more = [](auto&, std::size_t, DravikV3AxisSettings&) {};
-    return and_then(
-        model::read_table<DravikV3Settings>(port, buffer, rows::DEVICE_SETTINGS, rows::AXIS_SETTINGS, nothing_more),
-        [&](DravikV3Settings settings) {
-            return transform(send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply),
-                             [&](DravikV3AxisStatus status) {
-                                 return model::Connected<DravikV3Protocol>{std::move(settings), status};
-                             });
-        });
+std::expected<std::string, DeviceError> DravikV3Device::query_firmware_version(SerialPort& port, LineBuffer& buffer) {
+    return devices::query_firmware_version(port, buffer, LF, DRAVIK_V3_FIRMWARE_BANNER);
 }
 
-std::span<const shared::EchoForm> DravikV3Protocol::dropped_lines() {
-    // "stat" is a plain prefix here: "status" and "stat" + CR are echoes too.
-    static const model::EchoList list = [] {
-        model::EchoList echoes;
-        echoes.add("stat").add("r ").device_rows(rows::DEVICE_SETTINGS).axis_rows(rows::AXIS_SETTINGS);
-        return echoes;
-    }();
-    return list.forms();
+std::expected<DravikV3AxisSettings, DeviceError> DravikV3Device::query_axis_settings(SerialPort& port,
+                                                                                     LineBuffer& buffer,
+                                                                                     std::size_t axis) {
+    DravikV3AxisSettings axis_settings;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read_axis_rows(rows::AXIS_SETTINGS, axis, axis_settings);
+    return transform(std::move(steps).result(), [&axis_settings] { return axis_settings; });
 }
+
+std::expected<model::Connected<DravikV3Protocol>, DeviceError> DravikV3Protocol::read_settings(SerialPort& port,
+                                                                                               LineBuffer& buffer) {
+    DravikV3Settings settings;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read_rows(rows::DEVICE_SETTINGS, settings);
+    return and_then(std::move(steps).result(), [&] {
+        return and_then(model::read_each_axis<decltype(settings.per_axis_settings)>(
+                            [&](std::size_t axis) { return DravikV3Device::query_axis_settings(port, buffer, axis); }),
+                        [&](const auto& axes) {
+                            settings.per_axis_settings = axes;
+                            // A multiplexer that does not answer the status query does not connect.
+                            return transform(
+                                send_and_await_reply(port, buffer, STATUS_QUERY, LF, parse_axis_status_reply),
+                                [&](DravikV3AxisStatus status) {
+                                    return model::Connected<DravikV3Protocol>{std::move(settings), status};
+                                });
+                        });
+    });
+}
+
+std::span<const shared::EchoForm> DravikV3Protocol::dropped_lines() { return DROPPED_LINES; }
 
 // An echoed "LM ", "DR " or "ES " line that the multiplexer glued to the front of its reply.
 std::string_view DravikV3Protocol::strip_glued_echo(std::string_view from_first_non_blank) {

@@ -56,11 +56,38 @@ class DravikV3Device : public model::DeviceClass<DravikV3Device, DravikV3Protoco
 public:
     using DeviceClass::DeviceClass;
 
+    // Connect's exchanges: the firmware query ("v"), and one axis's settings (its rows).
+    [[nodiscard]] static std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port,
+                                                                                        LineBuffer& buffer);
+    [[nodiscard]] static std::expected<DravikV3AxisSettings, DeviceError> query_axis_settings(SerialPort& port,
+                                                                                              LineBuffer& buffer,
+                                                                                              std::size_t axis);
+
     [[nodiscard]] DravikV3AxisStatus last_axis_status() const { return state_; }
 
     // Setters: each appends exactly one command line to the queue and does nothing else. A
-    // settings row's setter is set<row> (model::Device); the factory default has no row. The
-    // settings commands check the axis (0..2) and the multiplier's range beforehand.
+    // settings row's setter is its row's set<row> (model::Device); the factory default has no
+    // row. The settings commands check the axis (0..2) and the multiplier's range beforehand.
+    void set_serial_echo(DravikV3SerialEchoMode mode) { set<rows::SERIAL_ECHO>(mode); }
+    // These two queue the line of their builder (setters.hpp).
+    void set_serial_output_mode(DravikV3SerialOutputMode mode);
+    void set_serial_delimiter_char(DravikV3SerialDelimiterMode mode) { set<rows::SERIAL_DELIMITER>(mode); }
+    void set_serial_record_marker(DravikV3SerialRecordMarkerMode mode) { set<rows::SERIAL_RECORD_MARKER>(mode); }
+    void set_serial_terminator_char(DravikV3SerialTerminatorMode mode);
+    void set_units_reported(std::size_t axis, DravikV3UnitsReported units) { set<rows::UNITS_REPORTED>(axis, units); }
+    void set_scale_direction(std::size_t axis, DravikV3ScaleDirectionMode direction) {
+        set<rows::SCALE_DIRECTION>(axis, direction);
+    }
+    void set_long_scale_mode(std::size_t axis, DravikV3LongScaleUsage mode) { set<rows::LONG_SCALE>(axis, mode); }
+    void set_linear_multiplier(std::size_t axis, double multiplier) {
+        set<rows::LINEAR_MULTIPLIER, double>(axis, multiplier);
+    }
+    void set_display_resolution(std::size_t axis, DravikV3DisplayResolution resolution) {
+        set<rows::DISPLAY_RESOLUTION>(axis, resolution);
+    }
+    void set_encoder_sensitivity_mode(std::size_t axis, DravikV3EncoderSensitivityMode mode) {
+        set<rows::ENCODER_SENSITIVITY>(axis, mode);
+    }
     void device_default();
 };
 

@@ -13,6 +13,7 @@
 
 #include "link/errors.hpp"
 #include "link/query.hpp"
+#include "models/dravik_v3/lines.hpp"
 #include "models/dravik_v3/protocol.hpp"
 #include "models/dravik_v3/types.hpp"
 #include "protocol/reply_forms.hpp"

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "link/query.hpp"
+#include "models/dravik_v3/lines.hpp"
 #include "models/dravik_v3/types.hpp"
 
 namespace qorv_hardware::devices::dravik_v3 {

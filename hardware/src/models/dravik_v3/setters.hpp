@@ -19,4 +19,8 @@ using shared::linear_multiplier_as_sent;
 // "DEFAULT " + the factory-default confirmation code + LF.
 [[nodiscard]] std::string device_default_command();
 
+// The device-wide lines with a digit of its own settings, by their rows: "O d" and "T d" + LF.
+[[nodiscard]] std::string serial_output_mode_command(DravikV3SerialOutputMode mode);
+[[nodiscard]] std::string serial_terminator_command(DravikV3SerialTerminatorMode mode);
+
 }  // namespace qorv_hardware::devices::dravik_v3

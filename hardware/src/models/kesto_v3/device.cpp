@@ -30,14 +30,23 @@ constexpr shared::ReadingShape READING_SHAPES[] = {
 constexpr shared::ReadingAxisRule READING_SLOTS{KESTO_V3_TRANSMITTER_COUNT, "Invalid Axis Index string",
                                                 "Invalid Axis Index"};
 
+// Connect's exchanges after the firmware query: each through await_cr_reply with the query budget.
+auto connect_exchange(SerialPort& port, LineBuffer& buffer) {
+    return [&port, &buffer](std::string_view query, auto&& parser) {
+        return KestoV3Device::await_cr_reply(port, buffer, query, std::forward<decltype(parser)>(parser),
+                                             KESTO_V3_CONNECT_LINE_BUDGET);
+    };
+}
+
 }  // namespace
 
 shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_view line, Settings& settings, State&) {
     // The replies in the order the poll offers a line to them; the first that claims it decides.
     using M = KestoV3Message;
     shared::ReplyChain<M, M::TransmitterMessage> chain(line);
-    model::offer_device_rows<CACHE>(chain, rows::DEVICE_SETTINGS, settings);
+    model::offer_device_rows<CACHE>(chain, rows::REPLIES_BEFORE_LEARNING_MODE, settings);
     chain.offer_as<M::TransmitterAssociationSet>(parse_association_mode_reply);
+    model::offer_device_row<CACHE>(chain, rows::RF_CHANNEL, settings);
     model::offer_axis_rows<CACHE>(chain, rows::SLOT_SETTINGS, settings.transmitters);
     chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
     return std::move(chain).claimed();
@@ -50,29 +59,19 @@ std::optional<std::expected<KestoV3Message, DeviceError>> KestoV3Protocol::readi
         split_by_delimiter_char(line, static_cast<char>(settings.delimiter_char.value)), READING_SHAPES, READING_SLOTS);
 }
 
-std::span<const shared::EchoForm> KestoV3Protocol::dropped_lines() {
-    static const model::EchoList list = [] {
-        model::EchoList echoes;
-        echoes.add("r ").device_rows(rows::DEVICE_SETTINGS).axis_rows(rows::SLOT_SETTINGS);
-        // the learning mode and the transmitter list, asked and set apart from the rows
-        echoes.add("a\r").add("l\r").add("A ");
-        // the notice for an empty slot
-        echoes.add("No transmitter associated with ID.");
-        return echoes;
-    }();
-    return list.forms();
-}
+std::span<const shared::EchoForm> KestoV3Protocol::dropped_lines() { return DROPPED_LINES; }
 
 std::expected<model::Connected<KestoV3Protocol>, DeviceError> KestoV3Protocol::read_settings(SerialPort& port,
                                                                                              LineBuffer& buffer) {
     KestoV3Settings settings;
-    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
+    shared::QuerySteps steps(connect_exchange(port, buffer));
     steps.read_rows(rows::DEVICE_SETTINGS, settings);
     return and_then(std::move(steps).result(), [&] {
         return and_then(query_transmitters(port, buffer), [&](const KestoV3TransmitterList& transmitters) {
             settings.transmitters = transmitters.settings;
             return transform(
-                send_and_await_reply(port, buffer, "a\r", KESTO_V3_REPLY_WAIT, parse_association_mode_reply),
+                KestoV3Device::await_cr_reply(port, buffer, ASSOCIATION_QUERY, parse_association_mode_reply,
+                                              KESTO_V3_CONNECT_LINE_BUDGET),
                 [&](KestoV3TransmitterAssociationMode association) {
                     return model::Connected<KestoV3Protocol>{settings, State{transmitters.types, association}};
                 });
@@ -88,7 +87,7 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transm
         reported[reply.axis] = reply.value;
         return std::ranges::all_of(reported, [](const auto& kind) { return kind.has_value(); });
     };
-    auto listed = and_then(devices::detail::write_and_flush(port, "l\r"), [&] {
+    auto listed = and_then(devices::detail::write_and_flush(port, TRANSMITTER_LIST_QUERY), [&] {
         return await_replies(port, buffer, KESTO_V3_LIST_WAIT, parse_transmitter_type_reply, all_reported);
     });
     if (!listed) return failure_of(std::move(listed));
@@ -97,7 +96,7 @@ std::expected<KestoV3TransmitterList, DeviceError> KestoV3Protocol::query_transm
     for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT; ++slot) {
         list.types[slot] = *reported[slot];
     }
-    shared::QuerySteps steps(shared::exchange(port, buffer, KESTO_V3_REPLY_WAIT));
+    shared::QuerySteps steps(connect_exchange(port, buffer));
     for (std::size_t slot = 0; slot < KESTO_V3_TRANSMITTER_COUNT && !steps.failed(); ++slot) {
         if (list.types[slot] == KestoV3Transmitter::None) continue;
         // The slot a reply names is not compared with the one asked for: the answer is stored

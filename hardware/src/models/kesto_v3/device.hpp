@@ -124,17 +124,40 @@ public:
         return KestoV3Protocol::query_transmitters(port, buffer);
     }
 
+    // One connect-time exchange: the query line, then CR-ended lines until `parser` claims one;
+    // after `budget` lines it does not claim, the "Timeout waiting for response" error.
+    template <class Parser>
+    [[nodiscard]] static auto await_cr_reply(SerialPort& port, LineBuffer& buffer, std::string_view query,
+                                             Parser&& parser, std::size_t budget) {
+        return send_and_await_reply(port, buffer, query, ReplyWait{CR, budget, KESTO_V3_QUERY_TIMEOUT_TEXT},
+                                    std::forward<Parser>(parser));
+    }
+
     [[nodiscard]] const KestoV3TransmitterTypes& transmitter_types() const { return state_.transmitter_types; }
     [[nodiscard]] KestoV3TransmitterAssociationMode association_mode() const { return state_.association_mode; }
     [[nodiscard]] std::size_t command_countdown() const { return pacing_.polls_before_turn(); }
 
-    // Setters: a settings row's setter is set<row> (model::Device), which stores the value in
-    // the cached settings and queues its line; these two send their value in a form of their
-    // own. The settings commands check beforehand that a slot is below 8, a channel below 16 and
-    // a delimiter below 128. A transmitter setter for a slot without a learned transmitter does
-    // nothing.
+    // Setters: each stores the new value in the cached settings and queues its line. A settings
+    // row's setter is one line over its row's set<row> (model::Device); the output mode and the
+    // terminator go out through their line builders (setters.hpp), the delimiter and the channel
+    // in a form of their own. The settings commands check beforehand that a slot is below 8, a
+    // channel below 16 and a delimiter below 128. A transmitter setter for a slot without a
+    // learned transmitter does nothing.
+    void set_output_mode(KestoV3OutputMode mode);
     void set_delimiter_char(std::uint8_t delimiter);
+    void set_echo_mode(KestoV3EchoMode mode) { set<rows::ECHO>(mode); }
+    void set_record_marker_mode(KestoV3RecordMarkerMode mode) { set<rows::RECORD_MARKER>(mode); }
+    void set_terminator_char(KestoV3TerminatorChar terminator);
     void set_rf_channel_selection(std::uint8_t channel);
+    void set_transmitter_units_reported(std::size_t slot, KestoV3UnitsReported units) {
+        set<rows::UNITS_REPORTED>(slot, units);
+    }
+    void set_transmitter_scale_direction(std::size_t slot, KestoV3ScaleDirectionMode direction) {
+        set<rows::SCALE_DIRECTION>(slot, direction);
+    }
+    void set_transmitter_long_scale_usage(std::size_t slot, KestoV3LongScaleUsageMode usage) {
+        set<rows::LONG_SCALE>(slot, usage);
+    }
 };
 
 using KestoV3Connection = model::Connection<KestoV3Device>;

@@ -16,6 +16,7 @@
 
 #include "link/errors.hpp"
 #include "link/query.hpp"
+#include "models/kesto_v3/lines.hpp"
 #include "models/kesto_v3/types.hpp"
 #include "protocol/reply_forms.hpp"
 

@@ -5,7 +5,9 @@
 // learned transmitter only; the learning mode is asked apart, after the transmitter list.
 
 #include <tuple>
+#include <type_traits>
 
+#include "models/kesto_v3/lines.hpp"
 #include "models/kesto_v3/parsers.hpp"
 #include "models/kesto_v3/types.hpp"
 #include "models/model/setting_rows.hpp"
@@ -32,7 +34,7 @@ inline constexpr auto TERMINATOR = device_setting<M::TerminatorCharSet>(
     "t\r", parse_terminator_reply, &S::terminator_char, shared::TERMINATOR_SETTING);
 // Goes out as the channel number (see rf_channel_command).
 inline constexpr auto RF_CHANNEL =
-    device_setting<M::RfChannelSet>("f\r", parse_rf_channel_reply, &S::rf_channel_selection, shared::SettingRow{"F"});
+    device_setting<M::RfChannelSet>("f\r", parse_rf_channel_reply, &S::rf_channel_selection, RF_CHANNEL_SETTING);
 
 inline constexpr auto UNITS_REPORTED = axis_setting<T::UnitsReportedSet>(
     "u", parse_units_reported_reply, &X::units_reported, shared::UNITS_REPORTED_SETTING);
@@ -43,5 +45,27 @@ inline constexpr auto LONG_SCALE = axis_setting<T::LongScaleUsageSet>("g", parse
 
 inline constexpr auto DEVICE_SETTINGS = std::tuple{OUTPUT_MODE, DELIMITER, ECHO, RECORD_MARKER, TERMINATOR, RF_CHANNEL};
 inline constexpr auto SLOT_SETTINGS = std::tuple{UNITS_REPORTED, SCALE_DIRECTION, LONG_SCALE};
+
+// The poll offers a line to the learning mode's parser between the terminator's and the RF
+// channel's: the device-wide rows before it.
+inline constexpr auto REPLIES_BEFORE_LEARNING_MODE =
+    std::tuple{OUTPUT_MODE, DELIMITER, ECHO, RECORD_MARKER, TERMINATOR};
+static_assert(std::is_same_v<decltype(std::tuple_cat(REPLIES_BEFORE_LEARNING_MODE, std::tuple{RF_CHANNEL})),
+                             std::remove_const_t<decltype(DEVICE_SETTINGS)>>);
+
+// The rows follow the receiver's lists.
+static_assert(model::rows_confirm<M>(REPLIES_BEFORE_LEARNING_MODE, REPLY_PARSER_ORDER));
+static_assert(REPLY_PARSER_ORDER[5] == model::message_tag<M, M::TransmitterAssociationSet>());
+static_assert(model::rows_confirm<M>(std::tuple{RF_CHANNEL}, REPLY_PARSER_ORDER, 6));
+static_assert(model::rows_confirm<T>(SLOT_SETTINGS, REPLY_PARSER_ORDER, 7));
+static_assert(REPLY_PARSER_ORDER[10] == model::message_tag<M, M::TransmitterLearned>() &&
+              REPLY_PARSER_ORDER.size() == 11);
+static_assert(model::rows_query(DEVICE_SETTINGS, DEVICE_QUERIES) &&
+              std::tuple_size_v<decltype(DEVICE_SETTINGS)> == DEVICE_QUERIES.size());
+static_assert(model::rows_query(SLOT_SETTINGS, SLOT_QUERIES, " N\r") &&
+              std::tuple_size_v<decltype(SLOT_SETTINGS)> == SLOT_QUERIES.size());
+static_assert(model::rows_set(DEVICE_SETTINGS, SETTER_LINES) && model::rows_set(SLOT_SETTINGS, SETTER_LINES, 6) &&
+              std::tuple_size_v<decltype(DEVICE_SETTINGS)> + std::tuple_size_v<decltype(SLOT_SETTINGS)> ==
+                  SETTER_LINES.size());
 
 }  // namespace qorv_hardware::devices::kesto_v3::rows

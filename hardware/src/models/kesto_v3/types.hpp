@@ -150,6 +150,11 @@ struct KestoV3TransmitterSettings {
                           json::member("longScaleUsage", &KestoV3TransmitterSettings::long_scale_usage)};
     }
 
+    // A slot's entry of the transmitter list: these settings, or null for an empty slot.
+    static json::InlineType nullable_type(json::TypeCollection& collection) {
+        return json::inline_type_of<std::optional<KestoV3TransmitterSettings>>(collection);
+    }
+
     friend bool operator==(const KestoV3TransmitterSettings&, const KestoV3TransmitterSettings&) = default;
 };
 
@@ -167,6 +172,11 @@ struct KestoV3Settings {
     KestoV3TerminatorChar terminator_char{};
     KestoV3RfChannelSelection rf_channel_selection{};
     KestoV3Transmitters transmitters{};
+
+    // The list of the eight slots' nullable entries (KestoV3TransmitterSettings::nullable_type).
+    static json::InlineType transmitters_type(json::TypeCollection& collection) {
+        return json::inline_type_of<KestoV3Transmitters>(collection);
+    }
 
     static constexpr auto json_fields() {
         return std::tuple{json::member("outputMode", &KestoV3Settings::output_mode),

@@ -16,6 +16,8 @@
 
 namespace qorv_hardware::devices::kesto_v4 {
 
+static_assert(STATUS_QUERY == shared::STATUS_QUERY, "connect asks the status as the poll does");
+
 namespace {
 
 // Reading rules: the fields of a reading line by the serial output mode and record marker.
@@ -64,41 +66,47 @@ std::string keyboard_delimiter_query(std::size_t axis, std::size_t delimiter_ind
     return "kd " + std::to_string(axis + 1) + ' ' + keyboard_delimiter_number(delimiter_index) + '\n';
 }
 
-std::expected<model::Connected<KestoV4Protocol>, DeviceError> KestoV4Protocol::read_settings(SerialPort& port,
-                                                                                             LineBuffer& buffer) {
-    // Each axis's three keyboard delimiters come after its rows.
-    const auto keyboard_delimiters = [](auto& steps, std::size_t axis, KestoV4AxisSettings& axis_settings) {
-        for (std::size_t index = 0; index < KEYBOARD_DELIMITER_COUNT && !steps.failed(); ++index) {
-            KeyboardDelimiterReply reply;
-            steps.read(keyboard_delimiter_query(axis, index), parse_keyboard_delimiter_reply, reply);
-            if (!steps.failed()) axis_settings.keyboard_delimiters[index] = reply.delimiter;
-        }
-    };
-    return and_then(
-        model::read_table<KestoV4Settings>(port, buffer, rows::DEVICE_SETTINGS, rows::AXIS_SETTINGS,
-                                           keyboard_delimiters),
-        [&](KestoV4Settings settings) -> std::expected<model::Connected<KestoV4Protocol>, DeviceError> {
-            // A receiver that does not answer the status query still connects, without a status.
-            auto status = send_and_await_reply(port, buffer, shared::STATUS_QUERY, LF, parse_axis_status_reply);
-            if (!status && !status.error().is_timeout()) return failure_of(std::move(status));
-            return model::Connected<KestoV4Protocol>{std::move(settings), status ? State{*status} : State{}};
-        });
+std::expected<std::string, DeviceError> KestoV4Device::query_firmware_version(SerialPort& port, LineBuffer& buffer) {
+    return devices::query_firmware_version(port, buffer, LF, KESTO_FIRMWARE_BANNER);
 }
 
-std::span<const shared::EchoForm> KestoV4Protocol::dropped_lines() {
-    static const model::EchoList list = [] {
-        model::EchoList echoes;
-        echoes.add("stat\n").add("r ").device_rows(rows::DEVICE_SETTINGS).axis_rows(rows::AXIS_SETTINGS);
-        echoes.add(std::string(rows::KEYBOARD_DELIMITER_QUERY) + ' ')
-            .add(std::string(rows::KEYBOARD_DELIMITER.letters) + ' ');
-        // notices ("Axis N has not reported" for any N from 0)
-        echoes.add("Cannot complete command.  RF Axis has not yet reported.")
-            .add("Axis # is an SPC transmitter.  This command not allowed.")
-            .add("Axis # has not reported", '0', '8');
-        return echoes;
-    }();
-    return list.forms();
+std::expected<KestoV4AxisSettings, DeviceError> KestoV4Device::query_axis_settings(SerialPort& port, LineBuffer& buffer,
+                                                                                   std::size_t axis) {
+    KestoV4AxisSettings axis_settings;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read_axis_rows(rows::AXIS_SETTINGS, axis, axis_settings);
+    // The three keyboard delimiters come after the rows.
+    for (std::size_t index = 0; index < KEYBOARD_DELIMITER_COUNT && !steps.failed(); ++index) {
+        KeyboardDelimiterReply reply;
+        steps.read(keyboard_delimiter_query(axis, index), parse_keyboard_delimiter_reply, reply);
+        if (!steps.failed()) axis_settings.keyboard_delimiters[index] = reply.delimiter;
+    }
+    return transform(std::move(steps).result(), [&axis_settings] { return axis_settings; });
 }
+
+std::expected<std::array<KestoV4AxisSettings, KESTO_V4_AXIS_COUNT>, DeviceError> KestoV4Device::query_all_axis_settings(
+    SerialPort& port, LineBuffer& buffer) {
+    return model::read_each_axis<std::array<KestoV4AxisSettings, KESTO_V4_AXIS_COUNT>>(
+        [&](std::size_t axis) { return query_axis_settings(port, buffer, axis); });
+}
+
+std::expected<model::Connected<KestoV4Protocol>, DeviceError> KestoV4Protocol::read_settings(SerialPort& port,
+                                                                                             LineBuffer& buffer) {
+    KestoV4Settings settings;
+    shared::QuerySteps steps(shared::lf_exchange(port, buffer));
+    steps.read_rows(rows::DEVICE_SETTINGS, settings);
+    return and_then(std::move(steps).result(), [&]() -> std::expected<model::Connected<KestoV4Protocol>, DeviceError> {
+        auto axes = KestoV4Device::query_all_axis_settings(port, buffer);
+        if (!axes) return failure_of(std::move(axes));
+        settings.per_axis_settings = *axes;
+        // A receiver that does not answer the status query still connects, without a status.
+        auto status = send_and_await_reply(port, buffer, STATUS_QUERY, LF, parse_axis_status_reply);
+        if (!status && !status.error().is_timeout()) return failure_of(std::move(status));
+        return model::Connected<KestoV4Protocol>{std::move(settings), status ? State{*status} : State{}};
+    });
+}
+
+std::span<const shared::EchoForm> KestoV4Protocol::dropped_lines() { return DROPPED_LINES; }
 
 std::optional<std::expected<KestoV4Message, DeviceError>> KestoV4Protocol::reading(std::string_view line,
                                                                                    const Settings& settings) {

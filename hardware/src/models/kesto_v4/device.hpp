@@ -61,11 +61,41 @@ class KestoV4Device : public model::DeviceClass<KestoV4Device, KestoV4Protocol, 
 public:
     using DeviceClass::DeviceClass;
 
+    // Connect's exchanges: the firmware query ("v"), then every axis's settings in axis order
+    // (the first failure ends them), one axis's being its rows and its three keyboard delimiters.
+    [[nodiscard]] static std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port,
+                                                                                        LineBuffer& buffer);
+    [[nodiscard]] static std::expected<std::array<KestoV4AxisSettings, KESTO_V4_AXIS_COUNT>, DeviceError>
+    query_all_axis_settings(SerialPort& port, LineBuffer& buffer);
+    [[nodiscard]] static std::expected<KestoV4AxisSettings, DeviceError> query_axis_settings(SerialPort& port,
+                                                                                             LineBuffer& buffer,
+                                                                                             std::size_t axis);
+
     [[nodiscard]] const std::optional<KestoV4AxisStatus>& last_axis_status() const { return state_; }
 
     // Setters: each appends exactly one command line to the queue and does nothing else. A
-    // settings row's setter is set<row> (model::Device); these two have no row. The settings
-    // commands check the axis (0..7) and the multiplier's range beforehand.
+    // settings row's setter is its row's set<row> (model::Device); the factory default and the
+    // keyboard delimiter have no row. The settings commands check the axis (0..7) and the
+    // multiplier's range beforehand.
+    void set_serial_echo(KestoV4SerialEchoMode mode) { set<rows::SERIAL_ECHO>(mode); }
+    // These four queue the line of their builder (setters.hpp).
+    void set_serial_output_mode(KestoV4SerialOutputMode mode);
+    void set_keyboard_output_mode(KestoV4KeyboardOutputMode mode);
+    void set_serial_delimiter_char(KestoV4SerialDelimiterMode mode);
+    void set_serial_record_marker(KestoV4SerialRecordMarkerMode mode) { set<rows::SERIAL_RECORD_MARKER>(mode); }
+    void set_serial_terminator_char(KestoV4SerialTerminatorMode mode);
+    void set_units_reported(std::size_t axis, KestoV4UnitsReported units) { set<rows::UNITS_REPORTED>(axis, units); }
+    void set_scale_direction(std::size_t axis, KestoV4ScaleDirectionMode direction) {
+        set<rows::SCALE_DIRECTION>(axis, direction);
+    }
+    void set_long_scale_mode(std::size_t axis, KestoV4LongScaleUsage mode) { set<rows::LONG_SCALE>(axis, mode); }
+    void set_output_ports(std::size_t axis, KestoV4OutputPorts ports) { set<rows::OUTPUT_PORTS>(axis, ports); }
+    void set_linear_multiplier(std::size_t axis, double multiplier) {
+        set<rows::LINEAR_MULTIPLIER, double>(axis, multiplier);
+    }
+    void set_display_resolution(std::size_t axis, KestoV4DisplayResolution resolution) {
+        set<rows::DISPLAY_RESOLUTION>(axis, resolution);
+    }
     void device_default();
     // Delimiter index 1 and 2 choose the receiver's delimiters 2 and 3; any other index its first.
     void set_keyboard_delimiter(std::size_t axis, std::uint64_t delimiter_index, KestoV4KeyboardDelimiter delimiter);

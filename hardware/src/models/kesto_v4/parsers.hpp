@@ -12,6 +12,7 @@
 
 #include "link/errors.hpp"
 #include "link/query.hpp"
+#include "models/kesto_v4/lines.hpp"
 #include "models/kesto_v4/types.hpp"
 #include "protocol/reply_forms.hpp"
 #include "protocol/shared_replies.hpp"

@@ -20,6 +20,12 @@ using shared::linear_multiplier_as_sent;
 // "DEFAULT " + the factory-default confirmation code + LF.
 [[nodiscard]] std::string device_default_command();
 
+// The device-wide lines with a digit, by their rows: "O d", "KO d", "D d" and "T d" + LF.
+[[nodiscard]] std::string serial_output_mode_command(KestoV4SerialOutputMode mode);
+[[nodiscard]] std::string keyboard_output_mode_command(KestoV4KeyboardOutputMode mode);
+[[nodiscard]] std::string serial_delimiter_command(KestoV4SerialDelimiterMode mode);
+[[nodiscard]] std::string serial_terminator_command(KestoV4SerialTerminatorMode mode);
+
 // "KD n i d": i is 2 for delimiter index 1, 3 for index 2, and 1 for index 0 and any other index.
 [[nodiscard]] std::string keyboard_delimiter_command(std::size_t axis, std::uint64_t delimiter_index,
                                                      KestoV4KeyboardDelimiter delimiter);

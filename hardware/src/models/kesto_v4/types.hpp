@@ -128,6 +128,11 @@ struct KestoV4AxisSettings {
     KestoV4DisplayResolution display_resolution{};
     KestoV4KeyboardDelimiters keyboard_delimiters{};
 
+    // The list of exactly three keyboard delimiters, also in KestoV4AxisMessage.
+    static json::InlineType keyboard_delimiters_type(json::TypeCollection& collection) {
+        return json::inline_type_of<KestoV4KeyboardDelimiters>(collection);
+    }
+
     static constexpr auto json_fields() {
         return std::tuple{json::member("unitsReported", &KestoV4AxisSettings::units_reported),
                           json::member("scaleDirection", &KestoV4AxisSettings::scale_direction),

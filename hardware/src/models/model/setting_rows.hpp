@@ -2,21 +2,20 @@
 
 // A setting is a row of its model's table: the query connect sends for it, the parser of its
 // reply, the settings member the value goes to, the letters and digit form its setter line goes
-// out with, and the message a confirmation of it becomes. Connect's queries, the reply chain, the
-// setter lines and the echo list of a model are all read from these rows.
+// out with, and the message a confirmation of it becomes. Connect's queries, the reply chain and
+// the setter lines of a model are read from these rows; the lists the protocol states (queries,
+// parser order, setter forms, dropped lines) are written out in the model's lines.hpp, and the
+// checks below hold the rows to them.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <span>
-#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <vector>
+#include <variant>
 
 #include "protocol/common_setters.hpp"
-#include "protocol/echo_rules.hpp"
 #include "protocol/reply_chain.hpp"
 
 namespace qorv_hardware::devices::model {
@@ -100,40 +99,48 @@ void offer_axis_rows(Chain& chain, const std::tuple<Rows...>& rows, Axes& axes) 
     std::apply([&](const auto&... row) { (offer_axis_row<Policy>(chain, row, axes), ...); }, rows);
 }
 
-// A model's list of dropped lines, built from its tables: each row's query echo (a device-wide
-// query as it goes out, a per-axis one as its letters and a blank) and its setter echo (letters
-// and a blank), then whatever else the model lists.
-class EchoList {
-public:
-    EchoList& add(std::string form, char low = '1', char high = '8') {
-        texts_.push_back(std::move(form));
-        forms_.push_back(shared::EchoForm{texts_.back(), low, high});
-        return *this;
-    }
+// The JSON tag of `Alternative`, one of the confirmations `Owner` (a message type) holds.
+template <class Owner, class Alternative>
+[[nodiscard]] consteval std::string_view message_tag() {
+    return []<class... Alternatives>(std::type_identity<std::variant<Alternatives...>>) {
+        std::size_t index = 0;
+        (void)((std::is_same_v<Alternative, Alternatives> ? false : (++index, true)) && ...);
+        return Owner::json_tags[index];
+    }(std::type_identity<typename Owner::Value>{});
+}
 
-    template <class... Rows>
-    EchoList& device_rows(const std::tuple<Rows...>& rows) {
-        std::apply([this](const auto&... row) { (add(std::string(row.query)), ...); }, rows);
-        return setters(rows);
-    }
+// Compile-time checks that a table of rows follows a list its protocol states, from entry
+// `first` of the list on: the messages the rows' replies become, their queries (a per-axis row's
+// query is its letters and `axis_end`, as "u n" + LF is "u" and " n\n"), their setter lines.
+template <class Owner, class... Rows, std::size_t N>
+[[nodiscard]] consteval bool rows_confirm(const std::tuple<Rows...>&, const std::array<std::string_view, N>& tags,
+                                          std::size_t first = 0) {
+    std::size_t i = first;
+    return ((i < N && tags[i++] == message_tag<Owner, typename Rows::Message>()) && ...);
+}
 
-    template <class... Rows>
-    EchoList& axis_rows(const std::tuple<Rows...>& rows) {
-        std::apply([this](const auto&... row) { (add(std::string(row.query) + ' '), ...); }, rows);
-        return setters(rows);
-    }
+template <class... Rows, std::size_t N>
+[[nodiscard]] consteval bool rows_query(const std::tuple<Rows...>& rows, const std::array<std::string_view, N>& queries,
+                                        std::string_view axis_end = {}, std::size_t first = 0) {
+    std::size_t i = first;
+    const auto next_asks = [&](std::string_view letters_or_line) {
+        if (i >= N) return false;
+        const std::string_view query = queries[i++];
+        if (axis_end.empty()) return query == letters_or_line;
+        return query.starts_with(letters_or_line) && query.substr(letters_or_line.size()) == axis_end;
+    };
+    return std::apply([&](const auto&... row) { return (next_asks(row.query) && ...); }, rows);
+}
 
-    [[nodiscard]] std::span<const shared::EchoForm> forms() const { return forms_; }
-
-private:
-    template <class... Rows>
-    EchoList& setters(const std::tuple<Rows...>& rows) {
-        std::apply([this](const auto&... row) { (add(std::string(row.setter.letters) + ' '), ...); }, rows);
-        return *this;
-    }
-
-    std::deque<std::string> texts_;  // stays put while forms_ points into it
-    std::vector<shared::EchoForm> forms_;
-};
+template <class... Rows, std::size_t N>
+[[nodiscard]] consteval bool rows_set(const std::tuple<Rows...>& rows, const std::array<shared::SetterForm, N>& forms,
+                                      std::size_t first = 0) {
+    return std::apply(
+        [&](const auto&... row) {
+            std::size_t i = first;
+            return ((i < N && shared::is_form_of(forms[i++], row.setter)) && ...);
+        },
+        rows);
+}
 
 }  // namespace qorv_hardware::devices::model
