@@ -47,6 +47,7 @@ public:
     virtual Outcome poll() = 0;
     // Whether a complete line waits for the next poll (the polling task then polls at once).
     virtual bool line_waiting() const = 0;
+    virtual std::size_t long_lines_dropped() const = 0;
     virtual void queue_echo_off() = 0;
     // The bytes of one reading as the receiver sends it unasked.
     virtual std::string reading_bytes(double value) = 0;
@@ -122,6 +123,7 @@ public:
         return classify(polled);
     }
     bool line_waiting() const override { return device_->line_waiting(); }
+    std::size_t long_lines_dropped() const override { return device_->line_buffer().long_lines_dropped(); }
     void queue_echo_off() override { Traits::RigModel::queue_echo_off(*device_); }
     std::string reading_bytes(double value) override { return rig_.simulated().reading_bytes(0, value); }
     std::string answer(std::string_view line) override { return rig_.simulated().respond(line); }
@@ -485,6 +487,24 @@ TEST(PollLinesHoldingTheReadingEnd, KestoV3) {
         EXPECT_EQ(messages, std::vector<KestoV3Message>{c.expected});
         EXPECT_TRUE(device.line_buffer().empty());
     }
+}
+
+TEST_F(PollLineEnds, ALongStreamOfReadingsIsNeverTakenForOneOverLongLine) {
+    constexpr std::size_t COUNT = 6000;  // well over the longest line the buffer keeps
+    for_each_case([&](const Model& model, const Terminator& terminator) {
+        auto rig = answered_requests(model, terminator);
+        rig->positions.clear();
+        std::string stream;
+        for (std::size_t i = 0; i < COUNT; ++i) stream += rig->reading_bytes(0.5 * static_cast<double>(i % 100));
+        ASSERT_GT(stream.size(), LineBuffer::MAX_LINE_LENGTH);
+        for (std::size_t at = 0; at < stream.size(); at += 4096) rig->port.queue_chunk(stream.substr(at, 4096));
+        for (int polls = 0; (rig->port.pending_script_entries() > 0 || rig->line_waiting()) && polls < 2 * 6000;
+             ++polls) {
+            (void)rig->poll();
+        }
+        EXPECT_EQ(rig->positions.size(), COUNT);
+        EXPECT_EQ(rig->long_lines_dropped(), 0u);
+    });
 }
 
 }  // namespace
