@@ -1,6 +1,5 @@
 #include "protocol/poll_step.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -40,28 +39,22 @@ namespace {
 
 bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
 
-// Where the reading that opens `line` ends at its own byte (the index of that byte), if before
-// `line_end`.
-std::optional<std::size_t> reading_end_at(std::string_view line, std::size_t line_end, ReadingEnd end) {
-    if (end.byte == '\0' || line.empty() || is_letter(line.front())) return std::nullopt;
-    std::size_t seen = 0;
-    const std::size_t stop = std::min(line_end, line.size());
-    for (std::size_t at = line.front() == '*' ? 1 : 0; at < stop; ++at) {
-        if (line[at] == end.byte && ++seen == end.occurrence) return at;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::size_t> poll_line_length(std::string_view held, std::string_view line_ends, ReadingEnd end) {
-    std::size_t start = 0;
-    while (start < held.size() && is_blank(held[start])) ++start;
-    const std::string_view line = held.substr(start);
-    const std::size_t line_end = line.find_first_of(line_ends);
-    if (const auto reading_end = reading_end_at(line, line_end, end)) return start + *reading_end + 1;
-    if (line_end == std::string_view::npos) return std::nullopt;
-    return start + line_end + 1;
+    std::size_t at = 0;
+    while (at < held.size() && is_blank(held[at])) ++at;
+    // One scan up to the first line end, or the reading end when it comes first: a backlog behind
+    // the line is never looked at.
+    const bool reading = end.byte != '\0' && at < held.size() && !is_letter(held[at]);
+    if (reading && held[at] == '*') ++at;  // the record marker
+    std::size_t seen = 0;
+    for (; at < held.size(); ++at) {
+        const char byte = held[at];
+        if (line_ends.find(byte) != std::string_view::npos) return at + 1;
+        if (reading && byte == end.byte && ++seen == end.occurrence) return at + 1;
+    }
+    return std::nullopt;
 }
 
 std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer, ReadErrors read_errors,
