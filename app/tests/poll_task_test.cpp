@@ -42,10 +42,16 @@ struct FakeConnection {
     std::deque<Step> script;
     std::atomic<int>* polls = nullptr;
     std::function<void()> during_poll;
+    int lines_waiting = 0;  // polls still to answer that a complete line waits
+
+    bool line_waiting() const { return lines_waiting > 0; }
 
     std::expected<std::optional<DeviceMessage>, DeviceError> poll() {
         if (polls != nullptr) {
             ++*polls;
+        }
+        if (lines_waiting > 0) {
+            --lines_waiting;
         }
         if (during_poll) {
             during_poll();
@@ -107,9 +113,9 @@ protected:
     void start(std::chrono::nanoseconds pause) {
         state.start_poll_loop(
             [this, emit = emitter()] {
-                const bool polled = app_lib::state::poll_pass(slot, emit);
+                const app_lib::state::NextPass next = app_lib::state::poll_pass(slot, emit);
                 recorder.note("pass");
-                return polled;
+                return next;
             },
             pause);
     }
@@ -248,6 +254,29 @@ TEST_F(PollTaskTest, NextPassPollsOnlyTheDeviceNowInTheSlot) {
     EXPECT_EQ(old_polls.load(), old_after);
     std::scoped_lock lock(recorder.mutex);
     EXPECT_NE(recorder.payloads[0].find("from the new device"), std::string::npos);
+}
+
+TEST_F(PollTaskTest, WhileLinesWaitPassesSkipThePauseAndACommandCalledMidStreamRunsAfterOnePass) {
+    constexpr int LINES = 40;
+    slot.emplace();
+    slot->polls = &polls;
+    slot->lines_waiting = LINES;
+    for (int i = 0; i < LINES; ++i) slot->script.push_back({Step::Message, "line " + std::to_string(i)});
+    // The command comes while the fifth pass polls.
+    slot->during_poll = [this] {
+        if (polls.load() == 5) asio::post(state.device_strand(), [this] { recorder.note("command"); });
+    };
+    start(1h);  // a pause would stall the stream for good
+    ASSERT_TRUE(recorder.wait([&] { return recorder.payloads.size() >= static_cast<std::size_t>(LINES); }));
+
+    std::scoped_lock lock(recorder.mutex);
+    ASSERT_EQ(recorder.payloads.size(), static_cast<std::size_t>(LINES));
+    for (int i = 0; i < LINES; ++i) {
+        EXPECT_EQ(recorder.payloads[static_cast<std::size_t>(i)],
+                  app_lib::state::DeviceMessageReceived{unrecognized("line " + std::to_string(i))}.to_json());
+    }
+    const std::vector<std::string> head(recorder.sequence.begin(), recorder.sequence.begin() + 7);
+    EXPECT_EQ(head, (std::vector<std::string>{"pass", "pass", "pass", "pass", "pass", "command", "pass"}));
 }
 
 TEST(PollErrorTextTest, PrefixesTheDeviceErrorText) {

@@ -50,6 +50,16 @@ struct InMemoryPort::State {
     std::expected<std::size_t, SerialError> read_within(std::span<char> out, Clock::duration wait) {
         const std::lock_guard lock(mutex);
         ++reads;
+        // A read that does not wait takes what has arrived: a chunk at the front, else it ends at
+        // once, taking the time-out entry there (the end of what had arrived) but no time.
+        const bool quiet_next = script.empty() ? endless.empty() : std::holds_alternative<Timeout>(script.front());
+        if (wait <= Clock::duration::zero() && quiet_next) {
+            if (!script.empty()) {
+                script.pop_front();
+                ++timeouts;
+            }
+            return std::unexpected(devices::timed_out("in-memory port: nothing has arrived"));
+        }
         for (Clock::duration waited{};;) {
             if (script.empty()) {
                 if (!endless.empty() && !out.empty()) {

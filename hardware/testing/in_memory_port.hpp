@@ -19,7 +19,9 @@ namespace qorv_hardware::testing {
 // an error entry fails one read with that error. A read that may wait longer than one window
 // takes as many time-out entries in a row as fit its wait before it times out. An empty script
 // is a silent line: every read times out after its whole wait (or, with an endless stream set,
-// hands out the stream bytes forever). So "chunk, time-out, chunk" is two read passes.
+// hands out the stream bytes forever). So "chunk, time-out, chunk" is two read passes. A read
+// that does not wait (a zero wait) hands out a chunk at the front, or else times out at once,
+// taking a time-out entry at the front (the end of what had arrived) without moving the clock.
 //
 // Reactive mode: a responder sees every complete line written (ended by CR or LF, passed
 // without it, along with the terminator) and its answer is appended to the script as a chunk.

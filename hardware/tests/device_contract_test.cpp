@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -165,26 +166,46 @@ TYPED_TEST(DeviceContract, AReadErrorIsPrintedAndReturnedAndTheDeviceStaysUsable
     EXPECT_EQ(*next, TypeParam::confirmed());
 }
 
-TYPED_TEST(DeviceContract, NothingIsWrittenWhileTheDeviceKeepsSending) {
+TYPED_TEST(DeviceContract, WhileTheDeviceKeepsSendingQueuedLinesGoOutByTheSpacingInTime) {
     typename TestFixture::Rig rig;
     auto device = rig.quiet_connected();
     constexpr int COUNT = 30;
     std::string burst;
     for (int i = 0; i < COUNT; ++i) burst += TypeParam::reading_line(i);
     rig.port.queue_chunk(burst);
+    const auto requests = TypeParam::reading_requests();
+    ASSERT_GE(requests.size(), 2u);
 
-    // One reading a poll; a LF behind a CR goes with its line.
+    // One reading a poll; a LF behind a CR goes with its line. Every poll is busy, so the queue
+    // goes by the port's clock: the first line once the spacing has passed since the first poll,
+    // the next a spacing after it.
     int readings = 0;
-    for (int i = 0; i < COUNT; ++i) {
+    const auto poll_reading = [&](int i) {
         auto result = device.poll();
         ASSERT_TRUE(result.has_value());
         ASSERT_TRUE(result->has_value()) << "poll " << i;
         EXPECT_TRUE(std::holds_alternative<typename TestFixture::Message::AxisReading>((*result)->value));
         ++readings;
+    };
+    const auto spacing = TypeParam::QUEUED_LINE_SPACING;
+    using std::chrono::milliseconds;
+    const std::vector<std::pair<milliseconds, std::vector<std::string>>> steps{
+        {milliseconds{0}, {}},
+        {spacing - milliseconds{1}, {}},
+        {milliseconds{1}, {requests[0]}},
+        {milliseconds{0}, {requests[0]}},
+        {spacing - milliseconds{1}, {requests[0]}},
+        {milliseconds{1}, {requests[0], requests[1]}},
+    };
+    int i = 0;
+    for (const auto& [advance, written] : steps) {
+        rig.port.advance(advance);
+        poll_reading(i++);
+        EXPECT_EQ(rig.port.writes(), written) << "poll " << i;
     }
+    while (i < COUNT) poll_reading(i++);
     EXPECT_EQ(readings, COUNT);
-    EXPECT_TRUE(rig.port.writes().empty());
-    EXPECT_EQ(device.command_queue().lines(), TypeParam::reading_requests());
+    EXPECT_EQ(rig.port.writes().size(), 2u) << "no time passed after the second line";
     EXPECT_EQ(TypeParam::pacing(device), TypeParam::PACING_AT_REST) << "a poll that reads is not idle";
     ASSERT_TRUE(device.poll().has_value());
     EXPECT_NE(TypeParam::pacing(device), TypeParam::PACING_AT_REST) << "an idle poll counts";

@@ -156,6 +156,8 @@ struct KestoV3Rig {
     // Every sixth idle poll writes the next queued line. The pacing figure is the countdown to
     // the next write: 5 at rest, 0 once the first line has been taken.
     static constexpr int FIRST_WRITE_POLL = 6;
+    // Between two queued lines while the receiver keeps the line busy: six idle polls in time.
+    static constexpr std::chrono::milliseconds QUEUED_LINE_SPACING{360};
     static std::uint64_t pacing(const Device& device) { return device.command_countdown(); }
     static constexpr std::uint64_t PACING_AT_REST = 5;
     static constexpr std::uint64_t PACING_AT_FIRST_WRITE = 0;
@@ -207,6 +209,8 @@ struct KestoV3Rig {
 };
 
 struct KestoV4Rig : CountedIdlePolls<10> {
+    // Between two queued lines while the device keeps the line busy: its idle polls in time.
+    static constexpr std::chrono::milliseconds QUEUED_LINE_SPACING{600};
     using Device = devices::kesto_v4::KestoV4Device;
     using Connection = devices::kesto_v4::KestoV4Connection;
     using Message = devices::kesto_v4::KestoV4Message;
@@ -276,6 +280,8 @@ struct KestoV4Rig : CountedIdlePolls<10> {
 };
 
 struct DravikV3Rig : CountedIdlePolls<10> {
+    // Between two queued lines while the device keeps the line busy: its idle polls in time.
+    static constexpr std::chrono::milliseconds QUEUED_LINE_SPACING{600};
     using Device = devices::dravik_v3::DravikV3Device;
     using Connection = devices::dravik_v3::DravikV3Connection;
     using Message = devices::dravik_v3::DravikV3Message;
@@ -344,6 +350,8 @@ struct DravikV3Rig : CountedIdlePolls<10> {
 // table and its simulator table. It names no product model, so it has no MODEL and the suite
 // does not ask its device for a found-port record.
 struct DemoRig : CountedIdlePolls<4> {
+    // Between two queued lines while the device keeps the line busy: its idle polls in time.
+    static constexpr std::chrono::milliseconds QUEUED_LINE_SPACING{240};
     using Device = demo::DemoDevice;
     using Connection = demo::DemoConnection;
     using Message = demo::DemoMessage;

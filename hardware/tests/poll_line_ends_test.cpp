@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -43,6 +45,9 @@ public:
     // Connects to a receiver whose reading terminator setting has index `terminator`.
     virtual void connect(std::uint8_t terminator) = 0;
     virtual Outcome poll() = 0;
+    // Whether a complete line waits for the next poll (the polling task then polls at once).
+    virtual bool line_waiting() const = 0;
+    virtual std::size_t long_lines_dropped() const = 0;
     virtual void queue_echo_off() = 0;
     // The bytes of one reading as the receiver sends it unasked.
     virtual std::string reading_bytes(double value) = 0;
@@ -55,6 +60,7 @@ public:
     }
 
     InMemoryPort& port;
+    std::vector<double> positions;  // of every reading polled, in metres
 };
 
 template <class Message>
@@ -109,8 +115,15 @@ public:
     Outcome poll() override {
         auto polled = device_->poll();
         if (polled && *polled && **polled == Traits::RigModel::echo_off_confirmed()) return Outcome::EchoOffConfirmed;
+        if (polled && *polled) {
+            if (const auto* reading = std::get_if<typename Traits::RigModel::Message::AxisReading>(&(**polled).value)) {
+                positions.push_back(reading->position);
+            }
+        }
         return classify(polled);
     }
+    bool line_waiting() const override { return device_->line_waiting(); }
+    std::size_t long_lines_dropped() const override { return device_->line_buffer().long_lines_dropped(); }
     void queue_echo_off() override { Traits::RigModel::queue_echo_off(*device_); }
     std::string reading_bytes(double value) override { return rig_.simulated().reading_bytes(0, value); }
     std::string answer(std::string_view line) override { return rig_.simulated().respond(line); }
@@ -186,6 +199,19 @@ Tally poll_until(ModelRig& rig, Done done) {
     return tally;
 }
 
+// A connected rig whose reading requests have been answered, so that only what a test queues is
+// left to go out; the receiver answers what is written from here on, with the log cleared.
+std::unique_ptr<ModelRig> answered_requests(const Model& model, const Terminator& terminator) {
+    auto rig = model.make();
+    rig->connect(terminator.setting);
+    (void)poll_until(
+        *rig, [&](const Tally& t) { return t.readings + t.errors == static_cast<int>(model.reading_requests.size()); });
+    ModelRig& answering = *rig;
+    rig->port.set_responder([&answering](std::string_view line, char) { return answering.answer(line); });
+    rig->port.clear_log();
+    return rig;
+}
+
 class PollLineEnds : public ::testing::Test {
 protected:
     template <class Check>
@@ -230,15 +256,10 @@ TEST_F(PollLineEnds, APartialLineStandsAloneAfterAQuietPollAndTheReplyBehindItIs
         EXPECT_NE(rig->poll(), Outcome::Nothing);  // quiet for a whole poll: a line of its own
         rig->port.queue_chunk(model.echo_off_answer);
         EXPECT_EQ(rig->poll(), Outcome::EchoOffConfirmed);
-        // A reading is taken whole, and its terminator does not hold the line: ";" and "*" end no
-        // line, so such a reading is taken after a quiet poll.
+        // A reading is taken whole on the poll that reads it, whatever ends it: ";" and "*" end
+        // a reading as a line end does.
         rig->port.queue_chunk(rig->reading_bytes(2.5));
-        Outcome reading = rig->poll();
-        if (terminator.setting >= 4) {
-            EXPECT_EQ(reading, Outcome::Nothing);
-            reading = rig->poll();
-        }
-        EXPECT_EQ(reading, Outcome::Reading);
+        EXPECT_EQ(rig->poll(), Outcome::Reading);
         rig->port.queue_chunk(model.echo_off_answer);
         EXPECT_EQ(rig->poll(), Outcome::EchoOffConfirmed);
         EXPECT_TRUE(rig->port.writes().empty());
@@ -248,14 +269,7 @@ TEST_F(PollLineEnds, APartialLineStandsAloneAfterAQuietPollAndTheReplyBehindItIs
 TEST_F(PollLineEnds, ASettingQueuedDuringABurstOfReadingsGoesOutOnceTheBurstIsWorkedOff) {
     constexpr int BURST = 20;
     for_each_case([&](const Model& model, const Terminator& terminator) {
-        auto rig = model.make();
-        rig->connect(terminator.setting);
-        // Answer the reading requests first, so that only the setting is left to go out.
-        (void)poll_until(*rig, [&](const Tally& t) {
-            return t.readings + t.errors == static_cast<int>(model.reading_requests.size());
-        });
-        rig->port.set_responder([&rig](std::string_view line, char) { return rig->answer(line); });
-        rig->port.clear_log();
+        auto rig = answered_requests(model, terminator);
         std::string burst;
         for (int i = 0; i < BURST; ++i) burst += rig->reading_bytes(0.5 * i);
         rig->port.queue_chunk(burst);
@@ -265,12 +279,9 @@ TEST_F(PollLineEnds, ASettingQueuedDuringABurstOfReadingsGoesOutOnceTheBurstIsWo
         ASSERT_FALSE(rig->port.writes().empty());
         EXPECT_EQ(rig->port.writes().front(), model.echo_off_line);
         EXPECT_EQ(tally.confirmations, 1);
-        if (terminator.setting < 4) {
-            EXPECT_EQ(tally.readings, BURST);
-        } else {
-            // The burst is one run without a line end: it comes through as one line.
-            EXPECT_GE(tally.errors + tally.others, 1);
-        }
+        // Every reading of the burst is its own message, also where ";" or "*" ends it.
+        EXPECT_EQ(tally.readings, BURST);
+        EXPECT_EQ(tally.errors + tally.others, 0);
     });
 }
 
@@ -295,6 +306,204 @@ TEST_F(PollLineEnds, AnOverLongLineIsDroppedWholeAndTheReplyBehindItComesThrough
             if (const Outcome outcome = rig->poll(); outcome != Outcome::Nothing) seen.push_back(outcome);
         }
         EXPECT_EQ(seen, std::vector<Outcome>{Outcome::EchoOffConfirmed});
+    });
+}
+
+// The bytes of a stream in the order they arrive, cut into reads at random, and the quiet windows
+// between them that the line's pace leaves: line i arrives at i / `per_second` s.
+void queue_stream(InMemoryPort& port, const std::vector<std::string>& lines, int per_second, std::size_t first,
+                  std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> length(1, 24);
+    std::string pending;
+    const auto arrival_window = [per_second](std::size_t i) {
+        return static_cast<std::size_t>(i * 100 / static_cast<std::size_t>(per_second));  // in 10 ms windows
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t quiet = arrival_window(first + i) - (first + i == 0 ? 0 : arrival_window(first + i - 1));
+        if (quiet > 0 && !pending.empty()) {
+            // The reads cut what has come so far at random; the quiet windows follow it.
+            for (std::string_view rest = pending; !rest.empty();) {
+                const std::size_t n = std::min(length(random), rest.size());
+                port.queue_chunk(std::string(rest.substr(0, n)));
+                rest.remove_prefix(n);
+            }
+            pending.clear();
+        }
+        port.queue_timeout(quiet);
+        pending += lines[i];
+    }
+    for (std::string_view rest = pending; !rest.empty();) {
+        const std::size_t n = std::min(length(random), rest.size());
+        port.queue_chunk(std::string(rest.substr(0, n)));
+        rest.remove_prefix(n);
+    }
+}
+
+TEST_F(PollLineEnds, AStreamGivesEveryReadingInOrderAndAChangeMadeInItIsWrittenWithinASecondAndConfirmed) {
+    using namespace std::chrono_literals;
+    constexpr int SECONDS = 3;
+    constexpr std::size_t SLICE = 10;  // lines scripted at a time, polled off before the next
+    for (const int per_second : {10, 50, 400}) {
+        for_each_case([&](const Model& model, const Terminator& terminator) {
+            SCOPED_TRACE(std::to_string(per_second) + " lines a second");
+            auto rig = answered_requests(model, terminator);
+            rig->positions.clear();
+            // Every read that brings bytes takes a little of the line's time.
+            rig->port.set_read_step(1ms);
+
+            const std::size_t count = static_cast<std::size_t>(per_second * SECONDS);
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < count; ++i) lines.push_back(rig->reading_bytes(0.5 * static_cast<double>(i)));
+            std::mt19937 random(static_cast<unsigned>(per_second * 10 + terminator.setting));
+            Tally tally;
+            std::optional<InMemoryPort::Clock::time_point> queued_at;
+            std::optional<InMemoryPort::Clock::time_point> written_at;
+            const auto start = rig->port.now();
+            for (std::size_t first = 0; first < count; first += SLICE) {
+                const std::vector<std::string> slice(
+                    lines.begin() + static_cast<std::ptrdiff_t>(first),
+                    lines.begin() + static_cast<std::ptrdiff_t>(std::min(first + SLICE, count)));
+                queue_stream(rig->port, slice, per_second, first, random);
+                if (!queued_at && rig->port.now() >= start + 1s) {
+                    rig->queue_echo_off();
+                    queued_at = rig->port.now();
+                }
+                // As the polling task does: at once while a line waits, else one pass per quiet window.
+                for (int polls = 0;
+                     (rig->port.pending_script_entries() > 0 || rig->line_waiting()) && polls < POLL_LIMIT; ++polls) {
+                    const Outcome outcome = rig->poll();
+                    tally.readings += outcome == Outcome::Reading ? 1 : 0;
+                    tally.errors += outcome == Outcome::Error ? 1 : 0;
+                    tally.confirmations += outcome == Outcome::EchoOffConfirmed ? 1 : 0;
+                    tally.others += outcome == Outcome::OtherMessage ? 1 : 0;
+                    if (!written_at && std::ranges::count(rig->port.writes(), model.echo_off_line) > 0) {
+                        written_at = rig->port.now();
+                    }
+                }
+            }
+            for (int i = 0; i < 5; ++i) tally.confirmations += rig->poll() == Outcome::EchoOffConfirmed ? 1 : 0;
+
+            ASSERT_EQ(rig->positions.size(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_NEAR(rig->positions[i], 0.0005 * static_cast<double>(i), 1e-12) << "reading " << i;
+            }
+            // Where the stream leaves the line idle, the status query goes out on its schedule and
+            // its answer is the only other message.
+            std::vector<std::string> writes = rig->port.writes();
+            const auto status_queries = std::erase(writes, std::string("stat\n"));
+            EXPECT_EQ(writes, std::vector<std::string>{model.echo_off_line});
+            EXPECT_EQ(tally.errors, 0);
+            EXPECT_LE(tally.others, static_cast<int>(status_queries));
+            EXPECT_EQ(tally.confirmations, 1);
+            ASSERT_TRUE(queued_at && written_at);
+            EXPECT_LE(*written_at - *queued_at, 1s);
+        });
+    }
+}
+
+// The LF models with ";" or "*" ending their readings: a reply that holds that byte runs to its
+// line end, and a "*" that opens a reading is the record marker, not its end.
+template <class Model>
+void expect_lines_holding_the_reading_end() {
+    using Settings = typename Model::Settings;
+    using Message = typename Model::Message;
+    using Ending = decltype(Settings{}.serial_terminator_char);
+    using Output = decltype(Settings{}.serial_output_mode);
+    using Delimiter = decltype(Settings{}.serial_delimiter_char);
+    using Marker = decltype(Settings{}.serial_record_marker);
+    const auto ends_in = [](Ending t) {
+        return [t](Settings& s) {
+            qorv_hardware::testing::set_output(s, Output::PositionUnitsTx, Delimiter::Comma, Marker::Enabled);
+            s.serial_terminator_char = t;
+        };
+    };
+    const auto terminator_set = [](Ending t) { return Message{typename Message::SerialTerminatorModeSet{t}}; };
+    const auto unchanged = [](Settings&) {};
+    const std::vector<qorv_hardware::testing::LineInForce<Settings, Message>> cases{
+        {"the query's reply at ';'", ends_in(Ending::Semicolon), "Terminator = ;.\n", terminator_set(Ending::Semicolon),
+         unchanged},
+        {"the confirmation at '*'", ends_in(Ending::Asterisk), "Terminator now set to *.\n",
+         terminator_set(Ending::Asterisk), unchanged},
+        {"the confirmation of '*' at ';'", ends_in(Ending::Semicolon), "Terminator now set to *.\r\n",
+         terminator_set(Ending::Asterisk), [](Settings& s) { s.serial_terminator_char = Ending::Asterisk; }},
+        {"a reading opened by the record marker at '*'", ends_in(Ending::Asterisk), "*,12.500,MM,1*",
+         Message{typename Message::AxisReading{0, 0.0125}}},
+    };
+    qorv_hardware::testing::expect_each_line<Model>(cases);
+}
+
+TEST(PollLinesHoldingTheReadingEnd, KestoV4) {
+    expect_lines_holding_the_reading_end<qorv_hardware::testing::KestoV4Rig>();
+}
+TEST(PollLinesHoldingTheReadingEnd, DravikV3) {
+    expect_lines_holding_the_reading_end<qorv_hardware::testing::DravikV3Rig>();
+}
+
+// The Kesto V3 may also take the terminator's byte as its delimiter: its confirmation still runs
+// to its CR, and a reading ends at the last of its items.
+TEST(PollLinesHoldingTheReadingEnd, KestoV3) {
+    using Rig = qorv_hardware::testing::KestoV3Rig;
+    using kesto_v3::KestoV3Message;
+    struct Case {
+        const char* name;
+        kesto_v3::KestoV3TerminatorChar terminator;
+        char delimiter;
+        kesto_v3::KestoV3RecordMarkerMode marker;
+        std::string bytes;
+        KestoV3Message expected;
+    };
+    using T = kesto_v3::KestoV3TerminatorChar;
+    using M = kesto_v3::KestoV3RecordMarkerMode;
+    const std::vector<Case> cases{
+        {"the delimiter's confirmation at ';'", T::Semicolon, ';', M::Disabled, "Delimiter now set to ;\r",
+         KestoV3Message{KestoV3Message::DelimiterSet{kesto_v3::KestoV3DelimiterChar{';'}}}},
+        {"the terminator's confirmation at '*'", T::Asterisk, ',', M::Disabled, "Terminator now set to *\r",
+         KestoV3Message{KestoV3Message::TerminatorCharSet{T::Asterisk}}},
+        {"a reading cut at ';' that ends in ';'", T::Semicolon, ';', M::Disabled, "12.5;MM;3;",
+         KestoV3Message{KestoV3Message::AxisReading{2, 0.0125}}},
+        {"a reading with the marker cut at ';' that ends in ';'", T::Semicolon, ';', M::Enabled, "*;2.0;MM;8;",
+         KestoV3Message{KestoV3Message::AxisReading{7, 0.002}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceRig<Rig> rig;
+        auto settings = rig.simulated().settings();
+        settings.output_mode = kesto_v3::KestoV3OutputMode::PositionUnitsTx;
+        settings.terminator_char = c.terminator;
+        settings.delimiter_char = kesto_v3::KestoV3DelimiterChar{static_cast<std::uint8_t>(c.delimiter)};
+        settings.record_marker_mode = c.marker;
+        rig.simulated().set_settings(settings);
+        auto device = rig.quiet_connected();
+        // The line comes a byte at a time, each in a pass of its own.
+        std::vector<std::string> bytes;
+        for (const char byte : c.bytes) bytes.emplace_back(1, byte);
+        rig.port.queue_passes(bytes);
+        std::vector<KestoV3Message> messages;
+        for (std::size_t i = 0; i < bytes.size() + 2; ++i) {
+            auto polled = device.poll();
+            ASSERT_TRUE(polled.has_value()) << to_string(polled.error());
+            if (*polled) messages.push_back(**polled);
+        }
+        EXPECT_EQ(messages, std::vector<KestoV3Message>{c.expected});
+        EXPECT_TRUE(device.line_buffer().empty());
+    }
+}
+
+TEST_F(PollLineEnds, ALongStreamOfReadingsIsNeverTakenForOneOverLongLine) {
+    constexpr std::size_t COUNT = 6000;  // well over the longest line the buffer keeps
+    for_each_case([&](const Model& model, const Terminator& terminator) {
+        auto rig = answered_requests(model, terminator);
+        rig->positions.clear();
+        std::string stream;
+        for (std::size_t i = 0; i < COUNT; ++i) stream += rig->reading_bytes(0.5 * static_cast<double>(i % 100));
+        ASSERT_GT(stream.size(), LineBuffer::MAX_LINE_LENGTH);
+        for (std::size_t at = 0; at < stream.size(); at += 4096) rig->port.queue_chunk(stream.substr(at, 4096));
+        for (int polls = 0; (rig->port.pending_script_entries() > 0 || rig->line_waiting()) && polls < 2 * 6000;
+             ++polls) {
+            (void)rig->poll();
+        }
+        EXPECT_EQ(rig->positions.size(), COUNT);
+        EXPECT_EQ(rig->long_lines_dropped(), 0u);
     });
 }
 

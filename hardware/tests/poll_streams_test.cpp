@@ -1,9 +1,10 @@
 // Devices that keep sending: readings keep coming once the line buffer's budget is full, each
 // line costs one poll whatever its line end, an over-long line is dropped however the reads cut
-// it, and a queued change still reaches a device that never leaves the line idle.
+// it, and a device that falls silent within the spacing of queued lines gets its idle schedule.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -198,46 +199,27 @@ TYPED_TEST(PollStreams, AnOverLongLineIsDroppedHoweverTheReadsCutIt) {
     }
 }
 
-TYPED_TEST(PollStreams, AQueuedChangeReachesADeviceThatSendsALineEveryPoll) {
-    constexpr int LIMIT = static_cast<int>(shared::QUEUED_LINE_BUSY_POLL_LIMIT);
-    typename TestFixture::Rig rig;
-    auto device = rig.quiet_connected();
-    TypeParam::Model::queue_echo_off(device);
-    const int queued = static_cast<int>(TypeParam::REQUESTS) + 1;
-    // Each queued line goes out after LIMIT polls that found a line, on the poll that takes one.
-    std::vector<int> written_at;
-    int readings = 0;
-    for (int poll = 1; poll <= queued * LIMIT + LIMIT; ++poll) {
-        this->queue_pass(rig, TypeParam::READING, Cut::Whole);
-        const std::size_t before = rig.port.writes().size();
-        readings += poll_once(device).reading ? 1 : 0;
-        if (rig.port.writes().size() > before) written_at.push_back(poll);
-    }
-    std::vector<int> expected;
-    for (int i = 1; i <= queued; ++i) expected.push_back(i * LIMIT);
-    EXPECT_EQ(written_at, expected);
-    ASSERT_FALSE(rig.port.writes().empty());
-    EXPECT_EQ(rig.port.writes().back(), TypeParam::Model::ECHO_OFF_LINE);
-    EXPECT_EQ(readings, queued * LIMIT + LIMIT);  // every poll still took its reading
-}
-
-TYPED_TEST(PollStreams, BelowTheLimitTheQueueWaitsForTheIdleSchedule) {
-    constexpr int LIMIT = static_cast<int>(shared::QUEUED_LINE_BUSY_POLL_LIMIT);
-    // A partial line that keeps growing holds the line busy without a whole line to take.
+TYPED_TEST(PollStreams, ADeviceThatFallsSilentWithinTheSpacingGetsTheIdleSchedule) {
+    using namespace std::chrono_literals;
+    // A partial line that keeps growing holds the line busy as whole lines do.
     for (const bool whole_lines : {true, false}) {
         SCOPED_TRACE(whole_lines ? "a line every poll" : "one partial line");
         typename TestFixture::Rig rig;
         auto device = rig.quiet_connected();
-        for (int poll = 1; poll < (whole_lines ? LIMIT : 3 * LIMIT); ++poll) {
+        const auto start = rig.port.now();
+        int polls = 0;
+        while (rig.port.now() + 30ms < start + TypeParam::Model::QUEUED_LINE_SPACING) {
             this->queue_pass(rig, whole_lines ? TypeParam::READING : "7", Cut::Whole);
+            rig.port.advance(10ms);
             (void)poll_once(device);
+            ++polls;
         }
+        EXPECT_GE(polls, 10);
         EXPECT_TRUE(rig.port.writes().empty());
         if (!whole_lines) {
             rig.port.queue_chunk("\r");
-            (void)poll_once(device);  // the partial line taken whole: the first request goes now
-            ASSERT_EQ(rig.port.writes().size(), 1u);
-            rig.port.clear_log();
+            (void)poll_once(device);  // the partial line taken whole
+            EXPECT_TRUE(rig.port.writes().empty());
         }
         // Falls silent: the queue goes on the idle schedule, as after connect.
         int idle_polls = 0;
@@ -246,6 +228,7 @@ TYPED_TEST(PollStreams, BelowTheLimitTheQueueWaitsForTheIdleSchedule) {
             ++idle_polls;
         }
         EXPECT_EQ(idle_polls, TypeParam::Model::FIRST_WRITE_POLL);
+        EXPECT_EQ(rig.port.writes(), std::vector<std::string>{"r 1\n"});
     }
 }
 

@@ -36,6 +36,10 @@ std::expected<std::optional<DeviceMessage>, DeviceError> DeviceConnection::poll(
         device_);
 }
 
+bool DeviceConnection::line_waiting() const {
+    return std::visit([](const auto& device) { return device.line_waiting(); }, device_);
+}
+
 messages::DevicePort DeviceConnection::to_device_port() const {
     return std::visit([](const auto& device) { return device.device_port(); }, device_);
 }

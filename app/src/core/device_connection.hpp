@@ -45,6 +45,8 @@ public:
 
     // Polls the model's device once; a message comes wrapped in the alternative of its model.
     std::expected<std::optional<DeviceMessage>, qorv_hardware::devices::DeviceError> poll();
+    // Whether a complete line from the device already waits for the next poll.
+    bool line_waiting() const;
 
     // The connected device as a found port; does not touch the device.
     qorv_hardware::messages::DevicePort to_device_port() const;

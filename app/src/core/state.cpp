@@ -22,10 +22,11 @@ constexpr std::string_view MODULE = "app_lib::state";
 }  // namespace
 
 // One polling task: a pass on the strand, then a pause on the timer, then the next pass; or,
+// while lines wait, the next pass posted to the strand behind the commands already waiting; or,
 // after a pass with nothing to poll, no timer at all until wake() is posted to the strand.
 class AppState::PollLoop {
 public:
-    PollLoop(AppState& state, std::function<bool()> pass, std::chrono::nanoseconds pause)
+    PollLoop(AppState& state, std::function<NextPass()> pass, std::chrono::nanoseconds pause)
         : state_(state), pass_(std::move(pass)), pause_(pause), timer_(state.device_strand()) {}
 
     void start() { post_pass(); }
@@ -45,16 +46,16 @@ private:
     }
 
     void run_pass() {
-        bool again = true;
+        NextPass next = NextPass::AfterPause;
         try {
-            again = pass_();
+            next = pass_();
         } catch (...) {
             // A pass that throws is dropped like a failed poll; the task goes on.
         }
-        if (again) {
-            arm_timer();
-        } else {
-            asleep_ = true;
+        switch (next) {
+            case NextPass::Sleep: asleep_ = true; return;
+            case NextPass::AfterPause: arm_timer(); return;
+            case NextPass::AtOnce: post_pass(); return;
         }
     }
 
@@ -76,7 +77,7 @@ private:
     }
 
     AppState& state_;
-    std::function<bool()> pass_;
+    std::function<NextPass()> pass_;
     std::chrono::nanoseconds pause_;
     asio::steady_timer timer_;
     bool asleep_ = false;  // only touched on the strand
@@ -172,7 +173,7 @@ void AppState::wake_poll_loops() {
     });
 }
 
-void AppState::start_poll_loop(std::function<bool()> pass, std::chrono::nanoseconds pause) {
+void AppState::start_poll_loop(std::function<NextPass()> pass, std::chrono::nanoseconds pause) {
     auto loop = std::make_unique<PollLoop>(*this, std::move(pass), pause);
     PollLoop& started = *loop;
     poll_loops_.push_back(std::move(loop));

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ inline constexpr std::chrono::milliseconds POLL_PAUSE{50};
 
 inline constexpr std::size_t MIN_WORKER_THREADS = 4;
 
+// When the polling task runs its next pass: not until a connect wakes it (nothing to poll), after
+// the pause, or without one (a complete line from the device is already waiting).
+enum class NextPass : std::uint8_t { Sleep, AfterPause, AtOnce };
+
 class AppState {
 public:
     using Executor = asio::thread_pool::executor_type;
@@ -93,11 +98,12 @@ public:
     // that a scan beside it holds (from any caller, not only the page that waits for its scan).
     [[nodiscard]] std::unique_lock<std::mutex> hold_ports() { return std::unique_lock(*port_lock_); }
 
-    // Runs `pass` on the device strand at once and then again `pause` after each pass that
-    // answers true, for as long as this state lives. A pass that answers false (nothing to poll)
-    // puts the loop to sleep, without a timer, until wake_poll_loops(). Nothing `pass` throws
-    // ends the loop; a pass that throws counts as one that answered true.
-    void start_poll_loop(std::function<bool()> pass, std::chrono::nanoseconds pause = POLL_PAUSE);
+    // Runs `pass` on the device strand at once and then again as each pass answers, for as long
+    // as this state lives: `pause` after a pass that answers AfterPause; after AtOnce as soon as
+    // the handlers already waiting for the strand (commands) have run; after Sleep (nothing to
+    // poll) not until wake_poll_loops(), without a timer. Nothing `pass` throws ends the loop; a
+    // pass that throws counts as one that answered AfterPause.
+    void start_poll_loop(std::function<NextPass()> pass, std::chrono::nanoseconds pause = POLL_PAUSE);
 
     // Wakes sleeping poll loops: their next pass runs as soon as the device strand is free.
     // Called when a device has been put into the slot; from any thread.
@@ -128,27 +134,26 @@ void report_poll_error(const qorv_hardware::devices::DeviceError& error);
 
 // One pass over a device slot: poll the device once, if there is one, and emit the message the
 // poll produced. A failed poll emits nothing and leaves the device in the slot. `Connection`
-// is DeviceConnection, or a stand-in with the same poll() in tests. Answers whether there was
-// a device to poll.
+// is DeviceConnection, or a stand-in with the same poll() and line_waiting() in tests. Answers
+// Sleep when there was no device to poll, AtOnce while a complete line waits for the next poll
+// (a device that streams is taken as fast as its lines come), else AfterPause.
 template <class Connection>
-bool poll_pass(std::optional<Connection>& slot, const ipc::EventEmitter& emitter) {
+NextPass poll_pass(std::optional<Connection>& slot, const ipc::EventEmitter& emitter) {
     if (!slot) {
-        return false;
+        return NextPass::Sleep;
     }
     auto polled = slot->poll();
     if (!polled) {
         report_poll_error(polled.error());
-        return true;
-    }
-    if (*polled) {
+    } else if (*polled) {
         emit(DeviceMessageReceived{std::move(**polled)}, emitter);
     }
-    return true;
+    return slot->line_waiting() ? NextPass::AtOnce : NextPass::AfterPause;
 }
 
 // Starts the polling task over the state's device slot; the task runs for the state's life.
 // While the slot is empty it sleeps (no pass, no timer) until a connect wakes it; then it
-// polls every `pause` again. Tests may shorten the pause.
+// polls every `pause` again, and without the pause while lines wait. Tests may shorten the pause.
 void device_poll_task(AppState& state, ipc::EventEmitter emitter, std::chrono::nanoseconds pause = POLL_PAUSE);
 
 }  // namespace app_lib::state

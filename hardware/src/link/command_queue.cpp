@@ -21,7 +21,6 @@ std::optional<std::string> CommandQueue::pop() {
     }
     std::string line = std::move(lines_[head_]);
     ++head_;
-    front_busy_polls_ = 0;
     if (head_ == lines_.size()) {
         lines_.clear();
         head_ = 0;
@@ -38,7 +37,6 @@ std::vector<std::string> CommandQueue::lines() const {
 void CommandQueue::clear() {
     lines_.clear();
     head_ = 0;
-    front_busy_polls_ = 0;
 }
 
 }  // namespace qorv_hardware::devices

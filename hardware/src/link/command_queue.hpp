@@ -18,9 +18,6 @@ public:
     void push(std::string line);
     // Takes the line at the front, or nothing when the queue is empty.
     std::optional<std::string> pop();
-    // Counts a poll that found the line busy while a line waits: how many the front line has
-    // waited through, this one included (0 when none waits).
-    std::size_t count_busy_poll() { return empty() ? 0 : ++front_busy_polls_; }
     [[nodiscard]] const std::string* front() const;
 
     [[nodiscard]] bool empty() const { return head_ == lines_.size(); }
@@ -33,7 +30,6 @@ public:
 private:
     std::vector<std::string> lines_;
     std::size_t head_{};  // lines before it have been taken
-    std::size_t front_busy_polls_{};
 };
 
 }  // namespace qorv_hardware::devices

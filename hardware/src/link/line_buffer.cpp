@@ -32,10 +32,17 @@ std::string_view trim_end_blanks(std::string_view bytes) {
 
 std::string_view trim_blanks(std::string_view bytes) { return trim_end_blanks(trim_start_blanks(bytes)); }
 
+void LineBuffer::set_reading_end(char byte) {
+    if (byte == reading_end_) return;
+    reading_end_ = byte;
+    limit_ends_ = line_ends_;
+    if (byte != '\0') limit_ends_ += byte;
+}
+
 void LineBuffer::append(std::string_view bytes) {
     appended_total_ += bytes.size();
     while (!bytes.empty()) {
-        const std::size_t end = bytes.find_first_of(line_ends_);
+        const std::size_t end = bytes.find_first_of(limit_ends_);
         if (dropping_long_line_) {
             if (end == std::string_view::npos) {
                 return;
@@ -79,7 +86,7 @@ void LineBuffer::keep_waiting_lines_within_budget() {
     // there again on the next read would leave nothing else to take.
     const std::size_t must_go = waiting - WAITING_LINES_BUDGET;
     const std::string_view held = view();
-    std::size_t cut = held.find_first_of(line_ends_, must_go - 1) + 1;
+    std::size_t cut = held.find_first_of(limit_ends_, must_go - 1) + 1;
     while (cut < waiting && is_blank(held[cut])) {
         ++cut;
     }

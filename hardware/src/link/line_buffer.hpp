@@ -45,12 +45,17 @@ public:
     static constexpr std::size_t WAITING_LINES_BUDGET = 256 * 1024;
 
     LineBuffer() = default;
-    explicit LineBuffer(std::string_view line_ends) : line_ends_(line_ends) {}
+    explicit LineBuffer(std::string_view line_ends) : line_ends_(line_ends), limit_ends_(line_ends) {}
 
     void append(std::string_view bytes);
     // Every byte ever appended, dropped ones included: tells a read that brought nothing.
     [[nodiscard]] std::uint64_t appended_total() const { return appended_total_; }
     [[nodiscard]] std::string_view line_ends() const { return line_ends_; }
+
+    // The byte that also ends a reading in the poll (";" or "*"), '\0' for none. The limits count
+    // a reading it ends as a line of its own, so a device that ends its readings in it alone is
+    // not taken for one over-long line; taking lines still goes by the line ends.
+    void set_reading_end(char byte);
 
     // The device has paused (no byte for a whole poll): an over-long line being dropped ends
     // here, and the next byte starts a new line.
@@ -90,6 +95,8 @@ private:
     void drop_back(std::size_t count);
 
     std::string_view line_ends_ = CR_OR_LF;
+    std::string limit_ends_{CR_OR_LF};  // the line ends and the reading end
+    char reading_end_ = '\0';
     std::string bytes_;
     std::size_t head_{};              // bytes before it are gone
     std::size_t unterminated_{};      // bytes behind the last line end

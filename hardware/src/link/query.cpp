@@ -64,32 +64,43 @@ std::expected<std::string, DeviceError> utf8_text(std::string_view bytes) {
 
 namespace {
 
-// The rest of a read pass once its first read has answered `got`: reads again and again until a
-// read fails (normally the quiet window), with `stop_at` also as soon as a read brings that byte.
-SerialError finish_pass(SerialPort& port, LineBuffer& buffer, std::optional<char> stop_at,
-                        std::expected<std::size_t, SerialError> got, std::span<char> chunk) {
+// How a read pass ends once `stop` has said a line is complete: at once, or after taking what
+// has already arrived behind it (reads that do not wait), such as the LF of a CR LF.
+enum class AfterStop : std::uint8_t { End, TakeWhatHasArrived };
+
+// The rest of a read pass once its first read has answered `got`: reads again and again, each
+// read waiting at most `wait`, until a read fails (normally the quiet window), or as `after`
+// says once `stop` says the piece just appended completed a line, or at the bound.
+SerialError finish_pass(SerialPort& port, LineBuffer& buffer, const PassStop& stop, AfterStop after,
+                        std::chrono::milliseconds wait, std::expected<std::size_t, SerialError> got,
+                        std::span<char> chunk) {
     const auto deadline = port.now() + READ_PASS_LIMIT;
+    bool stopped = false;
     for (;;) {
         if (!got) {
             return std::move(got).error();
         }
         const std::string_view piece(chunk.data(), *got);
         buffer.append(piece);
-        if (stop_at && piece.find(*stop_at) != std::string_view::npos) {
-            return timed_out("line complete");
+        if (!stopped && stop && stop(piece)) {
+            if (after == AfterStop::End) return timed_out("line complete");
+            stopped = true;
+            wait = std::chrono::milliseconds{0};
         }
         if (port.now() >= deadline) {
             return timed_out("read pass cut short by unbroken input");
         }
-        got = port.read(chunk);
+        got = port.read_within(chunk, wait);
     }
 }
 
 }  // namespace
 
-SerialError read_to_end(SerialPort& port, LineBuffer& buffer) {
+SerialError read_to_end(SerialPort& port, LineBuffer& buffer) { return read_pass(port, buffer, SERIAL_TIMEOUT, {}); }
+
+SerialError read_pass(SerialPort& port, LineBuffer& buffer, std::chrono::milliseconds wait, const PassStop& stop) {
     std::array<char, 4096> chunk{};
-    return finish_pass(port, buffer, std::nullopt, port.read(chunk), chunk);
+    return finish_pass(port, buffer, stop, AfterStop::TakeWhatHasArrived, wait, port.read_within(chunk, wait), chunk);
 }
 
 AwaitedPasses await_line(SerialPort& port, LineBuffer& buffer, char terminator, int passes_left) {
@@ -106,7 +117,10 @@ AwaitedPasses await_line(SerialPort& port, LineBuffer& buffer, char terminator, 
     }
     // Each whole quiet window before the first byte is a pass that brought nothing.
     const auto quiet_passes = static_cast<int>((port.now() - start) / SERIAL_TIMEOUT);
-    SerialError ended = finish_pass(port, buffer, terminator, std::move(got), chunk);
+    const PassStop line_complete = [terminator](std::string_view piece) {
+        return piece.find(terminator) != std::string_view::npos;
+    };
+    SerialError ended = finish_pass(port, buffer, line_complete, AfterStop::End, SERIAL_TIMEOUT, std::move(got), chunk);
     return {std::min(quiet_passes + 1, passes_left), std::move(ended)};
 }
 

@@ -84,6 +84,15 @@ private:
 // before a failure stay appended.
 SerialError read_to_end(SerialPort& port, LineBuffer& buffer);
 
+// Told each piece a read pass appends: whether the pass may end here (a line is complete).
+using PassStop = std::function<bool(std::string_view piece)>;
+
+// A read pass whose every read waits at most `wait` for its first byte (0: only what has
+// arrived), ending at the first read that fails (normally the time-out), or at READ_PASS_LIMIT
+// of unbroken input. Once `stop` answers true the reads stop waiting: the pass takes only what
+// has arrived behind that piece (the LF of a CR LF, say) and ends.
+SerialError read_pass(SerialPort& port, LineBuffer& buffer, std::chrono::milliseconds wait, const PassStop& stop);
+
 // What awaiting a line cost: the read passes spent and how the last one ended (normally the
 // time-out kind).
 struct AwaitedPasses {

@@ -1,6 +1,8 @@
 #include "protocol/poll_step.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "link/expected_chain.hpp"
@@ -23,8 +25,48 @@ void PollPacing::turn_taken() {
     if (rule_.restart_after_turn) idle_poll_count_ = 0;
 }
 
-std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer, ReadErrors read_errors) {
-    SerialError ended = read_to_end(port, buffer);
+void PollPacing::poll_began(Time now) {
+    // The first poll comes just after connect, whose queries the device has just answered.
+    if (!last_queued_write_) last_queued_write_ = now;
+}
+
+bool PollPacing::queued_line_due(Time now) const {
+    return last_queued_write_ && now >= *last_queued_write_ + rule_.spacing();
+}
+
+void PollPacing::queued_line_written(Time now) { last_queued_write_ = now; }
+
+namespace {
+
+bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
+
+// Where the reading that opens `line` ends at its own byte (the index of that byte), if before
+// `line_end`.
+std::optional<std::size_t> reading_end_at(std::string_view line, std::size_t line_end, ReadingEnd end) {
+    if (end.byte == '\0' || line.empty() || is_letter(line.front())) return std::nullopt;
+    std::size_t seen = 0;
+    const std::size_t stop = std::min(line_end, line.size());
+    for (std::size_t at = line.front() == '*' ? 1 : 0; at < stop; ++at) {
+        if (line[at] == end.byte && ++seen == end.occurrence) return at;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> poll_line_length(std::string_view held, std::string_view line_ends, ReadingEnd end) {
+    std::size_t start = 0;
+    while (start < held.size() && is_blank(held[start])) ++start;
+    const std::string_view line = held.substr(start);
+    const std::size_t line_end = line.find_first_of(line_ends);
+    if (const auto reading_end = reading_end_at(line, line_end, end)) return start + *reading_end + 1;
+    if (line_end == std::string_view::npos) return std::nullopt;
+    return start + line_end + 1;
+}
+
+std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer, ReadErrors read_errors,
+                                               std::chrono::milliseconds wait, const PassStop& stop) {
+    SerialError ended = read_pass(port, buffer, wait, stop);
     if (ended.is_timeout()) {
         return {};
     }
@@ -50,18 +92,21 @@ std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQue
                 pacing.turn_taken();
                 return {};
             }
-            return transform(detail::write_and_flush(port, *line), [&pacing] { pacing.turn_taken(); });
+            return transform(detail::write_and_flush(port, *line), [&pacing, &port] {
+                pacing.turn_taken();
+                pacing.queued_line_written(port.now());
+            });
         }
         case PollPacing::Turn::Nothing: return {};
     }
     return {};
 }
 
-std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet) {
+std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet, ReadingEnd end) {
     buffer.consume_blanks();
     std::string taken;
-    if (const auto line = buffer.first_own_line()) {
-        taken = *line;
+    if (const auto length = poll_line_length(buffer.view(), buffer.line_ends(), end)) {
+        taken = buffer.view().substr(0, *length);
     } else if (quiet && !buffer.empty()) {
         taken = buffer.view();
     } else {
@@ -72,50 +117,62 @@ std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet) {
     return taken;
 }
 
-std::string_view without_reading_terminator(std::string_view line, std::uint8_t terminator_index) {
-    const char terminator = terminator_index == 4 ? ';' : terminator_index == 5 ? '*' : '\0';
-    if (terminator != '\0' && line.ends_with(terminator)) {
+std::string_view without_reading_terminator(std::string_view line, char reading_end) {
+    if (reading_end != '\0' && line.ends_with(reading_end)) {
         line.remove_suffix(1);
     }
     return line;
 }
 
-std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, ReadErrors read_errors,
-                                                                      const IdleWrite& idle_write) {
-    if (!link.is_open()) {
-        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
-    }
-    LineBuffer& buffer = link.line_buffer();
-    const std::uint64_t before = buffer.appended_total();
-    if (auto read = read_for_poll(link.port(), buffer, read_errors); !read) {
-        return failure_of(std::move(read));
-    }
-    const bool quiet = buffer.appended_total() == before;
-    if (buffer.empty()) {
-        if (quiet) buffer.line_paused();
-        if (auto written = idle_write(); !written) return failure_of(std::move(written));
-        return std::nullopt;
-    }
-    CommandQueue& queue = link.command_queue();
-    if (queue.count_busy_poll() >= QUEUED_LINE_BUSY_POLL_LIMIT) {
-        buffer.consume_blanks();
-        if (buffer.first_own_line()) {
-            if (auto written = detail::write_and_flush(link.port(), *queue.pop()); !written) {
-                return failure_of(std::move(written));
-            }
-        }
-    }
-    auto taken = take_poll_line(buffer, quiet);
-    if (quiet) buffer.line_paused();  // a line taken now or not, the next byte starts a new one
-    return taken;
+bool poll_line_waiting(const DeviceLink& link, ReadingEnd end) {
+    const LineBuffer& buffer = link.line_buffer();
+    return poll_line_length(buffer.view(), buffer.line_ends(), end).has_value();
 }
 
 std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
-                                                                      bool status_query_allowed,
-                                                                      ReadErrors read_errors) {
-    return next_poll_line(link, read_errors, [&] {
-        return write_on_idle_poll(link.port(), link.command_queue(), pacing, status_query_allowed);
-    });
+                                                                      bool status_query_allowed, ReadErrors read_errors,
+                                                                      ReadingEnd end) {
+    if (!link.is_open()) {
+        return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
+    }
+    SerialPort& port = link.port();
+    LineBuffer& buffer = link.line_buffer();
+    CommandQueue& queue = link.command_queue();
+    buffer.set_reading_end(end.byte);
+    pacing.poll_began(port.now());
+
+    // With a line already waiting the read only takes what has arrived; otherwise it waits, and
+    // ends as soon as a piece completes a line.
+    const bool line_waiting = poll_line_waiting(link, end);
+    std::string ends(buffer.line_ends());
+    if (end.byte != '\0') ends += end.byte;
+    const PassStop line_complete = [&](std::string_view piece) {
+        return piece.find_first_of(ends) != std::string_view::npos && poll_line_waiting(link, end);
+    };
+    const std::uint64_t before = buffer.appended_total();
+    if (auto read =
+            read_for_poll(port, buffer, read_errors, line_waiting ? std::chrono::milliseconds{0} : SERIAL_TIMEOUT,
+                          line_waiting ? PassStop{} : line_complete);
+        !read) {
+        return failure_of(std::move(read));
+    }
+    const bool quiet = !line_waiting && buffer.appended_total() == before;
+    if (buffer.empty()) {
+        if (quiet) buffer.line_paused();
+        if (auto written = write_on_idle_poll(port, queue, pacing, status_query_allowed); !written) {
+            return failure_of(std::move(written));
+        }
+        return std::nullopt;
+    }
+    if (!queue.empty() && pacing.queued_line_due(port.now())) {
+        if (auto written = detail::write_and_flush(port, *queue.pop()); !written) {
+            return failure_of(std::move(written));
+        }
+        pacing.queued_line_written(port.now());
+    }
+    auto taken = take_poll_line(buffer, quiet, end);
+    if (quiet) buffer.line_paused();  // a line taken now or not, the next byte starts a new one
+    return taken;
 }
 
 }  // namespace qorv_hardware::devices::shared

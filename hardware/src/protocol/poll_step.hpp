@@ -4,9 +4,10 @@
 // one line from the buffer, and (Kesto V4 and Dravik V3) the pacing of what an idle poll may
 // write. What a line means stays in each model.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +29,9 @@ inline constexpr std::uint64_t STATUS_QUERY_INTERVAL = 110;
 
 inline constexpr std::string_view STATUS_QUERY = "stat\n";
 
-// Polls that found the line busy which a queued line waits through before it goes out without
-// an idle poll: about five seconds at one poll every 50 ms. A device that sends at least one line
-// every poll never leaves the line idle.
-inline constexpr std::size_t QUEUED_LINE_BUSY_POLL_LIMIT = 100;
+// How long one idle poll of the polling task takes: its 50 ms pause and the 10 ms quiet window
+// of its read. The spacing of queued lines in time is that many idle polls of the model's pacing.
+inline constexpr std::chrono::milliseconds IDLE_POLL_TIME{60};
 
 // When the idle polls of a model may write: a queued line every `queued_every` idle polls, the
 // status query at `status_every` (0: never), after which the count starts again. With
@@ -41,14 +41,22 @@ struct PacingRule {
     std::uint64_t queued_every = QUEUED_COMMAND_INTERVAL;
     std::uint64_t status_every = STATUS_QUERY_INTERVAL;
     bool restart_after_turn = false;
+
+    // What a silent device gets between two queued lines, in time.
+    [[nodiscard]] constexpr std::chrono::milliseconds spacing() const {
+        return IDLE_POLL_TIME * static_cast<std::int64_t>(queued_every);
+    }
 };
 
 // Counts the polls that found the line buffer empty and says what each of them may write; by
 // default, over one cycle of 110 idle polls, a queued line at 10, 20, ... 100 and the status
-// query at 110.
+// query at 110. A device that keeps the line busy gets its queued lines by time instead, on the
+// port's clock: the front line is due once the spacing has passed since the last queued line
+// went out, or since the first poll (queued_line_due).
 class PollPacing {
 public:
     enum class Turn : std::uint8_t { Nothing, QueuedLine, StatusQuery };
+    using Time = SerialPort::Clock::time_point;
 
     explicit PollPacing(PacingRule rule = {}) : rule_(rule) {}
 
@@ -56,6 +64,14 @@ public:
     Turn next_idle_poll();
     // A queued-line turn was taken (a line written, or none queued).
     void turn_taken();
+
+    // A poll began at `now`: the first one starts the spacing, as a queued line would.
+    void poll_began(Time now);
+    // Whether a busy poll at `now` writes the front queued line: the spacing has passed since the
+    // last queued line went out (or the first poll).
+    [[nodiscard]] bool queued_line_due(Time now) const;
+    // A queued line went out at `now`, on an idle poll or a busy one.
+    void queued_line_written(Time now);
 
     [[nodiscard]] std::uint64_t idle_poll_count() const { return idle_poll_count_; }
     // Idle polls still to pass before the next queued-line turn (with restart_after_turn).
@@ -67,16 +83,43 @@ public:
 private:
     PacingRule rule_;
     std::uint64_t idle_poll_count_ = 0;
+    std::optional<Time> last_queued_write_;
 };
+
+// What else ends a reading in the poll besides a line end: the receiver's reading terminator when
+// it is a byte of its own (";" or "*"; '\0' for none), and which occurrence of that byte ends the
+// reading (a later one when the receiver's delimiter is the same byte).
+struct ReadingEnd {
+    char byte = '\0';
+    std::size_t occurrence = 1;
+};
+
+// A reading terminator setting whose readings end in `byte` instead of a line end.
+template <class Mode>
+struct ReadingEndByte {
+    Mode terminator;
+    char byte;
+};
+
+// How many bytes from the front of `held` the poll takes as its next line, or nothing while no
+// line is complete. Leading blanks go with the line. A line ends at the first of `line_ends`; a
+// reading also ends at `end`, but not at a "*" that opens it (the record marker), and a line that
+// begins with a letter (a reply, echo or notice, which may hold that byte) runs to its line end.
+[[nodiscard]] std::optional<std::size_t> poll_line_length(std::string_view held, std::string_view line_ends,
+                                                          ReadingEnd end);
 
 // Whether a failed read is also printed ("Read error: " + its text) on standard output, as the
 // Kesto V4 and Dravik V3 polls do.
 enum class ReadErrors : std::uint8_t { Print, Quiet };
 
-// The read that opens every poll: appends what has arrived. The time-out is the normal end of
-// the read; any other failure is returned as DeviceError::Io (and printed when asked).
+// The read that opens every poll: appends what has arrived, each read waiting at most `wait`,
+// until the quiet window, or as soon as `stop` says a line is complete. The time-out is the
+// normal end of the read; any other failure is returned as DeviceError::Io (and printed when
+// asked).
 [[nodiscard]] std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer,
-                                                             ReadErrors read_errors);
+                                                             ReadErrors read_errors,
+                                                             std::chrono::milliseconds wait = SERIAL_TIMEOUT,
+                                                             const PassStop& stop = {});
 
 // What an idle poll writes: counts the poll, then writes and flushes the front queued line or,
 // when `status_query_allowed`, the status query, as the pacing says. A line taken from the queue
@@ -84,38 +127,33 @@ enum class ReadErrors : std::uint8_t { Print, Quiet };
 [[nodiscard]] std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQueue& queue,
                                                                   PollPacing& pacing, bool status_query_allowed);
 
-// Takes the line at the front of the buffer through the first of the model's line ends. The
-// blanks behind it go with it, whatever follows them, so a line end of two bytes (CR LF, LF CR,
-// CR CR) costs one poll and never holds the line busy; blanks at the front (the rest of a line
-// end that came in a later read) go first. Without a line end, the bytes are taken as a line of
-// their own when `quiet` (no byte came for a whole poll: a receiver sends a line in one go, and
-// one that ends its lines in ";" or "*" ends none for us); otherwise they wait.
-[[nodiscard]] std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet);
+// Takes the line at the front of the buffer (poll_line_length). The blanks behind it go with it,
+// whatever follows them, so a line end of two bytes (CR LF, LF CR, CR CR) costs one poll and
+// never holds the line busy; blanks at the front (the rest of a line end that came in a later
+// read) go first. Without a complete line, the bytes are taken as a line of their own when
+// `quiet` (no byte came for a whole poll: a receiver sends a line in one go); otherwise they wait.
+[[nodiscard]] std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet, ReadingEnd end = {});
 
-// The reading fields of a trimmed line: a receiver set to end its readings in ";" or "*" (the
-// terminator settings of index 4 and 5, the same in the three models) sends no line end at all,
-// so the poll takes the reading whole, that byte included; the fields are read without it.
-[[nodiscard]] std::string_view without_reading_terminator(std::string_view line, std::uint8_t terminator_index);
-
-// What the idle poll of a model writes; called only when the read left the buffer empty.
-using IdleWrite = std::function<std::expected<void, DeviceError>()>;
+// The reading fields of a trimmed line: a reading that ends in its own byte (";" or "*") is taken
+// whole, that byte included; the fields are read without it.
+[[nodiscard]] std::string_view without_reading_terminator(std::string_view line, char reading_end);
 
 // The part of every poll before the line is looked at: a closed link is DeviceError::Io of the
-// disconnected kind; otherwise the read, then on an empty buffer `idle_write`, else the line
-// take_poll_line gives. Gives the line to interpret, or nothing this poll (an idle poll, or a
-// partial line that is still arriving).
+// disconnected kind; otherwise the read, then on an empty buffer the idle write of `pacing`
+// (write_on_idle_poll), else the line take_poll_line gives. Gives the line to interpret, or
+// nothing this poll (an idle poll, or a partial line that is still arriving).
 //
-// A queued line that has waited QUEUED_LINE_BUSY_POLL_LIMIT busy polls is written and flushed
-// on the next poll that finds a whole line, before that line is taken (on a failed write the
-// line stays for the next poll). The idle pacing is not touched: a device that falls silent
-// gets the rest on its idle schedule.
-[[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link,
-                                                                                    ReadErrors read_errors,
-                                                                                    const IdleWrite& idle_write);
-
-// The same with the idle writes of `pacing` (write_on_idle_poll).
+// The read ends as soon as a line is complete; when one is already waiting it takes only what
+// has arrived, without waiting. On a busy line the front queued line is written and flushed when
+// the pacing says it is due, before the line is taken (a line taken from the queue is lost when
+// the write fails); the idle count is not touched, so a device that falls silent gets the rest
+// on its idle schedule.
 [[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(
-    DeviceLink& link, PollPacing& pacing, bool status_query_allowed, ReadErrors read_errors = ReadErrors::Print);
+    DeviceLink& link, PollPacing& pacing, bool status_query_allowed, ReadErrors read_errors = ReadErrors::Print,
+    ReadingEnd end = {});
+
+// Whether a complete line waits in the buffer of `link` for the next poll.
+[[nodiscard]] bool poll_line_waiting(const DeviceLink& link, ReadingEnd end);
 
 // The poll's result from the line next_poll_line took: its failure, nothing, or what
 // `interpret` makes of the line.
@@ -145,10 +183,10 @@ using ClaimedReply = std::optional<PollResult<Message>>;
 // reading's error; else Message::Unrecognized
 // (DeviceError::FromUtf8 when the line is not UTF-8).
 template <class Message, class Reading, class Reply>
-[[nodiscard]] PollResult<Message> reading_or_reply(std::string_view trimmed, std::uint8_t terminator_index,
-                                                   Reading&& reading, Reply&& reply) {
+[[nodiscard]] PollResult<Message> reading_or_reply(std::string_view trimmed, char reading_end, Reading&& reading,
+                                                   Reply&& reply) {
     std::optional<std::expected<Message, DeviceError>> found =
-        reading(without_reading_terminator(trimmed, terminator_index));
+        reading(without_reading_terminator(trimmed, reading_end));
     if (found && *found) return std::move(**found);
     if (auto claimed = reply(trimmed)) {
         // A refused reading gives way only to a reply that makes a message of the line; a reply

@@ -52,8 +52,6 @@ struct DemoProtocol {
     static bool status_query_allowed(const State&) { return false; }
     static std::span<const devices::shared::EchoForm> dropped_lines();
     static std::string_view strip_glued_echo(std::string_view line) { return line; }
-    // No reading terminator to cut: the gauge ends every line in LF.
-    static std::uint8_t terminator_index(const Settings&) { return 0; }
     static std::optional<std::expected<Message, devices::DeviceError>> reading(std::string_view line,
                                                                                const Settings& settings);
     static devices::shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings, State&);

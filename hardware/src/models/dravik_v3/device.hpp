@@ -38,6 +38,10 @@ struct DravikV3Protocol : model::LfRecord {
     static constexpr messages::DeviceModel MODEL = messages::DeviceModel::DravikV3;
     static constexpr std::string_view BANNER = DRAVIK_V3_FIRMWARE_BANNER;
     static constexpr std::size_t AXIS_COUNT = DRAVIK_V3_AXIS_COUNT;
+    // Terminator settings whose readings end in a byte of their own, not a line end.
+    static constexpr auto TERMINATOR_SETTING = &DravikV3Settings::serial_terminator_char;
+    static constexpr shared::ReadingEndByte<DravikV3SerialTerminatorMode> READING_END_BYTES[] = {
+        {DravikV3SerialTerminatorMode::Semicolon, ';'}, {DravikV3SerialTerminatorMode::Asterisk, '*'}};
 
     // Every setting, then the axis status; a multiplexer that does not answer the status query
     // does not connect.

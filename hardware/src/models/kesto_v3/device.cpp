@@ -43,6 +43,17 @@ shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_
     return std::move(chain).claimed();
 }
 
+shared::ReadingEnd KestoV3Protocol::reading_end(const Settings& settings) {
+    const shared::ReadingEnd end{model::reading_end_byte<KestoV3Protocol>(settings)};
+    if (end.byte == '\0' || static_cast<char>(settings.delimiter_char.value) != end.byte) return end;
+    std::size_t items = 1;
+    for (const auto& [mode, count] : KESTO_V3_READING_ITEMS) {
+        if (mode == settings.output_mode) items = count;
+    }
+    if (settings.record_marker_mode == KestoV3RecordMarkerMode::Enabled) ++items;
+    return {end.byte, items};
+}
+
 std::optional<std::expected<KestoV3Message, DeviceError>> KestoV3Protocol::reading(std::string_view line,
                                                                                    const Settings& settings) {
     // A ";" or "*" terminator of the reading is left out before this.

@@ -75,6 +75,16 @@ struct KestoV3State {
     KestoV3TransmitterAssociationMode association_mode{};
 };
 
+// The items of a reading line in each output mode (the record marker adds one): where the
+// delimiter is the reading terminator's byte, the reading ends at that many of them.
+inline constexpr std::pair<KestoV3OutputMode, std::size_t> KESTO_V3_READING_ITEMS[] = {
+    {KestoV3OutputMode::Position, 1},
+    {KestoV3OutputMode::PositionUnits, 2},
+    {KestoV3OutputMode::PositionTx, 2},
+    {KestoV3OutputMode::PositionUnitsTx, 3},
+    {KestoV3OutputMode::PositionUnitsTxSignal, 4},
+};
+
 // The receiver as a record of the shared device object.
 struct KestoV3Protocol {
     using Settings = KestoV3Settings;
@@ -89,6 +99,10 @@ struct KestoV3Protocol {
     static constexpr shared::PacingRule PACING = KESTO_V3_PACING;
     static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Quiet;
     static constexpr model::CachePolicy CACHE = model::CachePolicy::Setters;
+    // Terminator settings whose readings end in a byte of their own, not a line end.
+    static constexpr auto TERMINATOR_SETTING = &KestoV3Settings::terminator_char;
+    static constexpr shared::ReadingEndByte<KestoV3TerminatorChar> READING_END_BYTES[] = {
+        {KestoV3TerminatorChar::Semicolon, ';'}, {KestoV3TerminatorChar::Asterisk, '*'}};
 
     // The device-wide settings, the transmitter list with each learned one's settings, then the
     // learning mode.
@@ -101,9 +115,9 @@ struct KestoV3Protocol {
     [[nodiscard]] static bool status_query_allowed(const State&) { return false; }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
-    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
-        return static_cast<std::uint8_t>(settings.terminator_char);
-    }
+    // The reading end byte; with the delimiter set to that same byte, the reading ends at the
+    // last of its items (KESTO_V3_READING_ITEMS).
+    [[nodiscard]] static shared::ReadingEnd reading_end(const Settings& settings);
     // A reading is tested first, split at the delimiter in force (the output mode is not
     // consulted).
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,

@@ -43,6 +43,10 @@ struct KestoV4Protocol : model::LfRecord {
     static constexpr messages::DeviceModel MODEL = messages::DeviceModel::KestoV4;
     static constexpr std::string_view BANNER = KESTO_FIRMWARE_BANNER;
     static constexpr std::size_t AXIS_COUNT = KESTO_V4_AXIS_COUNT;
+    // Terminator settings whose readings end in a byte of their own, not a line end.
+    static constexpr auto TERMINATOR_SETTING = &KestoV4Settings::serial_terminator_char;
+    static constexpr shared::ReadingEndByte<KestoV4SerialTerminatorMode> READING_END_BYTES[] = {
+        {KestoV4SerialTerminatorMode::Semicolon, ';'}, {KestoV4SerialTerminatorMode::Asterisk, '*'}};
 
     [[nodiscard]] static std::expected<model::Connected<KestoV4Protocol>, DeviceError> read_settings(
         SerialPort& port, LineBuffer& buffer);

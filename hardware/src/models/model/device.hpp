@@ -15,12 +15,14 @@
 // A protocol record `P` gives:
 //   types      Settings, Message, State (what the poll keeps besides the settings)
 //   constants  MODEL, BANNER, LINE_ENDS, WAIT (the reply wait, its terminator included),
-//              AXIS_COUNT (reading requests queued at connect), PACING, READ_ERRORS, and for
-//              the row setters CACHE (with the setters policy also cached_axis(settings, axis))
+//              AXIS_COUNT (reading requests queued at connect), PACING, READ_ERRORS, for
+//              the row setters CACHE (with the setters policy also cached_axis(settings, axis)),
+//              and for a receiver that can end its readings in a byte of its own
+//              TERMINATOR_SETTING and READING_END_BYTES
 //   functions  read_settings(port, buffer) -> expected<Connected<P>, DeviceError>
 //              status_query_allowed(state), dropped_lines(), strip_glued_echo(line),
-//              terminator_index(settings), reading(line, settings),
-//              claimed_reply(line, settings, state)
+//              reading(line, settings), claimed_reply(line, settings, state), and optionally
+//              reading_end(settings) where more than the terminator decides where a reading ends
 
 #include <cstddef>
 #include <cstdint>
@@ -54,10 +56,31 @@ struct Connected {
     typename P::State state;
 };
 
+// The byte that ends a reading in the poll besides a line end: the one READING_END_BYTES gives
+// for the terminator setting in force, '\0' for any other setting or a record without them.
+template <class P>
+[[nodiscard]] char reading_end_byte(const typename P::Settings& settings) {
+    if constexpr (requires { P::READING_END_BYTES; }) {
+        for (const auto& entry : P::READING_END_BYTES) {
+            if (settings.*P::TERMINATOR_SETTING == entry.terminator) return entry.byte;
+        }
+    }
+    return '\0';
+}
+
+// Where a reading ends in the poll: the record's own rule, or its reading end byte alone.
+template <class P>
+[[nodiscard]] shared::ReadingEnd reading_end(const typename P::Settings& settings) {
+    if constexpr (requires { P::reading_end(settings); }) {
+        return P::reading_end(settings);
+    } else {
+        return {reading_end_byte<P>(settings)};
+    }
+}
+
 // What the records of the Kesto V4 and the Dravik V3 state alike: lines end in CR or LF, replies
 // in LF with the shared reply wait, the default pacing, printed read errors, confirmations update
-// the cache, no glued echo (a record may say otherwise), and the reading terminator is the serial
-// terminator setting.
+// the cache, and no glued echo (a record may say otherwise).
 struct LfRecord {
     static constexpr std::string_view LINE_ENDS = CR_OR_LF;
     static constexpr ReplyWait WAIT{LF, std::nullopt, {}};
@@ -66,10 +89,6 @@ struct LfRecord {
     static constexpr CachePolicy CACHE = CachePolicy::Confirmations;
 
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
-    template <class Settings>
-    [[nodiscard]] static std::uint8_t terminator_index(const Settings& settings) {
-        return static_cast<std::uint8_t>(settings.serial_terminator_char);
-    }
 };
 
 template <class P>
@@ -101,9 +120,14 @@ public:
 
     // One poll: absent when there is nothing to report. A failed poll leaves the device usable.
     [[nodiscard]] std::expected<std::optional<Message>, DeviceError> poll() {
-        return shared::interpret_taken(
-            shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_), P::READ_ERRORS),
-            [this](std::string_view line) { return interpret_line(line); });
+        return shared::interpret_taken(shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_),
+                                                              P::READ_ERRORS, reading_end<P>(settings_)),
+                                       [this](std::string_view line) { return interpret_line(line); });
+    }
+
+    // Whether a complete line is already waiting for the next poll (its pass then needs no pause).
+    [[nodiscard]] bool line_waiting() const {
+        return link_.is_open() && shared::poll_line_waiting(link_, reading_end<P>(settings_));
     }
 
     // Copies of the cached settings are what the commands and the page read.
@@ -177,7 +201,7 @@ private:
         if (trim_blanks(from_first).empty()) return std::nullopt;
         if (shared::is_dropped_line(from_first, P::dropped_lines())) return std::nullopt;
         return shared::reading_or_reply<Message>(
-            trim_end_blanks(from_first), P::terminator_index(settings_),
+            trim_end_blanks(from_first), reading_end_byte<P>(settings_),
             [this](std::string_view reading_line) { return P::reading(reading_line, settings_); },
             [this](std::string_view trimmed) { return P::claimed_reply(trimmed, settings_, state_); });
     }
