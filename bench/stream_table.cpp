@@ -81,6 +81,8 @@ const std::array<StreamModel, 3>& stream_models() {
     return models;
 }
 
+constexpr auto FULL_RATE_GAP = std::chrono::microseconds(50);
+
 SerialBaudRate baud_rate(int baud) { return baud == 115200 ? SerialBaudRate::B115200 : SerialBaudRate::B9600; }
 
 struct StreamRow {
@@ -135,6 +137,9 @@ StreamRow measure_row(const StreamModel& model, std::uint8_t end, int baud, doub
                 break;
             }
             ++row.sent;
+            // At full rate, leave the line free a moment after each reading: the simulator's write
+            // lock is not fair, and its replies would otherwise wait for the stream's end.
+            if (period == Clock::duration::zero()) std::this_thread::sleep_for(FULL_RATE_GAP);
         }
         stream_end = Clock::now();
     });
