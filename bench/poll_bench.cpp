@@ -53,7 +53,7 @@ struct Options {
 };
 
 // What the whole streaming table takes, about.
-constexpr double STREAM_TABLE_MINUTES = 35;
+constexpr double STREAM_TABLE_MINUTES = 27;
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
