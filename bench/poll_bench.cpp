@@ -1,21 +1,17 @@
 // Speed figures of the device link and the polling task, against simulated devices on
-// pseudo-terminals paced like a 9600 baud line. Prints one table; asserts nothing.
+// pseudo-terminals paced as a serial line carries their bytes. Prints its tables; asserts nothing.
 //
 //   poll_bench [--lines N] [--settings N] [--idle-seconds S] [--stream-seconds S] [--stream-rate R]
+//              [--tables LIST] [--models LIST] [--bauds LIST] [--ends LIST]
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -23,11 +19,8 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include "commands/registry.hpp"
 #include "core/device_connection.hpp"
-#include "core/state.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
@@ -36,10 +29,16 @@
 #include "testing/kesto_v3_simulator.hpp"
 #include "testing/kesto_v4_simulator.hpp"
 
+#include "bench_core.hpp"
+#include "stream_table.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Core;
+using bench::ms;
+using bench::wait_received;
 using qorv_hardware::devices::SerialBaudRate;
 namespace testing = qorv_hardware::testing;
 
@@ -50,11 +49,11 @@ struct Options {
     int lines = 1000;
     int settings = 20;
     double idle_seconds = 5.0;
-    double stream_seconds = 10.0;
-    double stream_rate = 50.0;  // readings a second
+    double stream_rate = 0.0;  // readings a second, when --stream-rate is given; 0: the line's full rate
 };
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// What the whole streaming table takes, about.
+constexpr double STREAM_TABLE_MINUTES = 27;
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
@@ -151,85 +150,6 @@ ConnectFigures measure_connect(const ModelCase& model) {
     return runs[1];
 }
 
-// The application core around one state: the real command handler and a polling task whose
-// passes are counted; events are time-stamped as they are emitted.
-class Core {
-public:
-    Core() {
-        registry_ = std::make_shared<const app_lib::commands::CommandRegistry>(app_lib::commands::command_table());
-        handler_ = app_lib::commands::make_command_handler(registry_, state_);
-        app_lib::ipc::EventEmitter emitter = [this](std::string_view, std::string payload) {
-            if (payload.find(R"("type":"axisReading")") != std::string::npos) ++readings_;
-            {
-                std::scoped_lock lock(mutex_);
-                event_times_.push_back(Clock::now());
-            }
-            changed_.notify_all();
-        };
-        state_.start_poll_loop(
-            [this, emitter] {
-                ++passes_;
-                return app_lib::state::poll_pass(state_.device(), emitter);
-            },
-            app_lib::state::POLL_PAUSE);
-    }
-
-    app_lib::ipc::CommandReply call(std::string_view command, std::string args) {
-        std::promise<app_lib::ipc::CommandReply> promise;
-        auto answer = promise.get_future();
-        handler_(command, nlohmann::json::parse(args),
-                 [&promise](app_lib::ipc::CommandReply reply) { promise.set_value(reply); });
-        if (answer.wait_for(30s) != std::future_status::ready) return app_lib::ipc::CommandReply::failure("no answer");
-        return answer.get();
-    }
-
-    std::size_t event_count() {
-        std::scoped_lock lock(mutex_);
-        return event_times_.size();
-    }
-
-    // The time of event number `index` (0-based), waiting for it up to `timeout`.
-    std::optional<Clock::time_point> wait_event(std::size_t index, Clock::duration timeout) {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, timeout, [&] { return event_times_.size() > index; })) return std::nullopt;
-        return event_times_[index];
-    }
-
-    std::uint64_t passes() const { return passes_; }
-    std::uint64_t readings() const { return readings_; }
-
-private:
-    app_lib::state::AppState state_;
-    std::shared_ptr<const app_lib::commands::CommandRegistry> registry_;
-    app_lib::ipc::CommandHandler handler_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Clock::time_point> event_times_;
-    std::atomic<std::uint64_t> passes_{0};
-    std::atomic<std::uint64_t> readings_{0};
-};
-
-std::string port_args(const ModelCase& model, const std::string& path) {
-    return fmt::format(R"({{"port":{{"type":"{}","comPort":"{}","baudRate":"b9600","fwVersion":"bench"}}}})",
-                       model.type, path);
-}
-
-bool wait_received(testing::PtyHarness& sim, std::string_view line, std::size_t from, Clock::duration timeout,
-                   Clock::time_point* when = nullptr) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        const auto lines = sim.received_lines();
-        for (std::size_t i = from; i < lines.size(); ++i) {
-            if (lines[i] == line) {
-                if (when != nullptr) *when = Clock::now();
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(200us);
-    }
-    return false;
-}
-
 struct PollFigures {
     std::vector<double> line_to_event_ms;
     std::vector<double> setting_to_device_ms;
@@ -241,7 +161,7 @@ PollFigures measure_poll(const ModelCase& model, const Options& options, std::mt
     Core core;
     auto sim = model.make();
     sim->set_paced(true);
-    if (!core.call("connect_device", port_args(model, sim->slave_path())).ok) {
+    if (!core.call("connect_device", bench::port_args(model.type, sim->slave_path(), "b9600")).ok) {
         std::fprintf(stderr, "%s: connect failed\n", model.name.c_str());
         return figures;
     }
@@ -283,57 +203,6 @@ PollFigures measure_poll(const ModelCase& model, const Options& options, std::mt
     return figures;
 }
 
-struct StreamFigures {
-    double lines_per_second = 0;       // what the device sent
-    double readings_per_second = 0;    // reading events emitted meanwhile
-    std::optional<double> setting_ms;  // settings call to its line at the device, if it got there
-};
-
-// A device that sends readings without pause (its terminator as its settings hold: CR LF by
-// default), faster than one a pass; a settings call is made one second in.
-StreamFigures measure_stream(const ModelCase& model, const Options& options) {
-    StreamFigures figures;
-    Core core;
-    auto sim = model.make();
-    sim->set_paced(true);
-    if (!core.call("connect_device", port_args(model, sim->slave_path())).ok) {
-        std::fprintf(stderr, "%s: connect failed\n", model.name.c_str());
-        return figures;
-    }
-    if (!wait_received(*sim, model.last_reading_request, 0, 30s)) {
-        std::fprintf(stderr, "%s: reading requests did not go out\n", model.name.c_str());
-    }
-    std::this_thread::sleep_for(300ms);
-
-    const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.stream_rate));
-    const auto length =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.stream_seconds));
-    std::atomic<std::size_t> sent{0};
-    const std::uint64_t readings_before = core.readings();
-    const auto start = Clock::now();
-    std::thread device([&] {
-        for (auto next = start; next < start + length; next += period) {
-            std::this_thread::sleep_until(next);
-            if (!model.send_reading(*sim, 0.001 * static_cast<double>(sent.load()))) break;
-            ++sent;
-        }
-    });
-    std::this_thread::sleep_until(start + 1s);
-    const std::size_t from = sim->received_lines().size();
-    const auto called = Clock::now();
-    Clock::time_point arrived;
-    if (core.call(model.setting_command, model.setting_args).ok &&
-        wait_received(*sim, model.setting_line, from, start + length - Clock::now(), &arrived)) {
-        figures.setting_ms = ms(arrived - called);
-    }
-    device.join();
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    figures.lines_per_second = static_cast<double>(sent.load()) / took;
-    figures.readings_per_second = static_cast<double>(core.readings() - readings_before) / took;
-    return figures;
-}
-
 struct IdleFigures {
     double wakeups_per_second = 0;  // context switches of the whole process
     double passes_per_second = 0;
@@ -368,95 +237,144 @@ IdleFigures measure_idle(Core& core, double seconds) {
 }
 
 constexpr std::string_view USAGE =
-    "usage: poll_bench [--lines N] [--settings N] [--idle-seconds S] [--stream-seconds S] [--stream-rate R]\n";
+    "usage: poll_bench [--lines N] [--settings N] [--idle-seconds S] [--stream-seconds S] [--stream-rate R]\n"
+    "                  [--tables LIST] [--models LIST] [--bauds LIST] [--ends LIST]\n";
+
+// "a,b,c" as its items.
+std::vector<std::string> items_of(const std::string& list) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        if (comma > from) items.push_back(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return items;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
+    bench::StreamOptions stream;
+    std::string tables = "connect,poll,stream,idle";
+    std::string models_chosen;
+    std::string bauds = "9600,115200";
+    std::string ends;
     const testing::ToolOption flags[] = {
         {"--lines", testing::into(options.lines)},
         {"--settings", testing::into(options.settings)},
         {"--idle-seconds", testing::into(options.idle_seconds)},
-        {"--stream-seconds", testing::into(options.stream_seconds)},
+        {"--stream-seconds", testing::into(stream.seconds)},
         {"--stream-rate", testing::into(options.stream_rate)},
+        {"--tables", testing::into(tables)},
+        {"--models", testing::into(models_chosen)},
+        {"--bauds", testing::into(bauds)},
+        {"--ends", testing::into(ends)},
     };
     const auto line = testing::parse_tool_line(argc, argv, flags, /*takes_operands=*/false);
     if (!line) return testing::refuse_tool_line("poll_bench", line.error(), USAGE);
     if (line->help) {
         fmt::print(
             "Speed figures of the device link and the polling task against simulated devices on\n"
-            "pseudo-terminals paced at 9600 baud (about four minutes; --lines shortens it).\n{}"
+            "pseudo-terminals, their bytes paced as the line carries them (the streaming table alone takes\n"
+            "about {:.0f} minutes; --lines, --stream-seconds and the lists shorten it).\n{}"
             "  --lines N          device lines per model (default {})\n"
             "  --settings N       settings calls per model (default {})\n"
             "  --idle-seconds S   length of each idle measurement (default {})\n"
-            "  --stream-seconds S length of each streaming measurement (default {})\n"
-            "  --stream-rate R    readings a second the streaming device sends (default {})\n",
-            USAGE, options.lines, options.settings, options.idle_seconds, options.stream_seconds, options.stream_rate);
+            "  --stream-seconds S length of each streaming row (default {})\n"
+            "  --stream-rate R    only this rate of readings a second in the streaming table; 0: the line's\n"
+            "                     full rate (default: 10, 25, 50 and full)\n"
+            "  --tables LIST      which tables, of connect,poll,stream,idle (default all)\n"
+            "  --models LIST      streaming table: of kestoV4,dravikV3,kestoV3 (default all)\n"
+            "  --bauds LIST       streaming table: of 9600,115200 (default both)\n"
+            "  --ends LIST        streaming table: reading terminators, of crLf,cr,lfCr,crCr,semicolon,asterisk\n"
+            "                     (default all)\n",
+            STREAM_TABLE_MINUTES, USAGE, options.lines, options.settings, options.idle_seconds, stream.seconds);
         return 0;
     }
+    const std::vector<std::string> wanted_tables = items_of(tables);
+    const auto wanted = [&](std::string_view table) {
+        return std::ranges::find(wanted_tables, table) != wanted_tables.end();
+    };
+    if (std::ranges::find(line->flags_seen, std::string_view("--stream-rate")) != line->flags_seen.end()) {
+        stream.rates = {options.stream_rate};
+    }
+    stream.models = items_of(models_chosen);
+    stream.ends = items_of(ends);
+    stream.bauds.clear();
+    for (const std::string& baud : items_of(bauds)) {
+        if (baud != "9600" && baud != "115200") {
+            return testing::refuse_tool_line("poll_bench", "--bauds takes 9600 and 115200", USAGE);
+        }
+        stream.bauds.push_back(std::stoi(baud));
+    }
+
+    const bench::StdoutCapture capture;
+    std::FILE* out = capture.out();
     std::mt19937 random(20261215);
     const auto models = model_cases();
 
-    fmt::print("Connect over a pty paced at 9600 baud (median of 3)\n");
-    fmt::print("{:<10} {:>9} {:>8} {:>9} {:>9} {:>7}\n", "model", "bytes out", "bytes in", "floor s", "connect s",
-               "ratio");
-    for (const ModelCase& model : models) {
-        const ConnectFigures f = measure_connect(model);
-        fmt::print("{:<10} {:>9} {:>8} {:>9.3f} {:>9.3f} {:>6.3f}x{}\n", model.name, f.bytes_out, f.bytes_in,
-                   f.floor_seconds, f.seconds, f.seconds / f.floor_seconds, f.ok ? "" : "  (connect failed)");
+    if (wanted("connect")) {
+        fmt::print(out, "Connect over a pty paced at 9600 baud (median of 3)\n");
+        fmt::print(out, "{:<10} {:>9} {:>8} {:>9} {:>9} {:>7}\n", "model", "bytes out", "bytes in", "floor s",
+                   "connect s", "ratio");
+        for (const ModelCase& model : models) {
+            const ConnectFigures f = measure_connect(model);
+            fmt::print(out, "{:<10} {:>9} {:>8} {:>9.3f} {:>9.3f} {:>6.3f}x{}\n", model.name, f.bytes_out, f.bytes_in,
+                       f.floor_seconds, f.seconds, f.seconds / f.floor_seconds, f.ok ? "" : "  (connect failed)");
+        }
+        std::fflush(out);
     }
 
-    fmt::print(
-        "\nPolling at 9600 baud: device line -> emitted event over {} lines, settings call -> its line "
-        "at the device over {} calls (ms)\n",
-        options.lines, options.settings);
-    fmt::print("{:<10} {:>9} {:>9} {:>9} {:>11} {:>11} {:>11} {:>5}\n", "model", "line p50", "line p99", "line max",
-               "setting p50", "setting p99", "setting max", "lost");
-    for (const ModelCase& model : models) {
-        const PollFigures f = measure_poll(model, options, random);
-        const auto max_of = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::ranges::max_element(v); };
-        fmt::print("{:<10} {:>9.1f} {:>9.1f} {:>9.1f} {:>11.1f} {:>11.1f} {:>11.1f} {:>5}\n", model.name,
-                   percentile(f.line_to_event_ms, 0.5), percentile(f.line_to_event_ms, 0.99),
-                   max_of(f.line_to_event_ms), percentile(f.setting_to_device_ms, 0.5),
-                   percentile(f.setting_to_device_ms, 0.99), max_of(f.setting_to_device_ms), f.lost);
+    if (wanted("poll")) {
+        fmt::print(out,
+                   "\nPolling at 9600 baud: device line -> emitted event over {} lines, settings call -> its line "
+                   "at the device over {} calls (ms)\n",
+                   options.lines, options.settings);
+        fmt::print(out, "{:<10} {:>9} {:>9} {:>9} {:>11} {:>11} {:>11} {:>5}\n", "model", "line p50", "line p99",
+                   "line max", "setting p50", "setting p99", "setting max", "lost");
+        for (const ModelCase& model : models) {
+            const PollFigures f = measure_poll(model, options, random);
+            const auto max_of = [](const std::vector<double>& v) {
+                return v.empty() ? 0.0 : *std::ranges::max_element(v);
+            };
+            fmt::print(out, "{:<10} {:>9.1f} {:>9.1f} {:>9.1f} {:>11.1f} {:>11.1f} {:>11.1f} {:>5}\n", model.name,
+                       percentile(f.line_to_event_ms, 0.5), percentile(f.line_to_event_ms, 0.99),
+                       max_of(f.line_to_event_ms), percentile(f.setting_to_device_ms, 0.5),
+                       percentile(f.setting_to_device_ms, 0.99), max_of(f.setting_to_device_ms), f.lost);
+        }
+        std::fflush(out);
     }
 
-    fmt::print(
-        "\nStreaming at 9600 baud: a device sending {:.0f} readings a second for {:.0f} s, a settings call "
-        "1 s in\n",
-        options.stream_rate, options.stream_seconds);
-    fmt::print("{:<10} {:>9} {:>11} {:>12}\n", "model", "lines/s", "readings/s", "setting ms");
-    for (const ModelCase& model : models) {
-        const StreamFigures f = measure_stream(model, options);
-        fmt::print("{:<10} {:>9.1f} {:>11.1f} {:>12}\n", model.name, f.lines_per_second, f.readings_per_second,
-                   f.setting_ms ? fmt::format("{:.1f}", *f.setting_ms) : std::string("never"));
-    }
+    if (wanted("stream")) bench::print_stream_table(stream, capture);
 
-    fmt::print("\nIdle for {:.0f} s each (whole bench process: context switches, CPU)\n", options.idle_seconds);
-    fmt::print("{:<28} {:>11} {:>9} {:>8}\n", "state", "wake-ups/s", "passes/s", "CPU %");
-    {
-        Core core;
+    if (wanted("idle")) {
+        fmt::print(out, "\nIdle for {:.0f} s each (whole bench process: context switches, CPU)\n",
+                   options.idle_seconds);
+        fmt::print(out, "{:<28} {:>11} {:>9} {:>8}\n", "state", "wake-ups/s", "passes/s", "CPU %");
+        Core core(/*count_passes=*/true);
         std::this_thread::sleep_for(200ms);
         const IdleFigures none = measure_idle(core, options.idle_seconds);
-        fmt::print("{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", "no device", none.wakeups_per_second, none.passes_per_second,
-                   none.cpu_percent);
+        fmt::print(out, "{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", "no device", none.wakeups_per_second,
+                   none.passes_per_second, none.cpu_percent);
 
         const ModelCase& model = models.front();
         auto sim = model.make();
         sim->set_paced(true);
-        if (core.call("connect_device", port_args(model, sim->slave_path())).ok) {
+        if (core.call("connect_device", bench::port_args(model.type, sim->slave_path(), "b9600")).ok) {
             (void)wait_received(*sim, model.last_reading_request, 0, 30s);
             std::this_thread::sleep_for(300ms);
             const IdleFigures connected = measure_idle(core, options.idle_seconds);
-            fmt::print("{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", model.name + " connected, silent",
+            fmt::print(out, "{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", model.name + " connected, silent",
                        connected.wakeups_per_second, connected.passes_per_second, connected.cpu_percent);
             (void)core.call("disconnect_device", "{}");
             std::this_thread::sleep_for(200ms);
             const IdleFigures after = measure_idle(core, options.idle_seconds);
-            fmt::print("{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", "disconnected again", after.wakeups_per_second,
+            fmt::print(out, "{:<28} {:>11.1f} {:>9.1f} {:>8.2f}\n", "disconnected again", after.wakeups_per_second,
                        after.passes_per_second, after.cpu_percent);
         }
+        std::fflush(out);
     }
     return 0;
 }

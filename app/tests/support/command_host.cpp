@@ -16,7 +16,7 @@ nlohmann::json arguments_from_text(std::string_view text) {
 
 CommandHost::CommandHost() : CommandHost(Options{}) {}
 
-CommandHost::CommandHost(Options options) {
+CommandHost::CommandHost(Options options) : keep_events_(options.keep_events) {
     auto lister =
         options.port_lister ? options.port_lister : std::make_shared<qorv_hardware::testing::FakePortLister>();
     auto opener = options.port_opener ? options.port_opener : qorv_hardware::devices::system_port_opener();
@@ -87,7 +87,7 @@ void CommandHost::record_event(std::string_view name, std::string payload) {
     app_lib::ipc::EventEmitter sink;
     {
         std::scoped_lock lock(events_mutex_);
-        events_.push_back({std::string(name), payload});
+        if (keep_events_) events_.push_back({std::string(name), payload});
         sink = sink_;
     }
     events_changed_.notify_all();

@@ -43,6 +43,9 @@ public:
         // Shorter than the program's pause so that tests of queued lines run quickly.
         std::chrono::nanoseconds poll_pause = std::chrono::milliseconds(2);
         bool start_polling = true;
+        // Off where a long stream of events would grow the record (a bench): events are then
+        // only forwarded, and events() stays empty.
+        bool keep_events = true;
     };
 
     static constexpr std::chrono::seconds ANSWER_TIMEOUT{30};
@@ -96,6 +99,7 @@ private:
     mutable std::mutex events_mutex_;
     std::condition_variable events_changed_;
     std::vector<Event> events_;
+    bool keep_events_ = true;
     app_lib::ipc::EventEmitter sink_;
 };
 

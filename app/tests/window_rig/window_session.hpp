@@ -24,9 +24,10 @@ namespace app_test {
 
 class WindowSession {
 public:
+    // `keep_events` off: the core's events only go to the page (host().events() stays empty).
     static std::expected<std::unique_ptr<WindowSession>, std::string> open(
-        std::shared_ptr<qorv_hardware::devices::PortLister> lister) {
-        std::unique_ptr<WindowSession> session(new WindowSession(std::move(lister)));
+        std::shared_ptr<qorv_hardware::devices::PortLister> lister, bool keep_events = true) {
+        std::unique_ptr<WindowSession> session(new WindowSession(std::move(lister), keep_events));
         auto opened = app_lib::shell::MainWindow::open(session->context_, session->host_.handler());
         if (!opened) return std::unexpected(opened.error());
         session->window_ = std::move(*opened);
@@ -49,12 +50,14 @@ public:
     [[nodiscard]] CommandHost& host() { return host_; }
 
 private:
-    explicit WindowSession(std::shared_ptr<qorv_hardware::devices::PortLister> lister)
-        : context_(app_config::build_app_context(app_config::page_assets())), host_(options(std::move(lister))) {}
+    WindowSession(std::shared_ptr<qorv_hardware::devices::PortLister> lister, bool keep_events)
+        : context_(app_config::build_app_context(app_config::page_assets())),
+          host_(options(std::move(lister), keep_events)) {}
 
-    static CommandHost::Options options(std::shared_ptr<qorv_hardware::devices::PortLister> lister) {
+    static CommandHost::Options options(std::shared_ptr<qorv_hardware::devices::PortLister> lister, bool keep_events) {
         CommandHost::Options options;
         options.port_lister = std::move(lister);
+        options.keep_events = keep_events;
         options.poll_pause = app_lib::state::POLL_PAUSE;
         return options;
     }
