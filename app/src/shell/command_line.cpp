@@ -66,7 +66,8 @@ std::expected<CommandLineAction, std::string> parse_command_line(std::span<const
     g_option_context_set_main_group(context, group);  // the context owns the group
 
     // The parser takes a vector with the program's name first and removes what it has read.
-    g_auto(GStrv) words = g_new0(gchar*, args.size() + 2);
+    g_auto(GStrv) words = nullptr;
+    words = g_new0(gchar*, args.size() + 2);
     words[0] = g_strdup("tarvexon-config");
     for (std::size_t i = 0; i < args.size(); ++i) {
         words[i + 1] = g_strdup(args[i] != nullptr ? args[i] : "");

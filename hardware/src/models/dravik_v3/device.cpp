@@ -60,7 +60,7 @@ std::expected<model::Connected<DravikV3Protocol>, DeviceError> DravikV3Protocol:
                             return transform(
                                 send_and_await_reply(port, buffer, STATUS_QUERY, LF, parse_axis_status_reply),
                                 [&](DravikV3AxisStatus status) {
-                                    return model::Connected<DravikV3Protocol>{std::move(settings), status};
+                                    return model::Connected<DravikV3Protocol>{settings, status};
                                 });
                         });
     });

@@ -102,7 +102,7 @@ std::expected<model::Connected<KestoV4Protocol>, DeviceError> KestoV4Protocol::r
         // A receiver that does not answer the status query still connects, without a status.
         auto status = send_and_await_reply(port, buffer, STATUS_QUERY, LF, parse_axis_status_reply);
         if (!status && !status.error().is_timeout()) return failure_of(std::move(status));
-        return model::Connected<KestoV4Protocol>{std::move(settings), status ? State{*status} : State{}};
+        return model::Connected<KestoV4Protocol>{settings, status ? State{*status} : State{}};
     });
 }
 

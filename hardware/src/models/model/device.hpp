@@ -245,7 +245,8 @@ public:
         });
     }
 
-protected:
+private:
+    friend Self;
     explicit DeviceClass(Device<P> opened) : Device<P>(std::move(opened)) {}
 };
 

@@ -116,7 +116,11 @@ template <class Owner, class... Rows, std::size_t N>
 [[nodiscard]] consteval bool rows_confirm(const std::tuple<Rows...>&, const std::array<std::string_view, N>& tags,
                                           std::size_t first = 0) {
     std::size_t i = first;
-    return ((i < N && tags[i++] == message_tag<Owner, typename Rows::Message>()) && ...);
+    const auto next_is = [&](std::string_view tag) {
+        if (i >= N) return false;
+        return tags[i++] == tag;
+    };
+    return (next_is(message_tag<Owner, typename Rows::Message>()) && ...);
 }
 
 template <class... Rows, std::size_t N>
@@ -135,12 +139,12 @@ template <class... Rows, std::size_t N>
 template <class... Rows, std::size_t N>
 [[nodiscard]] consteval bool rows_set(const std::tuple<Rows...>& rows, const std::array<shared::SetterForm, N>& forms,
                                       std::size_t first = 0) {
-    return std::apply(
-        [&](const auto&... row) {
-            std::size_t i = first;
-            return ((i < N && shared::is_form_of(forms[i++], row.setter)) && ...);
-        },
-        rows);
+    std::size_t i = first;
+    const auto next_is = [&](const auto& setter) {
+        if (i >= N) return false;
+        return shared::is_form_of(forms[i++], setter);
+    };
+    return std::apply([&](const auto&... row) { return (next_is(row.setter) && ...); }, rows);
 }
 
 }  // namespace qorv_hardware::devices::model
