@@ -14,7 +14,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libspdlog-dev libfmt-dev libasio-dev libserialport-dev libbrotli-dev
   libgtest-dev libgmock-dev
-  clang-format
+  clang-format clang-tidy-19
 )
 if [ "$shell" = on ]; then
   # desktop-file-utils and appstream validate the installed desktop file and metainfo; the window

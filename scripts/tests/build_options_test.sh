@@ -38,6 +38,7 @@ check "it looks for no node" bash -c '! grep -q "^QORV_NODE\|^QORV_NPM\|^QORV_NP
 tests="$(registered "$work/off")"
 check "it registers the checks that need no Node" test "$tests" = "build_options_check
 cpp_format
+cpp_tidy_changed
 scripts_check
 test_labels_check
 tool_options_check"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The development scripts: cpp_format.sh and under-load.sh refuse what they do not take (status 2
-# and a usage line); under-load.sh passes the command's status on, runs the busy processes beside
-# it and none after it, and its stutter stops the command.
+# The development scripts: cpp_format.sh, cpp_tidy.sh and under-load.sh refuse what they do not
+# take (status 2 and a usage line); under-load.sh passes the command's status on, runs the busy
+# processes beside it and none after it, and its stutter stops the command.
 set -uo pipefail
 source_root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$source_root/scripts/tests/checks.sh"
@@ -18,6 +18,9 @@ done <<'TABLE'
 cpp_format.sh|usage: scripts/cpp_format.sh [--fix]|check
 cpp_format.sh|usage: scripts/cpp_format.sh [--fix]|--fix extra
 cpp_format.sh|usage: scripts/cpp_format.sh [--fix]|--fixx
+cpp_tidy.sh|usage: scripts/cpp_tidy.sh BUILD_DIR [--changed]|
+cpp_tidy.sh|usage: scripts/cpp_tidy.sh BUILD_DIR [--changed]|. --change
+cpp_tidy.sh|usage: scripts/cpp_tidy.sh BUILD_DIR [--changed]|. --changed extra
 under-load.sh|under-load.sh: no command given|
 under-load.sh|under-load.sh: no command given|-f 2 --stutter
 under-load.sh|under-load.sh: -f needs a whole number|-f many true
