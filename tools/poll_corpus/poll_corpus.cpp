@@ -1,8 +1,9 @@
 // Feeds one generated corpus of device lines to the polls of the three models, context by context
 // (the settings that change how a poll reads a line), and prints what the polls make of it, one
 // record a line: the lines fed, every message as JSON, every error's text, every line written to
-// the port, and the settings and the poll's state after each chunk. Two builds that print the
-// same records read device lines alike (compare.sh). Asserts nothing.
+// the port, and the settings and the poll's state after each chunk ("=" when unchanged since they
+// were last printed). Two builds that print the same records read device lines alike
+// (compare.sh). Asserts nothing.
 //
 //   poll_corpus [OUTPUT]      records to OUTPUT, or to standard output
 //
