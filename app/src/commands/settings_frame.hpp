@@ -67,7 +67,7 @@ struct ModelRules {
 template <class Device, class... Params, class... Args>
 CommandResult<void> call_setter(state::AppState& state, const ModelRules& rules, void (Device::*setter)(Params...),
                                 Args&&... args) {
-    Device* device = connected_device<Device>(state);
+    auto* device = connected_device<Device>(state);
     if (device == nullptr) {
         return std::unexpected(std::string(rules.not_connected));
     }
@@ -81,7 +81,7 @@ template <class Device, class... Params, class... Args>
 CommandResult<void> call_index_setter(state::AppState& state, const ModelRules& rules,
                                       void (Device::*setter)(std::size_t, Params...), std::size_t index,
                                       Args&&... args) {
-    Device* device = connected_device<Device>(state);
+    auto* device = connected_device<Device>(state);
     if (device == nullptr) {
         return std::unexpected(std::string(rules.not_connected));
     }
