@@ -46,7 +46,7 @@ struct WholeRecord {
     static constexpr model::CachePolicy CACHE = model::CachePolicy::Confirmations;
 
     static std::expected<model::Connected<Self>, devices::DeviceError> read_settings(devices::SerialPort&,
-                                                                                    devices::LineBuffer&);
+                                                                                     devices::LineBuffer&);
     static bool status_query_allowed(const State&);
     static std::span<const shared::EchoForm> dropped_lines();
     static std::string_view strip_glued_echo(std::string_view line);
@@ -69,7 +69,7 @@ struct StateNotCopyable : WholeRecord<StateNotCopyable> {
 };
 struct ConnectReadsAnotherRecord : WholeRecord<ConnectReadsAnotherRecord> {
     static std::expected<model::Connected<Whole>, devices::DeviceError> read_settings(devices::SerialPort&,
-                                                                                     devices::LineBuffer&);
+                                                                                      devices::LineBuffer&);
 };
 struct ReadingEndAByte : WholeRecord<ReadingEndAByte> {
     static char reading_end(const Settings&);

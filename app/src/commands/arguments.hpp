@@ -54,19 +54,25 @@ struct ArgKind;
 
 template <>
 struct ArgKind<std::size_t> {
-    static std::expected<std::size_t, std::string> read(const nlohmann::json& v) { return qorv_hardware::json::read_index(v); }
+    static std::expected<std::size_t, std::string> read(const nlohmann::json& v) {
+        return qorv_hardware::json::read_index(v);
+    }
     static logging::FieldValue log_value(std::size_t v) { return static_cast<std::uint64_t>(v); }
 };
 
 template <>
 struct ArgKind<std::uint8_t> {
-    static std::expected<std::uint8_t, std::string> read(const nlohmann::json& v) { return qorv_hardware::json::read_byte(v); }
+    static std::expected<std::uint8_t, std::string> read(const nlohmann::json& v) {
+        return qorv_hardware::json::read_byte(v);
+    }
     static logging::FieldValue log_value(std::uint8_t v) { return static_cast<std::uint64_t>(v); }
 };
 
 template <>
 struct ArgKind<double> {
-    static std::expected<double, std::string> read(const nlohmann::json& v) { return qorv_hardware::json::read_number(v); }
+    static std::expected<double, std::string> read(const nlohmann::json& v) {
+        return qorv_hardware::json::read_number(v);
+    }
     static logging::FieldValue log_value(double v) { return v; }
 };
 
