@@ -9,8 +9,9 @@
 //   enumeration  a family enum   its JSON name, or {"name": null}
 //   DevicePort   messages::DevicePort
 //
-// Readers check the JSON kind explicitly and answer the reader's own failure text; the frame
-// wraps it as "invalid args `{key}` for command `{command}`: {reason}".
+// The readers of the plain kinds are the device library's (json/primitive_reader.hpp): they check
+// the JSON kind explicitly and answer the reader's own failure text; the frame wraps it as
+// "invalid args `{key}` for command `{command}`: {reason}".
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json/enum_family.hpp"
+#include "json/primitive_reader.hpp"
 #include "json/type_description.hpp"
 #include "logging/logging.hpp"
 #include "models/messages.hpp"
@@ -33,10 +35,6 @@ struct BytesPayload {
     std::vector<std::uint8_t> bytes;
 };
 using CallArgs = std::variant<nlohmann::json, BytesPayload>;
-
-std::expected<std::size_t, std::string> read_index(const nlohmann::json& value);
-std::expected<std::uint8_t, std::string> read_byte(const nlohmann::json& value);
-std::expected<double, std::string> read_number(const nlohmann::json& value);
 
 // Reads one argument by key with `read`, or fails with the frame's whole text.
 template <class Read>
@@ -56,19 +54,25 @@ struct ArgKind;
 
 template <>
 struct ArgKind<std::size_t> {
-    static std::expected<std::size_t, std::string> read(const nlohmann::json& v) { return read_index(v); }
+    static std::expected<std::size_t, std::string> read(const nlohmann::json& v) {
+        return qorv_hardware::json::read_index(v);
+    }
     static logging::FieldValue log_value(std::size_t v) { return static_cast<std::uint64_t>(v); }
 };
 
 template <>
 struct ArgKind<std::uint8_t> {
-    static std::expected<std::uint8_t, std::string> read(const nlohmann::json& v) { return read_byte(v); }
+    static std::expected<std::uint8_t, std::string> read(const nlohmann::json& v) {
+        return qorv_hardware::json::read_byte(v);
+    }
     static logging::FieldValue log_value(std::uint8_t v) { return static_cast<std::uint64_t>(v); }
 };
 
 template <>
 struct ArgKind<double> {
-    static std::expected<double, std::string> read(const nlohmann::json& v) { return read_number(v); }
+    static std::expected<double, std::string> read(const nlohmann::json& v) {
+        return qorv_hardware::json::read_number(v);
+    }
     static logging::FieldValue log_value(double v) { return v; }
 };
 

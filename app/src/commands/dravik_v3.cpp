@@ -19,29 +19,29 @@ namespace {
 // The checks every settings command of this model makes first.
 constexpr ModelRules RULES{NOT_CONNECTED, DRAVIK_V3_AXIS_COUNT};
 
-using D = DravikV3Device;
-
 // One command per settings row, in table order.
 constexpr auto DEVICE_COMMANDS = std::tuple{
-    setting_command(rows::SERIAL_ECHO, "dravik_v3_set_serial_echo", "mode", &D::set_serial_echo),
-    setting_command(rows::SERIAL_OUTPUT_MODE, "dravik_v3_set_serial_output_mode", "mode", &D::set_serial_output_mode),
+    setting_command(rows::SERIAL_ECHO, "dravik_v3_set_serial_echo", "mode", &DravikV3Device::set_serial_echo),
+    setting_command(rows::SERIAL_OUTPUT_MODE, "dravik_v3_set_serial_output_mode", "mode",
+                    &DravikV3Device::set_serial_output_mode),
     setting_command(rows::SERIAL_DELIMITER, "dravik_v3_set_serial_delimiter_char", "mode",
-                    &D::set_serial_delimiter_char),
+                    &DravikV3Device::set_serial_delimiter_char),
     setting_command(rows::SERIAL_RECORD_MARKER, "dravik_v3_set_serial_record_marker", "mode",
-                    &D::set_serial_record_marker),
+                    &DravikV3Device::set_serial_record_marker),
     setting_command(rows::SERIAL_TERMINATOR, "dravik_v3_set_serial_terminator_char", "mode",
-                    &D::set_serial_terminator_char),
+                    &DravikV3Device::set_serial_terminator_char),
 };
 constexpr auto AXIS_COMMANDS = std::tuple{
-    setting_command(rows::UNITS_REPORTED, "dravik_v3_set_units_reported", "units", &D::set_units_reported),
-    setting_command(rows::SCALE_DIRECTION, "dravik_v3_set_scale_direction", "direction", &D::set_scale_direction),
-    setting_command(rows::LONG_SCALE, "dravik_v3_set_long_scale_mode", "mode", &D::set_long_scale_mode),
-    setting_command(rows::LINEAR_MULTIPLIER, "dravik_v3_set_linear_multiplier", "multiplier", &D::set_linear_multiplier,
-                    &check_linear_multiplier),
+    setting_command(rows::UNITS_REPORTED, "dravik_v3_set_units_reported", "units", &DravikV3Device::set_units_reported),
+    setting_command(rows::SCALE_DIRECTION, "dravik_v3_set_scale_direction", "direction",
+                    &DravikV3Device::set_scale_direction),
+    setting_command(rows::LONG_SCALE, "dravik_v3_set_long_scale_mode", "mode", &DravikV3Device::set_long_scale_mode),
+    setting_command(rows::LINEAR_MULTIPLIER, "dravik_v3_set_linear_multiplier", "multiplier",
+                    &DravikV3Device::set_linear_multiplier, &check_linear_multiplier),
     setting_command(rows::DISPLAY_RESOLUTION, "dravik_v3_set_display_resolution", "resolution",
-                    &D::set_display_resolution),
+                    &DravikV3Device::set_display_resolution),
     setting_command(rows::ENCODER_SENSITIVITY, "dravik_v3_set_encoder_sensitivity_mode", "mode",
-                    &D::set_encoder_sensitivity_mode),
+                    &DravikV3Device::set_encoder_sensitivity_mode),
 };
 
 }  // namespace

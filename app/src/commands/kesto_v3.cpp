@@ -28,26 +28,26 @@ CommandResult<void> check_rf_channel(std::uint8_t channel) {
     return check_below(channel, KESTO_V3_RF_CHANNEL_COUNT, INVALID_RF_CHANNEL);
 }
 
-using D = KestoV3Device;
-
 // One command per settings row, in table order; the slot commands take the slot as "axis".
 constexpr auto DEVICE_COMMANDS = std::tuple{
-    setting_command(rows::OUTPUT_MODE, "kesto_v3_set_output_mode", "mode", &D::set_output_mode),
-    setting_command(rows::DELIMITER, "kesto_v3_set_delimiter_char", "delimiter", &D::set_delimiter_char,
+    setting_command(rows::OUTPUT_MODE, "kesto_v3_set_output_mode", "mode", &KestoV3Device::set_output_mode),
+    setting_command(rows::DELIMITER, "kesto_v3_set_delimiter_char", "delimiter", &KestoV3Device::set_delimiter_char,
                     &check_delimiter),
-    setting_command(rows::ECHO, "kesto_v3_set_echo_mode", "mode", &D::set_echo_mode),
-    setting_command(rows::RECORD_MARKER, "kesto_v3_set_record_marker_mode", "mode", &D::set_record_marker_mode),
-    setting_command(rows::TERMINATOR, "kesto_v3_set_terminator_char", "terminator", &D::set_terminator_char),
-    setting_command(rows::RF_CHANNEL, "kesto_v3_set_rf_channel_selection", "channel", &D::set_rf_channel_selection,
-                    &check_rf_channel),
+    setting_command(rows::ECHO, "kesto_v3_set_echo_mode", "mode", &KestoV3Device::set_echo_mode),
+    setting_command(rows::RECORD_MARKER, "kesto_v3_set_record_marker_mode", "mode",
+                    &KestoV3Device::set_record_marker_mode),
+    setting_command(rows::TERMINATOR, "kesto_v3_set_terminator_char", "terminator",
+                    &KestoV3Device::set_terminator_char),
+    setting_command(rows::RF_CHANNEL, "kesto_v3_set_rf_channel_selection", "channel",
+                    &KestoV3Device::set_rf_channel_selection, &check_rf_channel),
 };
 constexpr auto SLOT_COMMANDS = std::tuple{
     setting_command(rows::UNITS_REPORTED, "kesto_v3_set_transmitter_units_reported", "units",
-                    &D::set_transmitter_units_reported),
+                    &KestoV3Device::set_transmitter_units_reported),
     setting_command(rows::SCALE_DIRECTION, "kesto_v3_set_transmitter_scale_direction", "direction",
-                    &D::set_transmitter_scale_direction),
+                    &KestoV3Device::set_transmitter_scale_direction),
     setting_command(rows::LONG_SCALE, "kesto_v3_set_transmitter_long_scale_usage", "mode",
-                    &D::set_transmitter_long_scale_usage),
+                    &KestoV3Device::set_transmitter_long_scale_usage),
 };
 
 }  // namespace

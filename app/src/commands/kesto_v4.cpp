@@ -19,30 +19,30 @@ namespace {
 // The checks every settings command of this model makes first.
 constexpr ModelRules RULES{NOT_CONNECTED, KESTO_V4_AXIS_COUNT};
 
-using D = KestoV4Device;
-
 // One command per settings row, in table order.
 constexpr auto DEVICE_COMMANDS = std::tuple{
-    setting_command(rows::SERIAL_ECHO, "kesto_v4_set_serial_echo", "mode", &D::set_serial_echo),
-    setting_command(rows::SERIAL_OUTPUT_MODE, "kesto_v4_set_serial_output_mode", "mode", &D::set_serial_output_mode),
+    setting_command(rows::SERIAL_ECHO, "kesto_v4_set_serial_echo", "mode", &KestoV4Device::set_serial_echo),
+    setting_command(rows::SERIAL_OUTPUT_MODE, "kesto_v4_set_serial_output_mode", "mode",
+                    &KestoV4Device::set_serial_output_mode),
     setting_command(rows::KEYBOARD_OUTPUT_MODE, "kesto_v4_set_keyboard_output_mode", "mode",
-                    &D::set_keyboard_output_mode),
+                    &KestoV4Device::set_keyboard_output_mode),
     setting_command(rows::SERIAL_DELIMITER, "kesto_v4_set_serial_delimiter_char", "mode",
-                    &D::set_serial_delimiter_char),
+                    &KestoV4Device::set_serial_delimiter_char),
     setting_command(rows::SERIAL_RECORD_MARKER, "kesto_v4_set_serial_record_marker", "mode",
-                    &D::set_serial_record_marker),
+                    &KestoV4Device::set_serial_record_marker),
     setting_command(rows::SERIAL_TERMINATOR, "kesto_v4_set_serial_terminator_char", "mode",
-                    &D::set_serial_terminator_char),
+                    &KestoV4Device::set_serial_terminator_char),
 };
 constexpr auto AXIS_COMMANDS = std::tuple{
-    setting_command(rows::UNITS_REPORTED, "kesto_v4_set_units_reported", "units", &D::set_units_reported),
-    setting_command(rows::SCALE_DIRECTION, "kesto_v4_set_scale_direction", "direction", &D::set_scale_direction),
-    setting_command(rows::LONG_SCALE, "kesto_v4_set_long_scale_mode", "mode", &D::set_long_scale_mode),
-    setting_command(rows::OUTPUT_PORTS, "kesto_v4_set_output_ports", "ports", &D::set_output_ports),
-    setting_command(rows::LINEAR_MULTIPLIER, "kesto_v4_set_linear_multiplier", "multiplier", &D::set_linear_multiplier,
-                    &check_linear_multiplier),
+    setting_command(rows::UNITS_REPORTED, "kesto_v4_set_units_reported", "units", &KestoV4Device::set_units_reported),
+    setting_command(rows::SCALE_DIRECTION, "kesto_v4_set_scale_direction", "direction",
+                    &KestoV4Device::set_scale_direction),
+    setting_command(rows::LONG_SCALE, "kesto_v4_set_long_scale_mode", "mode", &KestoV4Device::set_long_scale_mode),
+    setting_command(rows::OUTPUT_PORTS, "kesto_v4_set_output_ports", "ports", &KestoV4Device::set_output_ports),
+    setting_command(rows::LINEAR_MULTIPLIER, "kesto_v4_set_linear_multiplier", "multiplier",
+                    &KestoV4Device::set_linear_multiplier, &check_linear_multiplier),
     setting_command(rows::DISPLAY_RESOLUTION, "kesto_v4_set_display_resolution", "resolution",
-                    &D::set_display_resolution),
+                    &KestoV4Device::set_display_resolution),
 };
 
 }  // namespace

@@ -5,11 +5,11 @@
 // a settings row runs (setting_command, add_setting_commands). A body runs on the device strand
 // (frame.hpp), so the slot it looks at cannot change between its checks and its setter call.
 //
-//   return with_device<KestoV4Device>(state, NOT_CONNECTED, [&](KestoV4Device& device) -> CommandResult<void> {
-//       if (auto ok = check_index(axis, KESTO_V4_AXIS_COUNT); !ok) return ok;
-//       device.set<rows::UNITS_REPORTED>(axis, units);
-//       return {};
-//   });
+//   constexpr auto AXIS_COMMANDS = std::tuple{
+//       setting_command(rows::UNITS_REPORTED, "kesto_v4_set_units_reported", "units",
+//                       &KestoV4Device::set_units_reported),
+//       ...};
+//   add_setting_commands(entries, RULES, MODULE, rows::AXIS_SETTINGS, AXIS_COMMANDS);
 
 #include <array>
 #include <cstddef>
@@ -36,16 +36,11 @@ inline constexpr std::string_view FACTORY_DEFAULT_DOC =
     " The device will default, but this will take a second and won't report the new settings. To resolve "
     "this, the device should be reconnected to immediately.";
 
-// Runs `f` on the connected device of model `Device`; no device, or one of another model, is
-// answered with `not_connected`.
-template <class Device, class F>
-CommandResult<void> with_device(state::AppState& state, std::string_view not_connected, F&& f) {
+// The connected device of model `Device`, or null when there is none or it is of another model.
+template <class Device>
+Device* connected_device(state::AppState& state) {
     auto& slot = state.device();
-    Device* device = slot ? slot->template get_if<Device>() : nullptr;
-    if (device == nullptr) {
-        return std::unexpected(std::string(not_connected));
-    }
-    return std::forward<F>(f)(*device);
+    return slot ? slot->template get_if<Device>() : nullptr;
 }
 
 // A value below `bound` passes; any other is refused with `refusal`. The whole value is
@@ -61,9 +56,6 @@ inline CommandResult<void> check_index(std::size_t index, std::size_t bound) {
     return check_below(index, bound, INVALID_AXIS_INDEX);
 }
 
-// The value check of a setting command that has none.
-inline CommandResult<void> no_check() { return {}; }
-
 // What a model's settings commands check before they reach the device, as one row per model:
 // the refusal when no device of the model is connected, and how many axes (slots) an index names.
 struct ModelRules {
@@ -71,57 +63,33 @@ struct ModelRules {
     std::size_t index_count;
 };
 
-// The model check, then the index check, then `f`.
-template <class Device, class F>
-CommandResult<void> with_index(state::AppState& state, const ModelRules& rules, std::size_t index, F&& f) {
-    return with_device<Device>(state, rules.not_connected, [&](Device& device) -> CommandResult<void> {
-        if (auto ok = check_index(index, rules.index_count); !ok) {
-            return ok;
-        }
-        return f(device);
-    });
-}
-
-// A device-wide setting command: the model check, then `check` (the command's own value check),
-// then `setter`.
-template <class Device, class Check, class... Params, class... Args>
-CommandResult<void> call_checked_setter(state::AppState& state, const ModelRules& rules, Check&& check,
-                                        void (Device::*setter)(Params...), Args&&... args) {
-    return with_device<Device>(state, rules.not_connected, [&](Device& device) -> CommandResult<void> {
-        if (auto ok = check(); !ok) {
-            return ok;
-        }
-        (device.*setter)(std::forward<Args>(args)...);
-        return {};
-    });
-}
-
+// A device-wide command without a value check: the model check, then `setter`.
 template <class Device, class... Params, class... Args>
 CommandResult<void> call_setter(state::AppState& state, const ModelRules& rules, void (Device::*setter)(Params...),
                                 Args&&... args) {
-    return call_checked_setter(state, rules, no_check, setter, std::forward<Args>(args)...);
+    auto* device = connected_device<Device>(state);
+    if (device == nullptr) {
+        return std::unexpected(std::string(rules.not_connected));
+    }
+    (device->*setter)(std::forward<Args>(args)...);
+    return {};
 }
 
-// A per-axis (per-slot) setting command: the model and index checks, then `check`, then
-// `setter` with the index first.
-template <class Device, class Check, class... Params, class... Args>
-CommandResult<void> call_checked_index_setter(state::AppState& state, const ModelRules& rules, Check&& check,
-                                              void (Device::*setter)(std::size_t, Params...), std::size_t index,
-                                              Args&&... args) {
-    return with_index<Device>(state, rules, index, [&](Device& device) -> CommandResult<void> {
-        if (auto ok = check(); !ok) {
-            return ok;
-        }
-        (device.*setter)(index, std::forward<Args>(args)...);
-        return {};
-    });
-}
-
+// A per-axis (per-slot) command without a value check: the model and index checks, then `setter`
+// with the index first.
 template <class Device, class... Params, class... Args>
 CommandResult<void> call_index_setter(state::AppState& state, const ModelRules& rules,
                                       void (Device::*setter)(std::size_t, Params...), std::size_t index,
                                       Args&&... args) {
-    return call_checked_index_setter(state, rules, no_check, setter, index, std::forward<Args>(args)...);
+    auto* device = connected_device<Device>(state);
+    if (device == nullptr) {
+        return std::unexpected(std::string(rules.not_connected));
+    }
+    if (auto ok = check_index(index, rules.index_count); !ok) {
+        return ok;
+    }
+    (device->*setter)(index, std::forward<Args>(args)...);
+    return {};
 }
 
 // The value a setter takes: the one argument of a device-wide setter, the one after the index of
@@ -150,6 +118,7 @@ using qorv_hardware::devices::model::is_axis_row;
 template <class Row, class Setter>
 struct SettingCommand {
     using SettingRow = Row;
+    using Device = typename setter_traits<Setter>::device;
     using Value = typename setter_traits<Setter>::value;
     std::string_view name;
     std::string_view key;
@@ -168,41 +137,62 @@ constexpr SettingCommand<Row, Setter> setting_command(
     return {name, key, setter, check, where};
 }
 
-// The same with the device's own setter of the row (model::Device::set<Row>); `Value` is what the
-// command takes, the settings member's type unless the row names another.
-template <class Device, const auto& Row, class Value = qorv_hardware::devices::model::RowValue<Row>>
-constexpr auto setting_command(std::string_view name, std::string_view key,
-                               CommandResult<void> (*check)(Value) = nullptr,
-                               std::source_location where = std::source_location::current()) {
-    // As a member of `Device` itself, so that the command looks for a device of that class.
-    using Setter = std::conditional_t<is_axis_row<std::remove_cvref_t<decltype(Row)>>,
-                                      void (Device::*)(std::size_t, Value), void (Device::*)(Value)>;
-    return setting_command(Row, name, key, static_cast<Setter>(&Device::template set<Row, Value>), check, where);
+// The value check of `command`: its own, or none.
+template <class Command>
+CommandResult<void> check_value(const Command& command, const typename Command::Value& value) {
+    return command.check == nullptr ? CommandResult<void>{} : command.check(value);
 }
 
-// One entry of the command table for `command`: the model check, for a per-axis row the index
-// check, then the value check, then the setter.
+// What the command of a device-wide row does: the model check, the value check, the setter.
+template <class Command>
+CommandResult<void> run_device_setting(state::AppState& state, const ModelRules& rules, const Command& command,
+                                       typename Command::Value value) {
+    auto* device = connected_device<typename Command::Device>(state);
+    if (device == nullptr) {
+        return std::unexpected(std::string(rules.not_connected));
+    }
+    if (auto ok = check_value(command, value); !ok) {
+        return ok;
+    }
+    (device->*command.setter)(value);
+    return {};
+}
+
+// What the command of a per-axis row does: the model check, the index check, the value check, the
+// setter.
+template <class Command>
+CommandResult<void> run_axis_setting(state::AppState& state, const ModelRules& rules, const Command& command,
+                                     std::size_t axis, typename Command::Value value) {
+    auto* device = connected_device<typename Command::Device>(state);
+    if (device == nullptr) {
+        return std::unexpected(std::string(rules.not_connected));
+    }
+    if (auto ok = check_index(axis, rules.index_count); !ok) {
+        return ok;
+    }
+    if (auto ok = check_value(command, value); !ok) {
+        return ok;
+    }
+    (device->*command.setter)(axis, value);
+    return {};
+}
+
+// One entry of the command table for `command`: its arguments ("axis" first for a per-axis row)
+// and what it runs.
 template <class Command>
 CommandEntry setting_command_entry(const ModelRules& rules, std::string_view module, const Command& command) {
     using Value = typename Command::Value;
     const CommandInfo info{command.name, module, {}, command.where};
-    const auto checked = [check = command.check](const Value& value) {
-        return [check, &value]() -> CommandResult<void> {
-            return check == nullptr ? CommandResult<void>{} : check(value);
-        };
-    };
     if constexpr (is_axis_row<typename Command::SettingRow>) {
         return make_command(info, std::array<Param, 2>{Param("axis"), Param(command.key, command.key)},
-                            [rules, checked, setter = command.setter](state::AppState& state, std::size_t axis,
-                                                                      Value value) -> CommandResult<void> {
-                                return call_checked_index_setter(state, rules, checked(value), setter, axis, value);
+                            [rules, command](state::AppState& state, std::size_t axis, Value value) {
+                                return run_axis_setting(state, rules, command, axis, value);
                             });
     } else {
-        return make_command(
-            info, std::array<Param, 1>{Param(command.key, command.key)},
-            [rules, checked, setter = command.setter](state::AppState& state, Value value) -> CommandResult<void> {
-                return call_checked_setter(state, rules, checked(value), setter, value);
-            });
+        return make_command(info, std::array<Param, 1>{Param(command.key, command.key)},
+                            [rules, command](state::AppState& state, Value value) {
+                                return run_device_setting(state, rules, command, value);
+                            });
     }
 }
 

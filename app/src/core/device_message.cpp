@@ -3,7 +3,6 @@
 namespace app_lib::state {
 
 namespace json = qorv_hardware::json;
-namespace messages = qorv_hardware::messages;
 
 void DeviceMessage::serialize(json::Writer& w) const {
     begin_tagged(w, "deviceType");
@@ -25,10 +24,10 @@ std::string DeviceMessageReceived::to_json() const {
 json::NamedShape qorv_type_shape(json::type_tag<DeviceMessage>, json::TypeCollection& c) {
     // The model's message continues the object that "deviceType" opens.
     return json::tagged_variant_shape(
-        "deviceType",
-        messages::model_alternatives<DeviceMessage::Value>([&]<class M>(std::string tag, json::type_tag<M>) {
-            return json::unnamed_alternative(std::move(tag), json::inline_type_of<M>(c));
-        }));
+        "deviceType", qorv_hardware::devices::Models::alternatives<qorv_hardware::devices::MessageOf>(
+                          [&]<class M>(std::string tag, json::type_tag<M>) {
+                              return json::unnamed_alternative(std::move(tag), json::inline_type_of<M>(c));
+                          }));
 }
 
 json::NamedShape qorv_type_shape(json::type_tag<DeviceMessageReceived>, json::TypeCollection& c) {

@@ -3,7 +3,6 @@
 namespace app_lib::commands::connection {
 
 namespace json = qorv_hardware::json;
-namespace messages = qorv_hardware::messages;
 
 void DeviceSettings::serialize(json::Writer& w) const {
     begin_tagged(w, "type");
@@ -17,10 +16,11 @@ std::string DeviceSettings::to_json() const {
 }
 
 json::NamedShape qorv_type_shape(json::type_tag<DeviceSettings>, json::TypeCollection& c) {
-    return json::tagged_variant_shape(
-        "type", messages::model_alternatives<DeviceSettings::Value>([&]<class S>(std::string tag, json::type_tag<S>) {
-            return json::alternative(std::move(tag), {json::field<S>("settings", c)});
-        }));
+    return json::tagged_variant_shape("type",
+                                      qorv_hardware::devices::Models::alternatives<qorv_hardware::devices::SettingsOf>(
+                                          [&]<class S>(std::string tag, json::type_tag<S>) {
+                                              return json::alternative(std::move(tag), {json::field<S>("settings", c)});
+                                          }));
 }
 
 json::TypeReference register_device_settings_types(json::TypeCollection& collection) {

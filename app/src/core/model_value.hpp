@@ -14,11 +14,11 @@ namespace app_lib::core {
 
 template <template <class> class Of>
 struct ModelValue {
-    // Alternative i belongs to DeviceModel i.
+    // Alternative i belongs to the model list's entry i.
     using Value = qorv_hardware::devices::Models::Variant<Of>;
     Value value;
 
-    qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::messages::model_of(value); }
+    qorv_hardware::messages::DeviceModel model() const { return qorv_hardware::devices::Models::model_of<Of>(value); }
 
     // Opens the object and writes `tag_key` with the model's tag; the caller writes the rest.
     void begin_tagged(qorv_hardware::json::Writer& w, std::string_view tag_key) const {

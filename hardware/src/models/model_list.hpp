@@ -4,36 +4,42 @@
 // reached from the entry: its enumerator and protocol record (Device::Protocol), its settings and
 // message types (Device::Settings, Device::Message), its probe (the record's banner and reply
 // terminator) and its connect (Device::connect). The variants, the connect dispatch and the probe
-// table are derived from this list.
+// table are derived from this list, and a model is found in it by its enumerator, never by the
+// enumerator's value.
 //
-// The order is that of DeviceModel, so the JSON variant order, and the order detection probes in,
-// where the first answered probe wins: the Kesto V3 (queried with CR) stays before the Kesto V4
-// (LF), as both answer with the same banner.
+// The order is the JSON variant order of every type tagged by model, and the order detection
+// probes in, where the first answered probe wins: the Kesto V3 (queried with CR) stays before the
+// Kesto V4 (LF), as both answer with the same banner.
 
 #include <array>
 #include <cstddef>
-#include <optional>
-#include <string_view>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "json/type_description.hpp"
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
 #include "models/model/messages.hpp"
+#include "models/model/protocol_record.hpp"
 
 namespace qorv_hardware::devices {
 
 template <class... Devices>
-struct ModelList {
+requires(model::ModelRecord<typename Devices::Protocol>&&...) struct ModelList {
     static constexpr std::size_t size = sizeof...(Devices);
 
     template <std::size_t I>
     using At = std::tuple_element_t<I, std::tuple<Devices...>>;
 
-    // std::variant<Of<Device>...>: alternative i is that of DeviceModel i.
+    // The entries' models, in list order.
+    static constexpr std::array<messages::DeviceModel, size> MODELS{Devices::Protocol::MODEL...};
+
+    // std::variant<Of<Device>...>: alternative i is that of entry i.
     template <template <class> class Of>
     using Variant = std::variant<Of<Devices>...>;
 
@@ -43,34 +49,54 @@ struct ModelList {
         return std::array{f(std::type_identity<Devices>{})...};
     }
 
-    // f(std::type_identity<Device>{}) with the device class of `model`. An out-of-range value
-    // (never read from JSON) goes to the last entry.
+    // f(std::type_identity<Device>{}) with the device class of `model`. The list holds every
+    // DeviceModel (checked below), so every model is found.
     template <class F, class Result = std::invoke_result_t<F&, std::type_identity<At<0>>>>
     static Result with_model(messages::DeviceModel model, F&& f) {
-        const auto index = static_cast<std::size_t>(std::to_underlying(model));
-        std::optional<Result> result;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (void)((index == I || I + 1 == size ? (result.emplace(f(std::type_identity<At<I>>{})), true) : false) ||
-                   ...);
+        static constexpr std::array<Result (*)(F&), size> CALLS{&call_with<Devices, F, Result>...};
+        for (std::size_t i = 0; i < size; ++i) {
+            if (MODELS[i] == model) return CALLS[i](f);
         }
-        (std::index_sequence_for<Devices...>{});
-        return std::move(*result);
+        std::unreachable();
     }
 
-    // True when entry i is the model of DeviceModel i, for every entry, and the enum's names
-    // have one member per entry.
-    static constexpr bool matches_enum() {
-        const bool in_order = [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return ((std::to_underlying(At<I>::Protocol::MODEL) == I) && ...);
+    // The model of a value of Variant<Of>: that of the entry its alternative belongs to.
+    template <template <class> class Of>
+    static constexpr messages::DeviceModel model_of(const Variant<Of>& value) {
+        return MODELS[value.index()];
+    }
+
+    // The alternatives of a JSON type tagged by model, in list order: make(tag, type_tag<Of<Device>>)
+    // for each entry, the tag being its model's ("kestoV4").
+    template <template <class> class Of, class Make>
+    static std::vector<json::Alternative> alternatives(Make make) {
+        return {
+            make(std::string(messages::device_model_tag(Devices::Protocol::MODEL)), json::type_tag<Of<Devices>>{})...};
+    }
+
+    // True when the list names each DeviceModel once: as many entries as the enum has names, none
+    // twice, each a named model.
+    static constexpr bool holds_every_model() {
+        if (size != std::size(messages::DEVICE_MODEL_NAMES)) return false;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (messages::device_model_tag(MODELS[i]).empty()) return false;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (MODELS[j] == MODELS[i]) return false;
+            }
         }
-        (std::index_sequence_for<Devices...>{});
-        return in_order && std::size(messages::DEVICE_MODEL_NAMES) == size;
+        return true;
+    }
+
+private:
+    template <class Device, class F, class Result>
+    static Result call_with(F& f) {
+        return f(std::type_identity<Device>{});
     }
 };
 
 using Models = ModelList<dravik_v3::DravikV3Device, kesto_v3::KestoV3Device, kesto_v4::KestoV4Device>;
 
-static_assert(Models::matches_enum(), "the model list and DeviceModel must name the same models in the same order");
+static_assert(Models::holds_every_model(), "the model list must name every DeviceModel once");
 
 template <class Device>
 using SettingsOf = typename Device::Settings;

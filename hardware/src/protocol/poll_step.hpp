@@ -101,6 +101,16 @@ struct ReadingEndByte {
     char byte;
 };
 
+// Where a reading ends under the terminator setting in force: at the byte `table` gives for it,
+// or at the line end alone for a setting the table does not list.
+template <class Mode, std::size_t N>
+[[nodiscard]] constexpr ReadingEnd terminator_reading_end(Mode terminator, const ReadingEndByte<Mode> (&table)[N]) {
+    for (const ReadingEndByte<Mode>& entry : table) {
+        if (entry.terminator == terminator) return {entry.byte};
+    }
+    return {};
+}
+
 // How many bytes from the front of `held` the poll takes as its next line, or nothing while no
 // line is complete. Leading blanks go with the line. A line ends at the first of `line_ends`; a
 // reading also ends at `end`, but not at a "*" that opens it (the record marker), and a line that

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,14 +27,21 @@ struct AxisReply {
     friend bool operator==(const AxisReply&, const AxisReply&) = default;
 };
 
-// In a reply form, '#' stands for one byte of any value (an axis or an index digit).
+// In a form, '#' stands for one byte (an axis, slot or index digit); every other byte must be
+// itself. A reply's form takes any byte there, a dropped line's form one of a range (echo_rules.hpp).
 inline constexpr char FORM_WILDCARD = '#';
 
-// Whether `line` begins with `form`, any byte standing in for a wildcard.
-[[nodiscard]] constexpr bool matches_form(std::string_view line, std::string_view form) {
+// Whether `line` begins with `form`, a wildcard standing for any byte from `low` to `high`.
+[[nodiscard]] constexpr bool matches_form(std::string_view line, std::string_view form,
+                                          char low = std::numeric_limits<char>::min(),
+                                          char high = std::numeric_limits<char>::max()) {
     if (line.size() < form.size()) return false;
     for (std::size_t i = 0; i < form.size(); ++i) {
-        if (form[i] != FORM_WILDCARD && form[i] != line[i]) return false;
+        if (form[i] == FORM_WILDCARD) {
+            if (line[i] < low || line[i] > high) return false;
+        } else if (form[i] != line[i]) {
+            return false;
+        }
     }
     return true;
 }

@@ -52,6 +52,8 @@ struct DemoProtocol {
     static bool status_query_allowed(const State&) { return false; }
     static std::span<const devices::shared::EchoForm> dropped_lines();
     static std::string_view strip_glued_echo(std::string_view line) { return line; }
+    // Readings end at the line end only.
+    static devices::shared::ReadingEnd reading_end(const Settings&) { return {}; }
     static std::optional<std::expected<Message, devices::DeviceError>> reading(std::string_view line,
                                                                                const Settings& settings);
     static devices::shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings, State&);
@@ -90,6 +92,8 @@ inline devices::shared::ClaimedReply<DemoMessage> DemoProtocol::claimed_reply(st
     devices::model::offer_axis_rows<CACHE>(chain, rows::AXIS_SETTINGS, settings.per_axis_settings);
     return std::move(chain).claimed();
 }
+
+static_assert(devices::model::ProtocolRecord<DemoProtocol>);
 
 class DemoDevice : public devices::model::DeviceClass<DemoDevice, DemoProtocol> {
 public:

@@ -39,7 +39,6 @@ struct DravikV3Protocol : model::LfRecord {
     static constexpr std::string_view BANNER = DRAVIK_V3_FIRMWARE_BANNER;
     static constexpr std::size_t AXIS_COUNT = DRAVIK_V3_AXIS_COUNT;
     // Terminator settings whose readings end in a byte of their own, not a line end.
-    static constexpr auto TERMINATOR_SETTING = &DravikV3Settings::serial_terminator_char;
     static constexpr shared::ReadingEndByte<DravikV3SerialTerminatorMode> READING_END_BYTES[] = {
         {DravikV3SerialTerminatorMode::Semicolon, ';'}, {DravikV3SerialTerminatorMode::Asterisk, '*'}};
 
@@ -50,11 +49,15 @@ struct DravikV3Protocol : model::LfRecord {
     [[nodiscard]] static bool status_query_allowed(const State&) { return STATUS_QUERY_ALWAYS; }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view from_first_non_blank);
+    [[nodiscard]] static shared::ReadingEnd reading_end(const Settings& settings) {
+        return shared::terminator_reading_end(settings.serial_terminator_char, READING_END_BYTES);
+    }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
                                                                                     const Settings& settings);
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
                                                                      State& status);
 };
+static_assert(model::ModelRecord<DravikV3Protocol>);
 
 class DravikV3Device : public model::DeviceClass<DravikV3Device, DravikV3Protocol> {
 public:

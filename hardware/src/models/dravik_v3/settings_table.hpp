@@ -16,8 +16,8 @@ namespace qorv_hardware::devices::dravik_v3 {
 
 struct rows : model::SharedRows<DravikV3Message, SharedReplies, parse_units_reported_reply,
                                 parse_long_scale_usage_reply, parse_linear_multiplier_reply> {
-    static constexpr auto ENCODER_SENSITIVITY = model::axis_setting<A::EncoderSensitivityModeSet>(
-        "es", parse_encoder_sensitivity_reply, &X::encoder_sensitivity_mode, ENCODER_SENSITIVITY_SETTING);
+    static constexpr auto ENCODER_SENSITIVITY = model::axis_setting<AxisMessage::EncoderSensitivityModeSet>(
+        "es", parse_encoder_sensitivity_reply, &AxisSettings::encoder_sensitivity_mode, ENCODER_SENSITIVITY_SETTING);
 
     static constexpr auto DEVICE_SETTINGS =
         std::tuple{SERIAL_ECHO, SERIAL_OUTPUT_MODE, SERIAL_DELIMITER, SERIAL_RECORD_MARKER, SERIAL_TERMINATOR};

@@ -100,7 +100,6 @@ struct KestoV3Protocol {
     static constexpr shared::ReadErrors READ_ERRORS = shared::ReadErrors::Quiet;
     static constexpr model::CachePolicy CACHE = model::CachePolicy::Setters;
     // Terminator settings whose readings end in a byte of their own, not a line end.
-    static constexpr auto TERMINATOR_SETTING = &KestoV3Settings::terminator_char;
     static constexpr shared::ReadingEndByte<KestoV3TerminatorChar> READING_END_BYTES[] = {
         {KestoV3TerminatorChar::Semicolon, ';'}, {KestoV3TerminatorChar::Asterisk, '*'}};
 
@@ -128,6 +127,7 @@ struct KestoV3Protocol {
     // The learned transmitter's record of `slot`, or null for an empty (or unknown) slot.
     [[nodiscard]] static KestoV3TransmitterSettings* cached_axis(Settings& settings, std::size_t slot);
 };
+static_assert(model::ModelRecord<KestoV3Protocol>);
 
 class KestoV3Device : public model::DeviceClass<KestoV3Device, KestoV3Protocol> {
 public:

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "link/baud_rate.hpp"
 #include "link/device_link.hpp"
@@ -44,7 +45,6 @@ struct KestoV4Protocol : model::LfRecord {
     static constexpr std::string_view BANNER = KESTO_FIRMWARE_BANNER;
     static constexpr std::size_t AXIS_COUNT = KESTO_V4_AXIS_COUNT;
     // Terminator settings whose readings end in a byte of their own, not a line end.
-    static constexpr auto TERMINATOR_SETTING = &KestoV4Settings::serial_terminator_char;
     static constexpr shared::ReadingEndByte<KestoV4SerialTerminatorMode> READING_END_BYTES[] = {
         {KestoV4SerialTerminatorMode::Semicolon, ';'}, {KestoV4SerialTerminatorMode::Asterisk, '*'}};
 
@@ -53,11 +53,15 @@ struct KestoV4Protocol : model::LfRecord {
     // The status query goes out only to a receiver that has reported a status.
     [[nodiscard]] static bool status_query_allowed(const State& status) { return status.has_value(); }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
+    [[nodiscard]] static shared::ReadingEnd reading_end(const Settings& settings) {
+        return shared::terminator_reading_end(settings.serial_terminator_char, READING_END_BYTES);
+    }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
                                                                                     const Settings& settings);
     [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
                                                                      State& status);
 };
+static_assert(model::ModelRecord<KestoV4Protocol>);
 
 struct KestoV4Connection;
 
@@ -110,6 +114,12 @@ struct KestoV4Connection {
     KestoV4Device device;
     KestoV4Settings settings;
     std::optional<KestoV4AxisStatus> axis_status;
+
+    [[nodiscard]] static KestoV4Connection of(KestoV4Device device) {
+        const KestoV4Settings settings = device.settings();
+        const std::optional<KestoV4AxisStatus> axis_status = device.last_axis_status();
+        return KestoV4Connection{std::move(device), settings, axis_status};
+    }
 };
 
 }  // namespace qorv_hardware::devices::kesto_v4

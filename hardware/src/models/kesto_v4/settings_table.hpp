@@ -19,10 +19,10 @@ namespace qorv_hardware::devices::kesto_v4 {
 
 struct rows : model::SharedRows<KestoV4Message, SharedReplies, parse_units_reported_reply, parse_long_scale_usage_reply,
                                 parse_linear_multiplier_reply> {
-    static constexpr auto KEYBOARD_OUTPUT_MODE = model::device_setting<M::KeyboardOutputModeSet>(
-        "ko\n", parse_keyboard_output_mode_reply, &S::keyboard_output_mode, KEYBOARD_OUTPUT_MODE_SETTING);
-    static constexpr auto OUTPUT_PORTS =
-        model::axis_setting<A::OutputPortsSet>("op", parse_output_ports_reply, &X::output_ports, OUTPUT_PORTS_SETTING);
+    static constexpr auto KEYBOARD_OUTPUT_MODE = model::device_setting<Message::KeyboardOutputModeSet>(
+        "ko\n", parse_keyboard_output_mode_reply, &Settings::keyboard_output_mode, KEYBOARD_OUTPUT_MODE_SETTING);
+    static constexpr auto OUTPUT_PORTS = model::axis_setting<AxisMessage::OutputPortsSet>(
+        "op", parse_output_ports_reply, &AxisSettings::output_ports, OUTPUT_PORTS_SETTING);
 
     // "kd n i" asks one of an axis's three keyboard delimiters, "KD n i d" sets it.
     static constexpr std::string_view KEYBOARD_DELIMITER_QUERY = "kd";
@@ -37,7 +37,7 @@ struct rows : model::SharedRows<KestoV4Message, SharedReplies, parse_units_repor
     // keyboard delimiters are asked and set one at a time ("kd n i"), and each answer confirms
     // all three of the axis (see KestoV4Protocol::claimed_reply).
     static constexpr auto AXIS_CONFIRMATIONS_BEYOND_ROWS =
-        std::tuple{model::confirmation<A::KeyboardDelimitersSet>(&X::keyboard_delimiters)};
+        std::tuple{model::confirmation<AxisMessage::KeyboardDelimitersSet>(&AxisSettings::keyboard_delimiters)};
 };
 
 // The rows follow the receiver's lists: the status parser comes first and the keyboard delimiter

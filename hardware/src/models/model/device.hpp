@@ -12,17 +12,7 @@
 // writes the lines still queued, in order, so a change queued just before a disconnect still
 // reaches the device.
 //
-// A protocol record `P` gives:
-//   types      Settings, Message, State (what the poll keeps besides the settings)
-//   constants  MODEL, BANNER, LINE_ENDS, WAIT (the reply wait, its terminator included),
-//              AXIS_COUNT (reading requests queued at connect), PACING, READ_ERRORS, for
-//              the row setters CACHE (with the setters policy also cached_axis(settings, axis)),
-//              and for a receiver that can end its readings in a byte of its own
-//              TERMINATOR_SETTING and READING_END_BYTES
-//   functions  read_settings(port, buffer) -> expected<Connected<P>, DeviceError>
-//              status_query_allowed(state), dropped_lines(), strip_glued_echo(line),
-//              reading(line, settings), claimed_reply(line, settings, state), and optionally
-//              reading_end(settings) where more than the terminator decides where a reading ends
+// What a record gives is the ProtocolRecord contract (model/protocol_record.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -42,41 +32,13 @@
 #include "link/query.hpp"
 #include "link/serial_port.hpp"
 #include "models/model/messages.hpp"
+#include "models/model/protocol_record.hpp"
 #include "models/model/setting_rows.hpp"
 #include "protocol/connect_steps.hpp"
 #include "protocol/echo_rules.hpp"
 #include "protocol/poll_step.hpp"
 
 namespace qorv_hardware::devices::model {
-
-// What a record's connect reads: the settings and the poll's own state.
-template <class P>
-struct Connected {
-    typename P::Settings settings;
-    typename P::State state;
-};
-
-// The byte that ends a reading in the poll besides a line end: the one READING_END_BYTES gives
-// for the terminator setting in force, '\0' for any other setting or a record without them.
-template <class P>
-[[nodiscard]] char reading_end_byte(const typename P::Settings& settings) {
-    if constexpr (requires { P::READING_END_BYTES; }) {
-        for (const auto& entry : P::READING_END_BYTES) {
-            if (settings.*P::TERMINATOR_SETTING == entry.terminator) return entry.byte;
-        }
-    }
-    return '\0';
-}
-
-// Where a reading ends in the poll: the record's own rule, or its reading end byte alone.
-template <class P>
-[[nodiscard]] shared::ReadingEnd reading_end(const typename P::Settings& settings) {
-    if constexpr (requires { P::reading_end(settings); }) {
-        return P::reading_end(settings);
-    } else {
-        return {reading_end_byte<P>(settings)};
-    }
-}
 
 // What the records of the Kesto V4 and the Dravik V3 state alike: lines end in CR or LF, replies
 // in LF with the shared reply wait, the default pacing, printed read errors, confirmations update
@@ -91,7 +53,7 @@ struct LfRecord {
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
 };
 
-template <class P>
+template <ProtocolRecord P>
 class Device {
 public:
     using Protocol = P;
@@ -121,13 +83,13 @@ public:
     // One poll: absent when there is nothing to report. A failed poll leaves the device usable.
     [[nodiscard]] std::expected<std::optional<Message>, DeviceError> poll() {
         return shared::interpret_taken(shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_),
-                                                              P::READ_ERRORS, reading_end<P>(settings_)),
+                                                              P::READ_ERRORS, P::reading_end(settings_)),
                                        [this](std::string_view line) { return interpret_line(line); });
     }
 
     // Whether a complete line is already waiting for the next poll (its pass then needs no pause).
     [[nodiscard]] bool line_waiting() const {
-        return link_.is_open() && shared::poll_line_waiting(link_, reading_end<P>(settings_));
+        return link_.is_open() && shared::poll_line_waiting(link_, P::reading_end(settings_));
     }
 
     // Copies of the cached settings are what the commands and the page read.
@@ -149,22 +111,22 @@ public:
     // The setter line of `Row`, a row of the record's settings table, ending as the record's
     // replies do: "<letters> <digit>" for a device-wide row.
     template <const auto& Row, class Value = RowValue<Row>>
-    requires(!is_axis_row<std::remove_cvref_t<decltype(Row)>>) [[nodiscard]] static std::string
-        setter_line(Value value) {
+    [[nodiscard]] static std::string setter_line(Value value) {
+        static_assert(!is_axis_row<std::remove_cvref_t<decltype(Row)>>, "a per-axis row's line names its axis");
         return shared::setting_line(Row.setter, value, P::WAIT.terminator);
     }
 
     // "<letters> <axis + 1> <value>" for a per-axis row.
     template <const auto& Row, class Value = RowValue<Row>>
-    requires(is_axis_row<std::remove_cvref_t<decltype(Row)>>) [[nodiscard]] static std::string
-        setter_line(std::size_t axis, Value value) {
+    [[nodiscard]] static std::string setter_line(std::size_t axis, Value value) {
+        static_assert(is_axis_row<std::remove_cvref_t<decltype(Row)>>, "a device-wide row's line names no axis");
         return shared::setting_line(Row.setter, axis, value, P::WAIT.terminator);
     }
 
     // The setter of a device-wide row: its line onto the queue. Under the setters cache policy
     // the value is stored first.
     template <const auto& Row, class Value = RowValue<Row>>
-    requires(!is_axis_row<std::remove_cvref_t<decltype(Row)>>) void set(Value value) {
+    void set(Value value) {
         if constexpr (P::CACHE == CachePolicy::Setters) settings_.*(Row.field) = value;
         queue(setter_line<Row, Value>(value));
     }
@@ -172,7 +134,7 @@ public:
     // The setter of a per-axis row. Under the setters cache policy an axis the record keeps no
     // settings for (an empty slot) gets neither the value nor a line.
     template <const auto& Row, class Value = RowValue<Row>>
-    requires(is_axis_row<std::remove_cvref_t<decltype(Row)>>) void set(std::size_t axis, Value value) {
+    void set(std::size_t axis, Value value) {
         if constexpr (P::CACHE == CachePolicy::Setters) {
             auto* cached = P::cached_axis(settings_, axis);
             if (cached == nullptr) return;
@@ -201,26 +163,30 @@ private:
         if (trim_blanks(from_first).empty()) return std::nullopt;
         if (shared::is_dropped_line(from_first, P::dropped_lines())) return std::nullopt;
         return shared::reading_or_reply<Message>(
-            trim_end_blanks(from_first), reading_end_byte<P>(settings_),
+            trim_end_blanks(from_first), P::reading_end(settings_).byte,
             [this](std::string_view reading_line) { return P::reading(reading_line, settings_); },
             [this](std::string_view trimmed) { return P::claimed_reply(trimmed, settings_, state_); });
     }
 };
 
-// What a successful connect gives of a model whose record keeps no copy of its state: the device
-// and a copy of the settings it read.
+// What a successful connect gives of most models: the device and a copy of the settings it read.
+// A model whose connect also gives a copy of other things it read has a connection type of its
+// own with the same `of`.
 template <class Self>
 struct Connection {
     Self device;
     typename Self::Settings settings;
+
+    [[nodiscard]] static Connection of(Self device) {
+        auto settings = device.settings();
+        return Connection{std::move(device), std::move(settings)};
+    }
 };
 
 // The base of a model's device class `Self` over its record `P`: Device<P> and the one connect,
-// which opens through Device<P>::open and gives the device with copies of what it read, as
-// `Connection{device, settings, state}`, or `Connection{device, settings}` for a record that
-// keeps no copy of the state. `Self` inherits the constructor (using DeviceClass::DeviceClass),
-// which only this connect can call.
-template <class Self, class P, class ConnectionType = Connection<Self>>
+// which opens through Device<P>::open and gives ConnectionType::of(device). `Self` inherits the
+// constructor (using DeviceClass::DeviceClass), which only this connect can call.
+template <class Self, ProtocolRecord P, class ConnectionType = Connection<Self>>
 class DeviceClass : public Device<P> {
 public:
     // Opens `port_name` with the system's serial ports.
@@ -233,16 +199,8 @@ public:
     [[nodiscard]] static std::expected<ConnectionType, ConnectError> connect(std::string port_name,
                                                                              SerialBaudRate baud_rate,
                                                                              const PortOpener& opener) {
-        return transform(Device<P>::open(port_name, baud_rate, opener), [](Device<P> opened) {
-            Self device(std::move(opened));
-            auto settings = device.settings_;
-            auto state = device.state_;
-            if constexpr (requires { ConnectionType{std::move(device), std::move(settings), std::move(state)}; }) {
-                return ConnectionType{std::move(device), std::move(settings), std::move(state)};
-            } else {
-                return ConnectionType{std::move(device), std::move(settings)};
-            }
-        });
+        return transform(Device<P>::open(port_name, baud_rate, opener),
+                         [](Device<P> opened) { return ConnectionType::of(Self(std::move(opened))); });
     }
 
 private:

@@ -7,9 +7,6 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
-#include <vector>
 
 #include "json/enum_family.hpp"
 #include "json/text_formatter.hpp"
@@ -19,9 +16,9 @@
 
 namespace qorv_hardware::messages {
 
-// Which model a found or connected device is; declaration order is the JSON variant order. The
-// model list (models/model_list.hpp) holds one entry per enumerator, in this order, and fails to
-// build when the two part.
+// Which model a found or connected device is. The model list (models/model_list.hpp) holds one
+// entry per enumerator and fails to build when it misses one; its order, not this one, is the
+// JSON variant order of the types tagged by model.
 enum class DeviceModel : std::uint8_t {
     DravikV3,
     KestoV3,
@@ -37,12 +34,6 @@ inline constexpr json::EnumMember DEVICE_MODEL_NAMES[] = {
 inline constexpr json::EnumFamily device_model_family{"device model", DEVICE_MODEL_NAMES};
 
 constexpr const json::EnumFamily& qorv_enum_family(DeviceModel) { return device_model_family; }
-
-// The model of a value tagged by model: alternative i is that of DeviceModel i.
-template <class... Alternatives>
-constexpr DeviceModel model_of(const std::variant<Alternatives...>& value) {
-    return static_cast<DeviceModel>(value.index());
-}
 
 // "kestoV4"
 constexpr std::string_view device_model_tag(DeviceModel model) { return json::json_name(model); }
@@ -69,17 +60,6 @@ std::expected<DevicePort, std::string> read_device_port(const nlohmann::json& va
 
 // KestoV4 { com_port: "COM3", baud_rate: B9600, fw_version: "2.1" }
 std::string device_port_log_form(const DevicePort& port);
-
-// The alternatives of a type tagged by model, in model order: `make(tag, json::type_tag<T>{})`
-// gives the alternative of the model whose value type is T.
-template <class Variant, class Make>
-std::vector<json::Alternative> model_alternatives(Make make) {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::vector<json::Alternative>{make(std::string(device_model_tag(static_cast<DeviceModel>(I))),
-                                                   json::type_tag<std::variant_alternative_t<I, Variant>>{})...};
-    }
-    (std::make_index_sequence<std::variant_size_v<Variant>>{});
-}
 
 constexpr json::TypeMeta qorv_type_meta(json::type_tag<DevicePort>) {
     return {"DevicePort", "qorv_hardware::messages"};
