@@ -24,6 +24,7 @@
 #include "commands/frame.hpp"
 #include "core/device_connection.hpp"
 #include "core/state.hpp"
+#include "json/record.hpp"
 #include "models/model/setting_rows.hpp"
 
 namespace app_lib::commands {
@@ -156,16 +157,17 @@ struct SettingCommand {
     Setter setter;
     CommandResult<void> (*check)(Value);
     std::source_location where;
+    std::string_view setting;  // the JSON key of the settings member the row's value goes to
 };
 
 template <class Row, class Setter>
 constexpr SettingCommand<Row, Setter> setting_command(
-    const Row& /*row*/, std::string_view name, std::string_view key, Setter setter,
+    const Row& row, std::string_view name, std::string_view key, Setter setter,
     CommandResult<void> (*check)(typename setter_traits<Setter>::value) = nullptr,
     std::source_location where = std::source_location::current()) {
     static_assert(is_axis_row<Row> == setter_traits<Setter>::per_axis,
                   "a per-axis row takes a setter with the index first, a device-wide row one without");
-    return {name, key, setter, check, where};
+    return {name, key, setter, check, where, qorv_hardware::json::member_key(row.field)};
 }
 
 // The same with the device's own setter of the row (model::Device::set<Row>); `Value` is what the
@@ -185,7 +187,7 @@ constexpr auto setting_command(std::string_view name, std::string_view key,
 template <class Command>
 CommandEntry setting_command_entry(const ModelRules& rules, std::string_view module, const Command& command) {
     using Value = typename Command::Value;
-    const CommandInfo info{command.name, module, {}, command.where};
+    const CommandInfo info{command.name, module, {}, command.where, command.setting};
     const auto checked = [check = command.check](const Value& value) {
         return [check, &value]() -> CommandResult<void> {
             return check == nullptr ? CommandResult<void>{} : check(value);
