@@ -13,11 +13,14 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "commands/model_commands.hpp"
 #include "json/record.hpp"
 #include "models/dravik_v3/settings_table.hpp"
 #include "models/kesto_v3/settings_table.hpp"
 #include "models/kesto_v4/settings_table.hpp"
 #include "models/messages.hpp"
+#include "models/model_list.hpp"
+#include "typescript.hpp"
 
 namespace gen_bindings {
 
@@ -45,14 +48,9 @@ constexpr std::size_t alternative_index() {
 // The JSON key of the settings member `pointer` points to.
 template <class Settings, class Pointer>
 Found<std::string> settings_key(Pointer pointer) {
-    std::optional<std::string> key;
-    json::for_each_member<Settings>([&](const auto& m) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(m.pointer)>, Pointer>) {
-            if (m.pointer == pointer) key = std::string(m.key);
-        }
-    });
-    if (!key) return std::unexpected(std::string("a row names a settings member that has no JSON key"));
-    return *key;
+    const std::string_view key = json::member_key<Settings>(pointer);
+    if (key.empty()) return std::unexpected(std::string("a row names a settings member that has no JSON key"));
+    return std::string(key);
 }
 
 // The length of a settings list whose elements are Entry (or an optional Entry); 0 for any other
@@ -140,6 +138,15 @@ Found<ModelSchema> model(const auto& device_claims, const auto& entry_claims, Pe
     return out;
 }
 
+// The binding of the command that sets each key, for the page's rows to call by key.
+void render_commands(std::string& out, const SchemaLevel& level) {
+    out += "      commands: {\n";
+    for (const SchemaCommand& command : level.commands) {
+        out += fmt::format("        {}: \"{}\",\n", command.setting, command.method);
+    }
+    out += "      },\n";
+}
+
 void render_level(std::string& out, std::string_view name, const SchemaLevel& level) {
     out += fmt::format("    {}: {{\n      messages: {{\n", name);
     for (const SchemaMessage& m : level.messages) {
@@ -153,7 +160,27 @@ void render_level(std::string& out, std::string_view name, const SchemaLevel& le
     for (const std::string& key : level.pending) {
         out += fmt::format("        \"{}\",\n", key);
     }
-    out += "      ],\n    },\n";
+    out += "      ],\n";
+    render_commands(out, level);
+    out += "    },\n";
+}
+
+bool has_key(const SchemaLevel& level, std::string_view key) {
+    return std::ranges::find(level.pending, key) != level.pending.end();
+}
+
+// Each model's settings commands, from its command module, in model list order.
+std::expected<void, std::string> add_model_commands(std::vector<ModelSchema>& models) {
+    const auto added = devices::Models::each([&](auto device) {
+        using Device = typename decltype(device)::type;
+        const std::vector<app_lib::commands::CommandEntry> entries = app_lib::commands::model_commands<Device>();
+        return add_setting_commands(models, qorv_hardware::messages::device_model_tag(Device::Protocol::MODEL),
+                                    entries);
+    });
+    for (const auto& one : added) {
+        if (!one) return one;
+    }
+    return {};
 }
 
 }  // namespace
@@ -197,7 +224,28 @@ std::expected<std::vector<ModelSchema>, std::string> device_schema() {
         if (!one) return std::unexpected(one.error());
         out.push_back(*one);
     }
+    if (auto added = add_model_commands(out); !added) return std::unexpected(added.error());
     return out;
+}
+
+std::expected<void, std::string> add_setting_commands(std::vector<ModelSchema>& models, std::string_view model,
+                                                      std::span<const app_lib::commands::CommandEntry> entries) {
+    const auto schema = std::ranges::find(models, model, &ModelSchema::model);
+    if (schema == models.end()) return std::unexpected(fmt::format("{}: the schema has no such model", model));
+    for (const app_lib::commands::CommandEntry& entry : entries) {
+        const std::string_view key = entry.info.setting;
+        if (key.empty()) continue;
+        if (has_key(schema->device, key) == has_key(schema->entry, key)) {
+            return std::unexpected(
+                fmt::format("{}: {} sets \"{}\", not a key of one level", model, entry.info.name, key));
+        }
+        SchemaLevel& level = has_key(schema->device, key) ? schema->device : schema->entry;
+        if (std::ranges::find(level.commands, key, &SchemaCommand::setting) != level.commands.end()) {
+            return std::unexpected(fmt::format("{}: two commands set \"{}\"", model, key));
+        }
+        level.commands.push_back({std::string(key), camel_case(entry.info.name)});
+    }
+    return {};
 }
 
 std::string render_schema(const std::vector<ModelSchema>& models) {
@@ -207,8 +255,8 @@ std::string render_schema(const std::vector<ModelSchema>& models) {
         "\n"
         "// For each model: the settings key of its per-axis (per-slot) list and the list's length; for\n"
         "// the device and for one entry of the list, every message tag with the message field and the\n"
-        "// setting a confirmation carries (null: the message confirms no setting), and the settings keys\n"
-        "// that have a pending flag.\n"
+        "// setting a confirmation carries (null: the message confirms no setting), the settings keys\n"
+        "// that have a pending flag, and for each key that a settings row sets the binding of its command.\n"
         "export const deviceSchema = {\n";
     for (const ModelSchema& m : models) {
         out += fmt::format("  {}: {{\n    list: \"{}\",\n    entries: {},\n", m.model, m.list, m.entries);

@@ -72,6 +72,9 @@ struct CommandInfo {
     std::string_view module;  // span target, e.g. "app_lib::commands::connection"
     std::string_view doc = {};
     std::source_location where = std::source_location::current();
+    // The settings key a command made from a settings row sets ("unitsReported"); empty for the
+    // others. The page's model schema names each key's command by it.
+    std::string_view setting = {};
 };
 
 using TypeCollection = qorv_hardware::json::TypeCollection;

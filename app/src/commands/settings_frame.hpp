@@ -24,6 +24,7 @@
 #include "commands/frame.hpp"
 #include "core/device_connection.hpp"
 #include "core/state.hpp"
+#include "json/record.hpp"
 #include "models/model/setting_rows.hpp"
 
 namespace app_lib::commands {
@@ -125,16 +126,17 @@ struct SettingCommand {
     Setter setter;
     CommandResult<void> (*check)(Value);
     std::source_location where;
+    std::string_view setting;  // the JSON key of the settings member the row's value goes to
 };
 
 template <class Row, class Setter>
 constexpr SettingCommand<Row, Setter> setting_command(
-    const Row& /*row*/, std::string_view name, std::string_view key, Setter setter,
+    const Row& row, std::string_view name, std::string_view key, Setter setter,
     CommandResult<void> (*check)(typename setter_traits<Setter>::value) = nullptr,
     std::source_location where = std::source_location::current()) {
     static_assert(is_axis_row<Row> == setter_traits<Setter>::per_axis,
                   "a per-axis row takes a setter with the index first, a device-wide row one without");
-    return {name, key, setter, check, where};
+    return {name, key, setter, check, where, qorv_hardware::json::member_key(row.field)};
 }
 
 // The value check of `command`: its own, or none.
@@ -182,7 +184,7 @@ CommandResult<void> run_axis_setting(state::AppState& state, const ModelRules& r
 template <class Command>
 CommandEntry setting_command_entry(const ModelRules& rules, std::string_view module, const Command& command) {
     using Value = typename Command::Value;
-    const CommandInfo info{command.name, module, {}, command.where};
+    const CommandInfo info{command.name, module, {}, command.where, command.setting};
     if constexpr (is_axis_row<typename Command::SettingRow>) {
         return make_command(info, std::array<Param, 2>{Param("axis"), Param(command.key, command.key)},
                             [rules, command](state::AppState& state, std::size_t axis, Value value) {

@@ -3,8 +3,8 @@
 
 // For each model: the settings key of its per-axis (per-slot) list and the list's length; for
 // the device and for one entry of the list, every message tag with the message field and the
-// setting a confirmation carries (null: the message confirms no setting), and the settings keys
-// that have a pending flag.
+// setting a confirmation carries (null: the message confirms no setting), the settings keys
+// that have a pending flag, and for each key that a settings row sets the binding of its command.
 export const deviceSchema = {
   dravikV3: {
     list: "perAxisSettings",
@@ -28,6 +28,13 @@ export const deviceSchema = {
         "serialRecordMarker",
         "serialTerminatorChar",
       ],
+      commands: {
+        serialEcho: "dravikV3SetSerialEcho",
+        serialOutputMode: "dravikV3SetSerialOutputMode",
+        serialDelimiterChar: "dravikV3SetSerialDelimiterChar",
+        serialRecordMarker: "dravikV3SetSerialRecordMarker",
+        serialTerminatorChar: "dravikV3SetSerialTerminatorChar",
+      },
     },
     entry: {
       messages: {
@@ -46,6 +53,14 @@ export const deviceSchema = {
         "displayResolution",
         "encoderSensitivityMode",
       ],
+      commands: {
+        unitsReported: "dravikV3SetUnitsReported",
+        scaleDirection: "dravikV3SetScaleDirection",
+        longScaleMode: "dravikV3SetLongScaleMode",
+        linearMultiplier: "dravikV3SetLinearMultiplier",
+        displayResolution: "dravikV3SetDisplayResolution",
+        encoderSensitivityMode: "dravikV3SetEncoderSensitivityMode",
+      },
     },
   },
   kestoV3: {
@@ -74,6 +89,14 @@ export const deviceSchema = {
         "terminatorChar",
         "rfChannelSelection",
       ],
+      commands: {
+        outputMode: "kestoV3SetOutputMode",
+        delimiterChar: "kestoV3SetDelimiterChar",
+        echoMode: "kestoV3SetEchoMode",
+        recordMarkerMode: "kestoV3SetRecordMarkerMode",
+        terminatorChar: "kestoV3SetTerminatorChar",
+        rfChannelSelection: "kestoV3SetRfChannelSelection",
+      },
     },
     entry: {
       messages: {
@@ -87,6 +110,11 @@ export const deviceSchema = {
         "scaleDirection",
         "longScaleUsage",
       ],
+      commands: {
+        unitsReported: "kestoV3SetTransmitterUnitsReported",
+        scaleDirection: "kestoV3SetTransmitterScaleDirection",
+        longScaleUsage: "kestoV3SetTransmitterLongScaleUsage",
+      },
     },
   },
   kestoV4: {
@@ -113,6 +141,14 @@ export const deviceSchema = {
         "serialTerminatorChar",
         "keyboardOutputMode",
       ],
+      commands: {
+        serialEcho: "kestoV4SetSerialEcho",
+        serialOutputMode: "kestoV4SetSerialOutputMode",
+        keyboardOutputMode: "kestoV4SetKeyboardOutputMode",
+        serialDelimiterChar: "kestoV4SetSerialDelimiterChar",
+        serialRecordMarker: "kestoV4SetSerialRecordMarker",
+        serialTerminatorChar: "kestoV4SetSerialTerminatorChar",
+      },
     },
     entry: {
       messages: {
@@ -133,6 +169,14 @@ export const deviceSchema = {
         "displayResolution",
         "keyboardDelimiters",
       ],
+      commands: {
+        unitsReported: "kestoV4SetUnitsReported",
+        scaleDirection: "kestoV4SetScaleDirection",
+        longScaleMode: "kestoV4SetLongScaleMode",
+        outputPorts: "kestoV4SetOutputPorts",
+        linearMultiplier: "kestoV4SetLinearMultiplier",
+        displayResolution: "kestoV4SetDisplayResolution",
+      },
     },
   },
 } as const;

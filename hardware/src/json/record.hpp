@@ -85,6 +85,18 @@ constexpr void for_each_member(Visit&& visit) {
     std::apply([&](const auto&... members) { (visit(members), ...); }, T::json_fields());
 }
 
+// The key of the member of T that `pointer` points to; empty when T's table does not list it.
+template <Record T, class M>
+constexpr std::string_view member_key(M T::*pointer) {
+    std::string_view key;
+    for_each_member<T>([&](const auto& m) {
+        if constexpr (std::is_same_v<decltype(m.pointer), M T::*>) {
+            if (m.pointer == pointer) key = m.key;
+        }
+    });
+    return key;
+}
+
 // ---- Writing -------------------------------------------------------------------------------
 
 template <class T>

@@ -86,10 +86,98 @@ TEST(DeviceSchema, ListsAndRowsAsTheWritersSpellThem) {
     }
 }
 
+// The keys of a level that a command sets.
+std::vector<std::string> commanded(const SchemaLevel& level) {
+    std::vector<std::string> out;
+    for (const auto& command : level.commands) out.push_back(command.setting);
+    return out;
+}
+
+TEST(DeviceSchema, EverySettingButTheKeyboardDelimitersHasTheCommandOfItsRow) {
+    for (const ModelSchema& model : schema()) {
+        EXPECT_TRUE(std::ranges::is_permutation(commanded(model.device), model.device.pending)) << model.model;
+        std::vector<std::string> entry_keys = model.entry.pending;
+        // Set one delimiter at a time by a command of its own, not by a row's.
+        if (model.model == "kestoV4") std::erase(entry_keys, "keyboardDelimiters");
+        EXPECT_TRUE(std::ranges::is_permutation(commanded(model.entry), entry_keys)) << model.model;
+    }
+}
+
+TEST(DeviceSchema, EachKeyNamesTheBindingThatSetsIt) {
+    struct Case {
+        std::string model;
+        bool entry_level;
+        std::string setting;
+        std::string method;
+    };
+    const std::vector<Case> cases{
+        {"dravikV3", false, "serialEcho", "dravikV3SetSerialEcho"},
+        {"dravikV3", false, "serialTerminatorChar", "dravikV3SetSerialTerminatorChar"},
+        {"dravikV3", true, "longScaleMode", "dravikV3SetLongScaleMode"},
+        {"dravikV3", true, "encoderSensitivityMode", "dravikV3SetEncoderSensitivityMode"},
+        {"kestoV3", false, "delimiterChar", "kestoV3SetDelimiterChar"},
+        {"kestoV3", false, "rfChannelSelection", "kestoV3SetRfChannelSelection"},
+        {"kestoV3", true, "unitsReported", "kestoV3SetTransmitterUnitsReported"},
+        {"kestoV3", true, "longScaleUsage", "kestoV3SetTransmitterLongScaleUsage"},
+        {"kestoV4", false, "keyboardOutputMode", "kestoV4SetKeyboardOutputMode"},
+        {"kestoV4", false, "serialDelimiterChar", "kestoV4SetSerialDelimiterChar"},
+        {"kestoV4", true, "outputPorts", "kestoV4SetOutputPorts"},
+        {"kestoV4", true, "linearMultiplier", "kestoV4SetLinearMultiplier"},
+    };
+    const auto models = schema();
+    for (const Case& c : cases) {
+        const auto model = std::ranges::find(models, c.model, &ModelSchema::model);
+        ASSERT_NE(model, models.end()) << c.model;
+        const SchemaLevel& level = c.entry_level ? model->entry : model->device;
+        const auto command = std::ranges::find(level.commands, c.setting, &gen_bindings::SchemaCommand::setting);
+        ASSERT_NE(command, level.commands.end()) << c.model << " " << c.setting;
+        EXPECT_EQ(command->method, c.method) << c.model << " " << c.setting;
+    }
+}
+
+// A made-up model's command module: entries with only a name and the key they set.
+app_lib::commands::CommandEntry command_setting(std::string_view name, std::string_view setting) {
+    return {.info = {.name = name, .module = "m", .setting = setting},
+            .arguments = {},
+            .describe_result = nullptr,
+            .run = {}};
+}
+
+TEST(DeviceSchema, SettingCommandsGoToTheLevelOfTheirKey) {
+    struct Case {
+        std::string name;
+        std::vector<app_lib::commands::CommandEntry> entries;
+        std::string error;  // empty: added
+    };
+    const std::vector<Case> cases{
+        {"one per level, others skipped",
+         {command_setting("m_default", ""), command_setting("m_set_b", "bKey"), command_setting("m_set_a", "a")},
+         ""},
+        {"a key of no level", {command_setting("m_set_c", "c")}, "m: m_set_c sets \"c\", not a key of one level"},
+        {"a key set twice",
+         {command_setting("m_set_a", "a"), command_setting("m_set_a_again", "a")},
+         "m: two commands set \"a\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<ModelSchema> models{{"m", "axes", 2, SchemaLevel{{}, {"a"}, {}}, SchemaLevel{{}, {"bKey"}, {}}}};
+        const auto added = gen_bindings::add_setting_commands(models, "m", c.entries);
+        EXPECT_EQ(added ? std::string() : added.error(), c.error) << c.name;
+        if (c.error.empty()) {
+            EXPECT_EQ(models[0].device.commands.size(), 1U);
+            EXPECT_EQ(models[0].device.commands[0].method, "mSetA");
+            EXPECT_EQ(models[0].entry.commands.size(), 1U);
+            EXPECT_EQ(models[0].entry.commands[0].method, "mSetB");
+        }
+    }
+    std::vector<ModelSchema> none;
+    EXPECT_EQ(gen_bindings::add_setting_commands(none, "m", {}).error(), "m: the schema has no such model");
+}
+
 TEST(DeviceSchema, RendersAConstModule) {
     const std::vector<ModelSchema> models{
-        {"m", "axes", 2, SchemaLevel{{{"aSet", "a_value", "a"}, {"other", std::nullopt, std::nullopt}}, {"a"}},
-         SchemaLevel{{{"bSet", "b", "bKey"}}, {"bKey"}}},
+        {"m", "axes", 2,
+         SchemaLevel{{{"aSet", "a_value", "a"}, {"other", std::nullopt, std::nullopt}}, {"a"}, {{"a", "mSetA"}}},
+         SchemaLevel{{{"bSet", "b", "bKey"}}, {"bKey"}, {}}},
     };
     const std::string text = gen_bindings::render_schema(models);
     const std::string body = text.substr(text.find("export const"));
@@ -106,6 +194,9 @@ TEST(DeviceSchema, RendersAConstModule) {
               "      pending: [\n"
               "        \"a\",\n"
               "      ],\n"
+              "      commands: {\n"
+              "        a: \"mSetA\",\n"
+              "      },\n"
               "    },\n"
               "    entry: {\n"
               "      messages: {\n"
@@ -114,6 +205,8 @@ TEST(DeviceSchema, RendersAConstModule) {
               "      pending: [\n"
               "        \"bKey\",\n"
               "      ],\n"
+              "      commands: {\n"
+              "      },\n"
               "    },\n"
               "  },\n"
               "} as const;\n");

@@ -1,5 +1,5 @@
 import { TriangleAlertIcon, UnplugIcon } from "lucide-react";
-import { commandBindings, type DravikV3Settings } from "@/bindings";
+import type { DravikV3Settings } from "@/bindings";
 import type { DravikV3AxisFlags } from "@/store/deviceStore";
 import { DRAVIK_V3_PRESETS } from "./shared/presets";
 import type { ChoiceTable } from "@/lib/choices";
@@ -12,14 +12,11 @@ import {
   SERIAL_DELIMITERS,
   TERMINATORS,
 } from "@/lib/choiceTables";
-import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
 import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabSpec } from "./shared/TabStrip";
 import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
 
-type Settings = DravikV3Settings;
-type AxisSettings = Settings["perAxisSettings"][number];
-type AxisFlags = PendingOf<"dravikV3">["perAxisSettings"][number];
+type AxisSettings = DravikV3Settings["perAxisSettings"][number];
 
 // Two units only: the Dravik V3 has no "DRO Defined".
 const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = {
@@ -33,37 +30,26 @@ const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSe
   sense3: "Sensitivity 3",
 };
 
-const deviceRow = deviceSettingRows<Settings>();
+const deviceRow = deviceSettingRows(deviceSchema.dravikV3.device.commands);
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED, commandBindings.dravikV3SetSerialEcho),
-  deviceRow("serialOutputMode", "Output Mode", OUTPUT_MODES, commandBindings.dravikV3SetSerialOutputMode),
-  deviceRow("serialDelimiterChar", "Delimiter", SERIAL_DELIMITERS, commandBindings.dravikV3SetSerialDelimiterChar),
-  deviceRow("serialRecordMarker", "Record Marker", ENABLED_DISABLED, commandBindings.dravikV3SetSerialRecordMarker),
-  deviceRow("serialTerminatorChar", "Terminator", TERMINATORS, commandBindings.dravikV3SetSerialTerminatorChar),
+  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED),
+  deviceRow("serialOutputMode", "Output Mode", OUTPUT_MODES),
+  deviceRow("serialDelimiterChar", "Delimiter", SERIAL_DELIMITERS),
+  deviceRow("serialRecordMarker", "Record Marker", ENABLED_DISABLED),
+  deviceRow("serialTerminatorChar", "Terminator", TERMINATORS),
 ];
 
-const axisRow = targetSettingRows<AxisSettings>();
+const axisRow = targetSettingRows(deviceSchema.dravikV3.entry.commands);
 const GATED = true;
 // In grid order; the linear multiplier field stands between the long-scale mode and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
-  axisRow("unitsReported", "Units", DRAVIK_V3_UNITS_CHOICES, commandBindings.dravikV3SetUnitsReported),
-  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, commandBindings.dravikV3SetScaleDirection, GATED),
-  axisRow(
-    "longScaleMode",
-    "Long Scale Mode (Absolute)",
-    ENABLED_DISABLED,
-    commandBindings.dravikV3SetLongScaleMode,
-    GATED,
-  ),
+  axisRow("unitsReported", "Units", DRAVIK_V3_UNITS_CHOICES),
+  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, GATED),
+  axisRow("longScaleMode", "Long Scale Mode (Absolute)", ENABLED_DISABLED, GATED),
 ];
 const AXIS_ROWS_AFTER_MULTIPLIER = [
-  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS, commandBindings.dravikV3SetDisplayResolution),
-  axisRow(
-    "encoderSensitivityMode",
-    "Encoder Sensitivity",
-    DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES,
-    commandBindings.dravikV3SetEncoderSensitivityMode,
-  ),
+  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS),
+  axisRow("encoderSensitivityMode", "Encoder Sensitivity", DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES),
 ];
 
 const TAB_ICON = "size-3.5 text-yellow-600";
@@ -75,22 +61,19 @@ function axisTab(axis: number, status: DravikV3AxisFlags): TabSpec {
   return { key: axis, label: `Axis ${axis + 1}`, icons };
 }
 
-const MODEL: AxisPanelModel<DravikV3AxisFlags> = {
+const MODEL: AxisPanelModel<"dravikV3"> = {
+  type: "dravikV3",
   presets: DRAVIK_V3_PRESETS,
   deviceRows: DEVICE_ROWS,
-  axisCount: deviceSchema.dravikV3.entries,
   rowsBeforeMultiplier: AXIS_ROWS_BEFORE_MULTIPLIER,
   rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
   axisTab,
   allTabClassName: "px-4",
   tabStripClassName: "gap-4",
   multiplierLabelClassName: "w-52",
-  raiseDevice: (key) => updatePendingOf("dravikV3", raised(key as keyof PendingOf<"dravikV3">)),
-  raiseAxis: (axis, key) => updatePendingOf("dravikV3", raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
-  setMultiplier: commandBindings.dravikV3SetLinearMultiplier,
   multiplierToAll: "inTurn",
 };
 
 export function DravikV3Panel() {
-  return <AxisPanel type="dravikV3" model={MODEL} />;
+  return <AxisPanel model={MODEL} />;
 }

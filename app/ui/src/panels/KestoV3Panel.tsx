@@ -1,5 +1,6 @@
 import { useState, type ComponentProps } from "react";
-import { commandBindings, type KestoV3Settings } from "@/bindings";
+import type { KestoV3Settings } from "@/bindings";
+import { deviceSchema } from "@/deviceSchema";
 import { useDeviceStore } from "@/store/deviceStore";
 import { PresetsCard } from "./shared/PresetsCard";
 import { KESTO_V3_PRESETS } from "./shared/presets";
@@ -7,7 +8,7 @@ import { commonValue, type ChoiceTable } from "@/lib/choices";
 import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/choiceTables";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
 import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
-import { raised, raisedIn, updatePendingOf } from "./shared/pending";
+import { raisePendingFlag } from "./shared/pending";
 import {
   DeviceSelects,
   deviceSettingRows,
@@ -16,6 +17,7 @@ import {
   targetSettingRows,
   type DeviceSettingRow,
 } from "./shared/rows";
+import { deviceSetter } from "./shared/setters";
 import { TabStrip, type TabKey, type TabSpec } from "./shared/TabStrip";
 import { indices } from "./shared/targets";
 
@@ -39,32 +41,23 @@ const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]> = {
   asterisk: "Asterisk",
 };
 
-const deviceRow = deviceSettingRows<Settings>();
+const DEVICE_COMMANDS = deviceSchema.kestoV3.device.commands;
+const deviceRow = deviceSettingRows(DEVICE_COMMANDS);
 // The selects of the serial card; the two number fields stand third and sixth among them.
 const ROWS_BEFORE_DELIMITER = [
-  deviceRow("echoMode", "Serial Echo", ENABLED_DISABLED, commandBindings.kestoV3SetEchoMode),
-  deviceRow("outputMode", "Output Mode", KESTO_V3_OUTPUT_MODE_CHOICES, commandBindings.kestoV3SetOutputMode),
+  deviceRow("echoMode", "Serial Echo", ENABLED_DISABLED),
+  deviceRow("outputMode", "Output Mode", KESTO_V3_OUTPUT_MODE_CHOICES),
 ];
 const ROWS_AFTER_DELIMITER = [
-  deviceRow("recordMarkerMode", "Record Marker", ENABLED_DISABLED, commandBindings.kestoV3SetRecordMarkerMode),
-  deviceRow("terminatorChar", "Terminator", KESTO_V3_TERMINATOR_CHOICES, commandBindings.kestoV3SetTerminatorChar),
+  deviceRow("recordMarkerMode", "Record Marker", ENABLED_DISABLED),
+  deviceRow("terminatorChar", "Terminator", KESTO_V3_TERMINATOR_CHOICES),
 ];
 
-const transmitterRow = targetSettingRows<TransmitterSettings>();
+const transmitterRow = targetSettingRows(deviceSchema.kestoV3.entry.commands);
 const TRANSMITTER_ROWS = [
-  transmitterRow("unitsReported", "Units", UNITS, commandBindings.kestoV3SetTransmitterUnitsReported),
-  transmitterRow(
-    "scaleDirection",
-    "Scale Direction",
-    SCALE_DIRECTIONS,
-    commandBindings.kestoV3SetTransmitterScaleDirection,
-  ),
-  transmitterRow(
-    "longScaleUsage",
-    "Long Scale Usage",
-    ENABLED_DISABLED,
-    commandBindings.kestoV3SetTransmitterLongScaleUsage,
-  ),
+  transmitterRow("unitsReported", "Units", UNITS),
+  transmitterRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS),
+  transmitterRow("longScaleUsage", "Long Scale Usage", ENABLED_DISABLED),
 ];
 
 // The slots that hold a learned transmitter, in slot order.
@@ -108,13 +101,14 @@ export function KestoV3Panel() {
   }
   const { settings, settingsPending } = device;
   const learned = learnedSlots(settings);
-  const raiseDevice = (key: string) => updatePendingOf("kestoV3", raised(key as keyof typeof settingsPending));
   const selects = (rows: readonly DeviceSettingRow[]) => (
-    <DeviceSelects rows={rows} settings={settings} pending={settingsPending} raise={raiseDevice} />
+    <DeviceSelects
+      rows={rows}
+      settings={settings}
+      pending={settingsPending}
+      raise={(key) => raisePendingFlag("kestoV3", key)}
+    />
   );
-  const flags = settingsPending.transmitters;
-  const raiseSlot = (slot: number, key: string) =>
-    updatePendingOf("kestoV3", raisedIn("transmitters", slot, key as keyof (typeof flags)[number]));
 
   const tabs: TabSpec[] = [
     { key: "all", label: "All Transmitters" },
@@ -144,7 +138,7 @@ export function KestoV3Panel() {
               max="127"
               inputClassName="w-52"
               hint={<p className="w-52 text-xs text-gray-500">9 = Tab, 32 = Space, 44 = Comma</p>}
-              send={commandBindings.kestoV3SetDelimiterChar}
+              send={deviceSetter(DEVICE_COMMANDS, "delimiterChar")}
             />
             {selects(ROWS_AFTER_DELIMITER)}
             <ByteField
@@ -152,7 +146,7 @@ export function KestoV3Panel() {
               label="RF Channel"
               value={settings.rfChannelSelection}
               max="15"
-              send={commandBindings.kestoV3SetRfChannelSelection}
+              send={deviceSetter(DEVICE_COMMANDS, "rfChannelSelection")}
             />
           </div>
         </SettingsGrid>
@@ -179,9 +173,9 @@ export function KestoV3Panel() {
                   tab={tab}
                   targets={learned}
                   entries={settings.transmitters}
-                  flags={flags}
+                  flags={settingsPending.transmitters}
                   reported
-                  raise={raiseSlot}
+                  raise={(slot, key) => raisePendingFlag("kestoV3", key, slot)}
                 />
               ))}
             </SettingsGrid>

@@ -17,15 +17,13 @@ import {
   TERMINATORS,
   UNITS,
 } from "@/lib/choiceTables";
-import { raised, raisedIn, updatePendingOf, type PendingOf } from "./shared/pending";
+import { raisePendingFlag } from "./shared/pending";
 import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
 import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
 
-type Settings = KestoV4Settings;
-type AxisSettings = Settings["perAxisSettings"][number];
+type AxisSettings = KestoV4Settings["perAxisSettings"][number];
 type KeyboardDelimiter = AxisSettings["keyboardDelimiters"][number];
-type AxisFlags = PendingOf<"kestoV4">["perAxisSettings"][number];
 
 const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
   serialAndKeyboard: "Serial + Keyboard",
@@ -44,38 +42,26 @@ const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
   enter: "Enter",
 };
 
-const deviceRow = deviceSettingRows<Settings>();
+const deviceRow = deviceSettingRows(deviceSchema.kestoV4.device.commands);
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED, commandBindings.kestoV4SetSerialEcho),
-  deviceRow("serialOutputMode", "Serial Output Mode", OUTPUT_MODES, commandBindings.kestoV4SetSerialOutputMode),
-  deviceRow(
-    "serialDelimiterChar",
-    "Serial Delimiter",
-    SERIAL_DELIMITERS,
-    commandBindings.kestoV4SetSerialDelimiterChar,
-  ),
-  deviceRow(
-    "serialRecordMarker",
-    "Serial Record Marker",
-    ENABLED_DISABLED,
-    commandBindings.kestoV4SetSerialRecordMarker,
-  ),
-  deviceRow("serialTerminatorChar", "Serial Terminator", TERMINATORS, commandBindings.kestoV4SetSerialTerminatorChar),
-  deviceRow("keyboardOutputMode", "Keyboard Output Mode", OUTPUT_MODES, commandBindings.kestoV4SetKeyboardOutputMode),
+  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED),
+  deviceRow("serialOutputMode", "Serial Output Mode", OUTPUT_MODES),
+  deviceRow("serialDelimiterChar", "Serial Delimiter", SERIAL_DELIMITERS),
+  deviceRow("serialRecordMarker", "Serial Record Marker", ENABLED_DISABLED),
+  deviceRow("serialTerminatorChar", "Serial Terminator", TERMINATORS),
+  deviceRow("keyboardOutputMode", "Keyboard Output Mode", OUTPUT_MODES),
 ];
 
-const axisRow = targetSettingRows<AxisSettings>();
+const axisRow = targetSettingRows(deviceSchema.kestoV4.entry.commands);
 const GATED = true;
 // In grid order; the linear multiplier field stands between the output ports and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
-  axisRow("unitsReported", "Units", UNITS, commandBindings.kestoV4SetUnitsReported),
-  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, commandBindings.kestoV4SetScaleDirection, GATED),
-  axisRow("longScaleMode", "Long Scale Mode", ENABLED_DISABLED, commandBindings.kestoV4SetLongScaleMode, GATED),
-  axisRow("outputPorts", "Output Ports", KESTO_V4_OUTPUT_PORTS_CHOICES, commandBindings.kestoV4SetOutputPorts),
+  axisRow("unitsReported", "Units", UNITS),
+  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, GATED),
+  axisRow("longScaleMode", "Long Scale Mode", ENABLED_DISABLED, GATED),
+  axisRow("outputPorts", "Output Ports", KESTO_V4_OUTPUT_PORTS_CHOICES),
 ];
-const AXIS_ROWS_AFTER_MULTIPLIER = [
-  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS, commandBindings.kestoV4SetDisplayResolution),
-];
+const AXIS_ROWS_AFTER_MULTIPLIER = [axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS)];
 
 const TAB_ICON = "size-3.5";
 
@@ -116,11 +102,11 @@ interface KeyboardDelimiterSelectProps {
 // One of an axis's three keyboard delimiters; set one axis at a time. Like the other selects it
 // sends again when the shown value is picked. The block shows one spinner for all three.
 export function KeyboardDelimiterSelect({ axis, delimiterIndex, value, pending }: KeyboardDelimiterSelectProps) {
-  const choose = (picked: string) => {
+  const choose = (picked: KeyboardDelimiter) => {
     sendSetting(
       () => {
-        updatePendingOf("kestoV4", raisedIn("perAxisSettings", axis, "keyboardDelimiters"));
-        return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked as KeyboardDelimiter);
+        raisePendingFlag("kestoV4", "keyboardDelimiters", axis);
+        return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked);
       },
       "keyboardDelimiters",
       axis,
@@ -182,32 +168,24 @@ function KeyboardDelimiters({ tab, axes, pending }: { tab: TabKey; axes: AxisSet
   );
 }
 
-const MODEL: AxisPanelModel<KestoV4AxisFlags> = {
+const MODEL: AxisPanelModel<"kestoV4"> = {
+  type: "kestoV4",
   presets: KESTO_V4_PRESETS,
   deviceRows: DEVICE_ROWS,
-  axisCount: deviceSchema.kestoV4.entries,
   rowsBeforeMultiplier: AXIS_ROWS_BEFORE_MULTIPLIER,
   rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
   axisTab,
   tabStripClassName: "gap-2 overflow-x-auto",
-  raiseDevice: (key) => updatePendingOf("kestoV4", raised(key as keyof PendingOf<"kestoV4">)),
-  raiseAxis: (axis, key) => updatePendingOf("kestoV4", raisedIn("perAxisSettings", axis, key as keyof AxisFlags)),
-  setMultiplier: commandBindings.kestoV4SetLinearMultiplier,
   multiplierToAll: "together",
+  footer: (tab, { settings, settingsPending }) => (
+    <KeyboardDelimiters
+      tab={tab}
+      axes={settings.perAxisSettings}
+      pending={tab !== "all" && settingsPending.perAxisSettings[tab]?.keyboardDelimiters === true}
+    />
+  ),
 };
 
 export function KestoV4Panel() {
-  return (
-    <AxisPanel
-      type="kestoV4"
-      model={MODEL}
-      footer={(tab, { settings, settingsPending }) => (
-        <KeyboardDelimiters
-          tab={tab}
-          axes={settings.perAxisSettings}
-          pending={tab !== "all" && settingsPending.perAxisSettings[tab]?.keyboardDelimiters === true}
-        />
-      )}
-    />
-  );
+  return <AxisPanel model={MODEL} />;
 }

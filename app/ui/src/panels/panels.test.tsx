@@ -170,6 +170,133 @@ describe("an axis model's device-wide selects", () => {
   );
 });
 
+describe("each other select sends the command of its setting's key", () => {
+  panelTestHooks();
+
+  const show = {
+    ...SHOW_REPORTING,
+    kestoV3: () => {
+      showDevice(kestoV3View());
+      return renderPage(<KestoV3Panel />);
+    },
+  };
+
+  // On "Axis 2" a per-axis select reaches axis 1 alone.
+  it.each([
+    [
+      "dravikV3",
+      "Axis 2",
+      "unitsReported",
+      "Units",
+      "Inches",
+      "dravik_v3_set_units_reported",
+      { axis: 1, units: "inches" },
+    ],
+    [
+      "dravikV3",
+      "Axis 2",
+      "scaleDirection",
+      "Scale Direction",
+      "Reversed",
+      "dravik_v3_set_scale_direction",
+      { axis: 1, direction: "reversed" },
+    ],
+    [
+      "dravikV3",
+      "Axis 2",
+      "longScaleMode",
+      "Long Scale Mode (Absolute)",
+      "Enabled",
+      "dravik_v3_set_long_scale_mode",
+      { axis: 1, mode: "enabled" },
+    ],
+    [
+      "dravikV3",
+      "Axis 2",
+      "displayResolution",
+      "Display Resolution",
+      "2 decimals",
+      "dravik_v3_set_display_resolution",
+      { axis: 1, resolution: "dp2" },
+    ],
+    [
+      "dravikV3",
+      "Axis 2",
+      "encoderSensitivityMode",
+      "Encoder Sensitivity",
+      "Sensitivity 3",
+      "dravik_v3_set_encoder_sensitivity_mode",
+      { axis: 1, mode: "sense3" },
+    ],
+    [
+      "kestoV4",
+      "Axis 2",
+      "unitsReported",
+      "Units",
+      "DRO Defined",
+      "kesto_v4_set_units_reported",
+      { axis: 1, units: "droDefined" },
+    ],
+    [
+      "kestoV4",
+      "Axis 2",
+      "scaleDirection",
+      "Scale Direction",
+      "Reversed",
+      "kesto_v4_set_scale_direction",
+      { axis: 1, direction: "reversed" },
+    ],
+    [
+      "kestoV4",
+      "Axis 2",
+      "longScaleMode",
+      "Long Scale Mode",
+      "Enabled",
+      "kesto_v4_set_long_scale_mode",
+      { axis: 1, mode: "enabled" },
+    ],
+    [
+      "kestoV4",
+      "Axis 2",
+      "outputPorts",
+      "Output Ports",
+      "Keyboard Only",
+      "kesto_v4_set_output_ports",
+      { axis: 1, ports: "keyboardOnly" },
+    ],
+    [
+      "kestoV4",
+      "Axis 2",
+      "displayResolution",
+      "Display Resolution",
+      "0 decimals",
+      "kesto_v4_set_display_resolution",
+      { axis: 1, resolution: "dp0" },
+    ],
+    ["kestoV3", "", "echoMode", "Serial Echo", "Disabled", "kesto_v3_set_echo_mode", { mode: "disabled" }],
+    [
+      "kestoV3",
+      "",
+      "recordMarkerMode",
+      "Record Marker",
+      "Enabled",
+      "kesto_v3_set_record_marker_mode",
+      { mode: "enabled" },
+    ],
+    ["kestoV3", "", "terminatorChar", "Terminator", "LF+CR", "kesto_v3_set_terminator_char", { terminator: "lfCr" }],
+  ] as const)("%s %s %s", async (model, tab, id, label, pick, command, args) => {
+    const fake = shell(() => null);
+    show[model]();
+    if (tab !== "") await selectTab(tab);
+    const trigger = combobox(label);
+    expect(trigger.id).toBe(id);
+
+    await choose(trigger, pick);
+
+    expect(sent(fake)).toEqual([[command, args]]);
+  });
+});
+
 describe("an axis model's reported gate", () => {
   panelTestHooks();
 

@@ -1,50 +1,42 @@
 import { useState, type ReactNode } from "react";
+import { deviceSchema } from "@/deviceSchema";
 import { NotReportedWarning } from "./PerAxisSelect";
 import { PresetsCard } from "./PresetsCard";
 import type { Preset } from "./presets";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./layout";
 import { formatMultiplier, NumberField, parseDecimal } from "./NumberField";
+import { raisePendingFlag } from "./pending";
 import { DeviceSelects, sendLogged, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";
+import { entrySetter } from "./setters";
 import { TabStrip, type TabKey, type TabSpec } from "./TabStrip";
 import { indices, reportedGate, shownValue } from "./targets";
-import {
-  useDeviceStore,
-  type ConnectedDeviceView,
-  type DravikV3DeviceView,
-  type KestoV4DeviceView,
-} from "@/store/deviceStore";
+import { useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
 
-// What the Kesto V4 and Dravik V3 panels differ in: texts, counts, the look of their tabs, and
-// how a multiplier reaches the axes.
-export interface AxisPanelModel<Status> {
+// The models whose panel is an axis panel: those with axis flags, by type.
+type AxisViews = { [V in Extract<ConnectedDeviceView, { axisStatuses: unknown }> as V["type"]]: V };
+type AxisModelType = keyof AxisViews;
+type StatusOf<T extends AxisModelType> = AxisViews[T]["axisStatuses"][number];
+
+// One axis model's panel, defined once in its panel: what the Kesto V4 and Dravik V3 panels differ
+// in beyond the schema (texts, the look of their tabs, how a multiplier reaches the axes). The
+// axis count, the flags and the multiplier's command come from the model schema by `type`.
+export interface AxisPanelModel<T extends AxisModelType> {
+  type: T;
   presets: readonly Preset[];
   deviceRows: readonly DeviceSettingRow[];
-  axisCount: number;
   // The per-axis selects before and after the linear multiplier field, in grid order.
   rowsBeforeMultiplier: readonly TargetSettingRow[];
   rowsAfterMultiplier: readonly TargetSettingRow[];
-  axisTab: (axis: number, status: Status) => TabSpec;
+  axisTab: (axis: number, status: StatusOf<T>) => TabSpec;
   allTabClassName?: string;
   tabStripClassName: string;
   multiplierLabelClassName?: string;
-  raiseDevice: (key: string) => void;
-  raiseAxis: (axis: number, key: string) => void;
-  setMultiplier: (axis: number, multiplier: number) => Promise<unknown>;
   // How "all" sends the multiplier: one axis after another, each once the previous one has
   // answered and the first failure logged and ending the run, or to every axis at once with the
   // failures dropped.
   multiplierToAll: "inTurn" | "together";
   // Below the per-axis grid (the Kesto V4's keyboard delimiters).
-  footer?: (tab: TabKey) => ReactNode;
-}
-
-interface AxisPanelBodyProps<Status> {
-  model: AxisPanelModel<Status>;
-  device: {
-    settings: { perAxisSettings: readonly { linearMultiplier: number }[] };
-    settingsPending: { perAxisSettings: readonly Readonly<Record<string, boolean>>[] };
-    axisStatuses: readonly Status[];
-  };
+  footer?: (tab: TabKey, device: AxisViews[T]) => ReactNode;
 }
 
 // Sends a value to the selected axis (its failure logged), or on "all" to every axis as `toAll`
@@ -75,11 +67,13 @@ export async function sendToAxes<V>(
 }
 
 // The presets, the device settings card and the axes card with its tabs, note and controls.
-export function AxisPanelBody<Status extends { reported: boolean }>({ model, device }: AxisPanelBodyProps<Status>) {
+function AxisPanelBody<T extends AxisModelType>({ model, device }: { model: AxisPanelModel<T>; device: AxisViews[T] }) {
+  const type: AxisModelType = model.type;
   const { settings, settingsPending, axisStatuses } = device;
   const [tab, setTab] = useState<TabKey>("all");
-  const axes = settings.perAxisSettings;
-  const axisIndices = indices(model.axisCount);
+  const axes: readonly { linearMultiplier: number }[] = settings.perAxisSettings;
+  const axisIndices = indices(deviceSchema[type].entries);
+  const setMultiplier = entrySetter(deviceSchema[type].entry.commands, "linearMultiplier");
   const gate = reportedGate(axisStatuses, tab);
   const axisSelect = (row: TargetSettingRow) => (
     <TargetSelect
@@ -90,12 +84,12 @@ export function AxisPanelBody<Status extends { reported: boolean }>({ model, dev
       entries={axes}
       flags={settingsPending.perAxisSettings}
       reported={gate}
-      raise={model.raiseAxis}
+      raise={(axis, key) => raisePendingFlag(type, key, axis)}
     />
   );
   const tabs: TabSpec[] = [
     { key: "all", label: "All Axes", className: model.allTabClassName },
-    ...axisIndices.map((axis) => model.axisTab(axis, axisStatuses[axis] as Status)),
+    ...axisStatuses.map((status, axis) => model.axisTab(axis, status)),
   ];
 
   return (
@@ -107,7 +101,7 @@ export function AxisPanelBody<Status extends { reported: boolean }>({ model, dev
             rows={model.deviceRows}
             settings={settings}
             pending={settingsPending}
-            raise={model.raiseDevice}
+            raise={(key) => raisePendingFlag(type, key)}
           />
         </SettingsGrid>
       </SettingsCard>
@@ -132,40 +126,26 @@ export function AxisPanelBody<Status extends { reported: boolean }>({ model, dev
             inputClassName="w-52"
             disabled={!gate}
             adornment={!gate && <NotReportedWarning targetIdx={tab} />}
-            onSend={(multiplier) =>
-              void sendToAxes(tab, axisIndices, multiplier, model.setMultiplier, model.multiplierToAll)
-            }
+            onSend={(multiplier) => void sendToAxes(tab, axisIndices, multiplier, setMultiplier, model.multiplierToAll)}
           />
           {model.rowsAfterMultiplier.map(axisSelect)}
         </SettingsGrid>
-        {model.footer?.(tab)}
+        {model.footer?.(tab, device)}
       </TargetsCard>
     </PanelColumn>
   );
 }
-type AxisViews = { dravikV3: DravikV3DeviceView; kestoV4: KestoV4DeviceView };
-type AxisModelType = keyof AxisViews;
-type StatusOf<T extends AxisModelType> = AxisViews[T]["axisStatuses"][number];
 
 function isShown<T extends AxisModelType>(device: ConnectedDeviceView | null, type: T): device is AxisViews[T] {
   return device?.type === type;
 }
 
-// An axis model's panel: nothing unless the shown device is of the model `type` and has its
-// settings, its flags and its axis flags. `footer` goes below the per-axis grid.
-export function AxisPanel<T extends AxisModelType>({
-  type,
-  model,
-  footer,
-}: {
-  type: T;
-  model: AxisPanelModel<StatusOf<T>>;
-  footer?: (tab: TabKey, device: AxisViews[T]) => ReactNode;
-}) {
+// An axis model's panel: nothing unless the shown device is of the model's type and has its
+// settings, its flags and its axis flags.
+export function AxisPanel<T extends AxisModelType>({ model }: { model: AxisPanelModel<T> }) {
   const device = useDeviceStore((state) => state.connectedDevice);
-  if (!isShown(device, type) || !device.settings || !device.settingsPending || !device.axisStatuses) {
+  if (!isShown(device, model.type) || !device.settings || !device.settingsPending || !device.axisStatuses) {
     return null;
   }
-  const shown = footer ? { ...model, footer: (tab: TabKey) => footer(tab, device) } : model;
-  return <AxisPanelBody model={shown} device={device} />;
+  return <AxisPanelBody model={model} device={device} />;
 }

@@ -1,6 +1,6 @@
 import { useRef, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { MIXED, type ChoiceTable } from "@/lib/choices";
+import { isChoice, MIXED, type ChoiceTable } from "@/lib/choices";
 import { Spinner } from "@/components/Spinner";
 
 // The list's type-ahead search forgets what was typed after this long without a key.
@@ -18,8 +18,9 @@ interface ChoiceSelectProps<V extends string> {
   after?: ReactNode;
   // Offer the "Mixed" entry (and show it in the trigger) while `value` is MIXED.
   mixed?: boolean;
-  // Called for every choice made in the list, also of the value already shown.
-  onPick: (value: string) => void;
+  // Called for every choice of one of the table's values made in the list, also of the value
+  // already shown.
+  onPick: (value: V) => void;
   // The trigger's width, 13rem unless given.
   triggerClassName?: string;
 }
@@ -44,13 +45,18 @@ export function ChoiceSelect<V extends string>({
 }: ChoiceSelectProps<V>) {
   const lastTypedAt = useRef(Number.NEGATIVE_INFINITY);
   const showMixed = mixed && value === MIXED;
-  const entries = Object.entries(items) as [V, string][];
-
   const shown: ReactNode = showMixed ? (
     <span className={mixedLook}>Mixed</span>
+  ) : isChoice(items, value) ? (
+    items[value]
   ) : (
-    ((items as Record<string, string>)[value] ?? "")
+    ""
   );
+  const labels: ChoiceTable = items;
+  // The list hands back a text; only the table's own values are choices of the setting.
+  const pick = (picked: string) => {
+    if (isChoice(items, picked)) onPick(picked);
+  };
 
   // Space is a search character while the user is typing ahead, not a choice.
   const typingAhead = () => performance.now() - lastTypedAt.current < TYPEAHEAD_RESET_MS;
@@ -67,7 +73,7 @@ export function ChoiceSelect<V extends string>({
       chosen={itemValue === value}
       className={className}
       typingAhead={typingAhead}
-      onRepick={onPick}
+      onRepick={pick}
     >
       {label}
     </ChosenAwareItem>
@@ -75,13 +81,13 @@ export function ChoiceSelect<V extends string>({
 
   return (
     <div className="flex items-center gap-2">
-      <Select value={value} onValueChange={onPick} disabled={pending || held}>
+      <Select value={value} onValueChange={pick} disabled={pending || held}>
         <SelectTrigger id={id} className={triggerClassName}>
           <SelectValue>{shown}</SelectValue>
         </SelectTrigger>
         <SelectContent onKeyDown={trackTypeahead}>
           {showMixed && item(MIXED, "Mixed", mixedLook)}
-          {entries.map(([key, label]) => item(key, label))}
+          {Object.entries(labels).map(([key, label]) => item(key, label))}
         </SelectContent>
       </Select>
       {pending && <Spinner />}

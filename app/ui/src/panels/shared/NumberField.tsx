@@ -28,7 +28,7 @@ interface NumberFieldProps {
 // A typed edit carries an input type ("insertText", "deleteContentBackward", "insertFromPaste",
 // ...); a step of the arrows or the spin buttons arrives as a plain input event without one.
 function isTypedEdit(event: Event): boolean {
-  return typeof (event as InputEvent).inputType === "string" && (event as InputEvent).inputType !== "";
+  return "inputType" in event && typeof event.inputType === "string" && event.inputType !== "";
 }
 
 // A number input that shows the stored setting, keeps the user's text while it is being typed,

@@ -1,7 +1,7 @@
 import { TriangleAlertIcon } from "lucide-react";
 import { Label } from "@/components/ui/label";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
-import { MIXED, type ChoiceTable, type Mixed } from "@/lib/choices";
+import { type ChoiceTable } from "@/lib/choices";
 import { ChoiceSelect } from "./ChoiceSelect";
 import { sendSetting } from "./settingCall";
 
@@ -13,7 +13,7 @@ export interface PerAxisSelectProps<V extends string> {
   label: string;
   items: ChoiceTable<V>;
   // The shown target's confirmed value, or MIXED on "all" when the targets differ.
-  value: V | Mixed;
+  value: string;
   // Supplied by the panel: raises that target's pending flag, then sends that target's command.
   setter: (target: number, value: V) => Promise<unknown>;
   // The axes or transmitters (0-based) that a change on "all" reaches, in sending order.
@@ -41,9 +41,8 @@ export function PerAxisSelect<V extends string>({
   reported = true,
   pending = false,
 }: PerAxisSelectProps<V>) {
-  const pick = (picked: string | null) => {
-    if (picked === null || picked === MIXED) return;
-    const chosen = picked as V;
+  // The "Mixed" entry is no value of the table, so it is never picked.
+  const pick = (chosen: V) => {
     if (targetIdx === "all") {
       // All calls go out back to back; the console lines follow once every call has ended.
       const calls = targets.map((target) => sendSetting(() => setter(target, chosen), id, target));

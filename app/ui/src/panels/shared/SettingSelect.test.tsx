@@ -67,15 +67,7 @@ describe("SettingSelect", () => {
   });
 
   it("shows an empty trigger for a value that the table does not hold", () => {
-    renderPage(
-      <SettingSelect
-        id="serialEcho"
-        label="Serial Echo"
-        items={ECHO}
-        value={"sometimes" as "enabled"}
-        setter={vi.fn()}
-      />,
-    );
+    renderPage(<SettingSelect id="serialEcho" label="Serial Echo" items={ECHO} value="sometimes" setter={vi.fn()} />);
     expect(trigger().textContent).toBe("");
   });
 

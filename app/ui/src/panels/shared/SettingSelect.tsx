@@ -8,8 +8,9 @@ export interface SettingSelectProps<V extends string> {
   id: string;
   label: string;
   items: ChoiceTable<V>;
-  // The device's confirmed value, never the one just picked.
-  value: V;
+  // The device's confirmed value, never the one just picked; a value outside the table shows no
+  // label.
+  value: string;
   // Supplied by the panel: raises the setting's pending flag, then sends its command.
   setter: (value: V) => Promise<unknown>;
   pending?: boolean;
@@ -24,9 +25,8 @@ export function SettingSelect<V extends string>({
   setter,
   pending = false,
 }: SettingSelectProps<V>) {
-  const pick = (picked: string | null) => {
-    if (picked === null) return;
-    sendSetting(() => setter(picked as V), id).catch((error: unknown) => {
+  const pick = (picked: V) => {
+    sendSetting(() => setter(picked), id).catch((error: unknown) => {
       console.error("Failed to update settings:", id, error);
     });
   };

@@ -1,34 +1,41 @@
+import { deviceSchema } from "@/deviceSchema";
 import { useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
 
-type DeviceType = ConnectedDeviceView["type"];
-export type PendingOf<T extends DeviceType> = Extract<ConnectedDeviceView, { type: T }>["settingsPending"];
+type FlagRecord = Readonly<Record<string, boolean>>;
+// One shape for the three models: device-wide flags plus one list of per-target flag records.
+type PendingShape = Readonly<Record<string, boolean | readonly FlagRecord[]>>;
 
-// In one store update, replaces the pending flags of the shown device by `update`'s result when
-// that device is of the model `type`; otherwise the update sets no key.
-export function updatePendingOf<T extends DeviceType>(type: T, update: (pending: PendingOf<T>) => PendingOf<T>): void {
+// The flag `key` of the device's flags: device-wide, or of entry `target` of the model's list.
+export function flagOf(device: ConnectedDeviceView, key: string, target?: number): boolean | undefined {
+  const pending: PendingShape = device.settingsPending;
+  if (target === undefined) {
+    const flag = pending[key];
+    return typeof flag === "boolean" ? flag : undefined;
+  }
+  const list = pending[deviceSchema[device.type].list];
+  return Array.isArray(list) ? list[target]?.[key] : undefined;
+}
+
+// The device with its flag `key` set to `up`, device-wide or in entry `target` of its list; the
+// other entries are shared unchanged.
+export function withFlag<V extends ConnectedDeviceView>(device: V, key: string, up: boolean, target?: number): V {
+  if (target === undefined) {
+    return { ...device, settingsPending: { ...device.settingsPending, [key]: up } };
+  }
+  const listKey = deviceSchema[device.type].list;
+  const pending: PendingShape = device.settingsPending;
+  const list = pending[listKey];
+  if (!Array.isArray(list)) return device;
+  const entries = list.map((entry, index) => (index === target ? { ...entry, [key]: up } : entry));
+  return { ...device, settingsPending: { ...device.settingsPending, [listKey]: entries } };
+}
+
+// In one store update, raises the flag `key` of the shown device (device-wide, or of entry
+// `target`) when that device is of the model `type`; otherwise the update sets no key.
+export function raisePendingFlag(type: ConnectedDeviceView["type"], key: string, target?: number): void {
   useDeviceStore.setState((state) => {
     const device = state.connectedDevice;
     if (device?.type !== type) return {};
-    const pending = update(device.settingsPending as PendingOf<T>);
-    return { connectedDevice: { ...device, settingsPending: pending } as ConnectedDeviceView };
+    return { connectedDevice: withFlag(device, key, true, target) };
   });
-}
-
-// New flags with the device-wide flag `key` raised.
-export function raised<P, K extends keyof P>(key: K): (pending: P) => P {
-  return (pending) => ({ ...pending, [key]: true });
-}
-
-// New flags with the flag `key` of entry `index` of the list `list` raised; the other entries
-// are shared unchanged.
-export function raisedIn<P, L extends keyof P>(
-  list: L,
-  index: number,
-  key: P[L] extends readonly (infer E)[] ? keyof E : never,
-): (pending: P) => P {
-  return (pending) => {
-    const entries = [...(pending[list] as readonly Record<PropertyKey, boolean>[])];
-    entries[index] = { ...entries[index], [key]: true };
-    return { ...pending, [list]: entries };
-  };
 }

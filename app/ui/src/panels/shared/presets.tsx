@@ -16,11 +16,19 @@ export interface Preset {
 
 type Bindings = typeof commandBindings;
 type CommandName = keyof Bindings;
+type ArgumentsOf = { [K in CommandName]: Parameters<Bindings[K]> };
 
 // One command call of a preset, as data: the binding's name and its arguments in order.
 export type CommandStep = {
-  [K in CommandName]: { command: K; args: Parameters<Bindings[K]> };
+  [K in CommandName]: { command: K; args: ArgumentsOf[K] };
 }[CommandName];
+
+// The bindings as calls by name: each takes the arguments its step holds.
+const BINDINGS: { [K in CommandName]: (...args: ArgumentsOf[K]) => Promise<unknown> } = commandBindings;
+
+function sendStep<K extends CommandName>(step: { command: K; args: ArgumentsOf[K] }): Promise<unknown> {
+  return BINDINGS[step.command](...step.args);
+}
 
 // Pause between the device-default command's answer and the disconnect.
 export const DEFAULT_SETTLE_DELAY_MS = 500;
@@ -42,8 +50,7 @@ function sleep(ms: number): Promise<void> {
 // rejection ends the run with its error.
 async function sendSteps(steps: readonly CommandStep[]): Promise<void> {
   for (const step of steps) {
-    const method = commandBindings[step.command] as (...args: readonly unknown[]) => Promise<unknown>;
-    await method.apply(commandBindings, step.args);
+    await sendStep(step);
   }
 }
 

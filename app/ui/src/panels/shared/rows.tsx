@@ -1,50 +1,106 @@
+import type { ReactElement } from "react";
 import { PerAxisSelect } from "./PerAxisSelect";
 import { SettingSelect } from "./SettingSelect";
 import { commonValue, type ChoiceTable } from "@/lib/choices";
 import type { TabKey } from "./TabStrip";
 import { pendingOn } from "./targets";
+import {
+  deviceSetter,
+  entrySetter,
+  type DeviceCommands,
+  type DeviceValue,
+  type EntryCommands,
+  type EntryValue,
+} from "./setters";
 
-// One device-wide select of a panel: its id is the setting's key in the settings and the flags.
+// The keys of `commands` whose binding takes a text, which a choice table can label.
+type ChoiceKey<C extends Readonly<Record<string, keyof Values>>, Values> = {
+  [K in keyof C]: Values[C[K]] extends string ? K : never;
+}[keyof C] &
+  string;
+
+// One device-wide select of a panel, named by its setting's key (also its id and the key of its
+// flag); it renders itself with the stored value and its flag, and raises the flag before it
+// sends the pick.
 export interface DeviceSettingRow {
   id: string;
-  label: string;
-  items: ChoiceTable;
-  send: (value: string) => Promise<unknown>;
+  select: (shown: { value: string; pending: boolean; raise: () => void }) => ReactElement;
 }
 
-// Typed row builder for the settings object S: the table and the binding must fit the key.
-export function deviceSettingRows<S>() {
-  return <K extends keyof S & string>(
+// The row builder of one model's device-wide settings: a row names its key, and the key's
+// command comes from the schema's `commands`; the table must label that command's values.
+export function deviceSettingRows<C extends DeviceCommands>(commands: C) {
+  return <K extends ChoiceKey<C, DeviceValue>>(
     id: K,
     label: string,
-    items: ChoiceTable<S[K] & string>,
-    send: (value: S[K]) => Promise<unknown>,
-  ): DeviceSettingRow => ({ id, label, items, send: send as (value: string) => Promise<unknown> });
+    items: ChoiceTable<DeviceValue[C[K]] & string>,
+  ): DeviceSettingRow => {
+    const send = deviceSetter(commands, id);
+    return {
+      id,
+      select: ({ value, pending, raise }) => (
+        <SettingSelect
+          key={id}
+          id={id}
+          label={label}
+          items={items}
+          value={value}
+          pending={pending}
+          setter={async (picked) => {
+            raise();
+            await send(picked);
+          }}
+        />
+      ),
+    };
+  };
+}
+
+// What a per-axis (per-transmitter) select shows on the selected tab, and the raise of the flag
+// of the row's key on one target.
+export interface TargetShown {
+  tab: TabKey;
+  targets: number[];
+  value: string;
+  pending: boolean;
+  reported: boolean;
+  raise: (target: number) => void;
 }
 
 // One per-axis (per-transmitter) select; `gated` selects wait for the axis to have reported.
 export interface TargetSettingRow {
   id: string;
-  label: string;
-  items: ChoiceTable;
-  gated: boolean;
-  send: (target: number, value: string) => Promise<unknown>;
+  select: (shown: TargetShown) => ReactElement;
 }
 
-export function targetSettingRows<T>() {
-  return <K extends keyof T & string>(
+export function targetSettingRows<C extends EntryCommands>(commands: C) {
+  return <K extends ChoiceKey<C, EntryValue>>(
     id: K,
     label: string,
-    items: ChoiceTable<T[K] & string>,
-    send: (target: number, value: T[K]) => Promise<unknown>,
+    items: ChoiceTable<EntryValue[C[K]] & string>,
     gated = false,
-  ): TargetSettingRow => ({
-    id,
-    label,
-    items,
-    gated,
-    send: send as (target: number, value: string) => Promise<unknown>,
-  });
+  ): TargetSettingRow => {
+    const send = entrySetter(commands, id);
+    return {
+      id,
+      select: ({ tab, targets, value, pending, reported, raise }) => (
+        <PerAxisSelect
+          id={id}
+          label={label}
+          items={items}
+          value={value}
+          targets={targets}
+          targetIdx={tab}
+          pending={pending}
+          {...(gated ? { reported } : {})}
+          setter={async (target, picked) => {
+            raise(target);
+            await send(target, picked);
+          }}
+        />
+      ),
+    };
+  };
 }
 
 interface DeviceSelectsProps {
@@ -58,20 +114,9 @@ interface DeviceSelectsProps {
 // The device-wide selects of a panel: each shows its stored value, is pending on its own flag,
 // and raises that flag before it sends.
 export function DeviceSelects({ rows, settings, pending, raise }: DeviceSelectsProps) {
-  return rows.map((row) => (
-    <SettingSelect
-      key={row.id}
-      id={row.id}
-      label={row.label}
-      items={row.items}
-      value={String(settings[row.id])}
-      pending={pending[row.id] === true}
-      setter={async (value: string) => {
-        raise(row.id);
-        await row.send(value);
-      }}
-    />
-  ));
+  return rows.map((row) =>
+    row.select({ value: String(settings[row.id]), pending: pending[row.id] === true, raise: () => raise(row.id) }),
+  );
 }
 
 interface TargetSelectProps {
@@ -91,22 +136,14 @@ interface TargetSelectProps {
 export function TargetSelect({ row, tab, targets, entries, flags, reported, raise }: TargetSelectProps) {
   const key = row.id;
   const shown = tab === "all" ? targets.map((target) => entries[target] ?? {}) : [entries[tab] ?? {}];
-  return (
-    <PerAxisSelect
-      id={row.id}
-      label={row.label}
-      items={row.items}
-      value={String(commonValue(shown, key))}
-      targets={targets}
-      targetIdx={tab}
-      pending={pendingOn(flags, tab, key)}
-      {...(row.gated ? { reported } : {})}
-      setter={async (target: number, picked: string) => {
-        raise(target, row.id);
-        await row.send(target, picked);
-      }}
-    />
-  );
+  return row.select({
+    tab,
+    targets,
+    value: String(commonValue(shown, key)),
+    pending: pendingOn(flags, tab, key),
+    reported,
+    raise: (target) => raise(target, key),
+  });
 }
 
 // Runs one command and writes its failure to the console; the panels' number fields send so.

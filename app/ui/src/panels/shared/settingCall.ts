@@ -1,9 +1,5 @@
-import { deviceSchema } from "@/deviceSchema";
 import { useDeviceStore } from "@/store/deviceStore";
-
-type FlagRecord = Readonly<Record<string, boolean>>;
-// One shape for the three models: device-wide flags plus one list of per-target flag records.
-type PendingShape = Readonly<Record<string, boolean | readonly FlagRecord[]>>;
+import { flagOf, withFlag } from "./pending";
 
 // Lowers a flag that a control's setter raised when its command was rejected: a rejected command
 // queued nothing, so no confirmation would ever lower it. `key` is the setting's key (the
@@ -12,19 +8,8 @@ type PendingShape = Readonly<Record<string, boolean | readonly FlagRecord[]>>;
 export function lowerPendingFlag(key: string, target?: number): void {
   useDeviceStore.setState((state) => {
     const device = state.connectedDevice;
-    if (device === null) return state;
-    const pending: PendingShape = device.settingsPending;
-    if (target === undefined) {
-      if (pending[key] !== true) return state;
-      return { connectedDevice: { ...device, settingsPending: { ...pending, [key]: false } } as typeof device };
-    }
-    const listKey = deviceSchema[device.type].list;
-    const list = pending[listKey];
-    if (!Array.isArray(list) || list[target]?.[key] !== true) return state;
-    const lowered = list.map((entry, index) => (index === target ? { ...entry, [key]: false } : entry));
-    return {
-      connectedDevice: { ...device, settingsPending: { ...pending, [listKey]: lowered } } as typeof device,
-    };
+    if (device === null || flagOf(device, key, target) !== true) return state;
+    return { connectedDevice: withFlag(device, key, false, target) };
   });
 }
 

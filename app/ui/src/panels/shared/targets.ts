@@ -1,17 +1,24 @@
 import { commonValue, type Mixed } from "@/lib/choices";
 import type { TabKey } from "./TabStrip";
 
+// The entries a tab shows: all of them, or the selected one.
+function onTab<T>(entries: readonly T[], tab: TabKey): readonly T[] {
+  return tab === "all" ? entries : entries.slice(tab, tab + 1);
+}
+
 // What a per-axis (per-transmitter) control shows: the selected entry's value, or on "all" the
 // value the given entries share.
-export function shownValue<T, K extends keyof T>(entries: readonly T[], tab: TabKey, key: K): T[K] | Mixed {
-  if (tab === "all") return commonValue(entries, key);
-  return (entries[tab] as T)[key];
+export function shownValue<T extends object, K extends keyof T>(
+  entries: readonly T[],
+  tab: TabKey,
+  key: K,
+): T[K] | Mixed {
+  return commonValue(onTab(entries, tab), key);
 }
 
 // A per-axis control is pending on its entry's flag, or on "all" while any entry's flag is up.
 export function pendingOn<F, K extends keyof F>(flags: readonly F[], tab: TabKey, key: K): boolean {
-  if (tab === "all") return flags.some((entry) => entry[key] === true);
-  return (flags[tab] as F)[key] === true;
+  return onTab(flags, tab).some((entry) => entry[key] === true);
 }
 
 // The settings that wait for a reading may change only on axes that have reported; on "all",
