@@ -5,8 +5,17 @@ import globals from "globals";
 import tseslint from "typescript-eslint";
 
 export default defineConfig(
-  // The bindings, the model schema and the fixtures are the generator's output, compared byte for byte with it.
-  { ignores: ["src/bindings.ts", "src/deviceSchema.ts", "tests/fixtures/", "node_modules/", "dist/"] },
+  // The bindings, the model schema, the model module and the fixtures are the generator's output, compared byte for byte with it.
+  {
+    ignores: [
+      "src/bindings.ts",
+      "src/deviceSchema.ts",
+      "src/deviceModels.ts",
+      "tests/fixtures/",
+      "node_modules/",
+      "dist/",
+    ],
+  },
   js.configs.recommended,
   tseslint.configs.recommended,
   {

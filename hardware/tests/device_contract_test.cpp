@@ -40,8 +40,9 @@ protected:
     }
 };
 
-using Models = ::testing::Types<KestoV4Rig, KestoV3Rig, DravikV3Rig, DemoRig>;
-TYPED_TEST_SUITE(DeviceContract, Models, RowName);
+// Every model of the list, and the made-up one.
+using Rigs = qorv_hardware::testing::ListRows<qorv_hardware::devices::Models, RigOf, DemoRig>::type;
+TYPED_TEST_SUITE(DeviceContract, Rigs, RowName);
 
 TYPED_TEST(DeviceContract, ConnectAsksEveryQueryInOrderAndQueuesTheReadingRequests) {
     typename TestFixture::Rig rig;

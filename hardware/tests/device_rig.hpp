@@ -124,6 +124,10 @@ struct CountedIdlePolls {
     static void before_setters(Simulated&) {}
 };
 
+// The rig of each model of the list, stated beside the rig.
+template <class Device>
+struct RigOf;
+
 struct KestoV3Rig {
     using Device = devices::kesto_v3::KestoV3Device;
     using Connection = devices::kesto_v3::KestoV3Connection;
@@ -208,6 +212,11 @@ struct KestoV3Rig {
     static constexpr std::string_view READ_ERROR_PRINTED = "";
 };
 
+template <>
+struct RigOf<devices::kesto_v3::KestoV3Device> {
+    using type = KestoV3Rig;
+};
+
 struct KestoV4Rig : CountedIdlePolls<10> {
     // Between two queued lines while the device keeps the line busy: its idle polls in time.
     static constexpr std::chrono::milliseconds QUEUED_LINE_SPACING{600};
@@ -279,6 +288,11 @@ struct KestoV4Rig : CountedIdlePolls<10> {
     static constexpr std::string_view READ_ERROR_PRINTED = "Read error: device went away\n";
 };
 
+template <>
+struct RigOf<devices::kesto_v4::KestoV4Device> {
+    using type = KestoV4Rig;
+};
+
 struct DravikV3Rig : CountedIdlePolls<10> {
     // Between two queued lines while the device keeps the line busy: its idle polls in time.
     static constexpr std::chrono::milliseconds QUEUED_LINE_SPACING{600};
@@ -344,6 +358,11 @@ struct DravikV3Rig : CountedIdlePolls<10> {
         s.per_axis_settings[1].encoder_sensitivity_mode = devices::dravik_v3::DravikV3EncoderSensitivityMode::Sense2;
     }
     static constexpr std::string_view READ_ERROR_PRINTED = "Read error: device went away\n";
+};
+
+template <>
+struct RigOf<devices::dravik_v3::DravikV3Device> {
+    using type = DravikV3Rig;
 };
 
 // The made-up Demo gauge (testing/demo_model): a model that is only its record, its settings

@@ -15,12 +15,18 @@
 #include <spdlog/spdlog.h>
 
 #include "device_rig.hpp"
+#include "models/model_list.hpp"
 #include "protocol/poll_step.hpp"
+#include "typed_rows.hpp"
 
 namespace {
 
 using namespace qorv_hardware::devices;
 using qorv_hardware::testing::DeviceRig;
+
+// The case of each model of the list, stated beside the case.
+template <class Device>
+struct CaseOf;
 
 struct KestoV4Case {
     using Model = qorv_hardware::testing::KestoV4Rig;
@@ -29,12 +35,20 @@ struct KestoV4Case {
     static constexpr char LEADING_BLANK = ' ';
     static constexpr std::size_t REQUESTS = 8;  // queued at connect
 };
+template <>
+struct CaseOf<kesto_v4::KestoV4Device> {
+    using type = KestoV4Case;
+};
 
 struct DravikV3Case {
     using Model = qorv_hardware::testing::DravikV3Rig;
     static constexpr std::string_view READING = "0.5,MM,2\r\n";
     static constexpr char LEADING_BLANK = '\t';
     static constexpr std::size_t REQUESTS = 3;
+};
+template <>
+struct CaseOf<dravik_v3::DravikV3Device> {
+    using type = DravikV3Case;
 };
 
 // Lines end at CR only: the LF of a CR LF, and any LF, is a blank at the start of the next line.
@@ -43,6 +57,10 @@ struct KestoV3Case {
     static constexpr std::string_view READING = "1.0,MM,4\r\n";
     static constexpr char LEADING_BLANK = '\n';
     static constexpr std::size_t REQUESTS = 8;
+};
+template <>
+struct CaseOf<kesto_v3::KestoV3Device> {
+    using type = KestoV3Case;
 };
 
 enum class Cut { Whole, EveryByte, Random };
@@ -132,7 +150,7 @@ protected:
     std::mt19937 random_{25};
 };
 
-using Cases = ::testing::Types<KestoV4Case, DravikV3Case, KestoV3Case>;
+using Cases = qorv_hardware::testing::ListRows<Models, CaseOf>::type;
 TYPED_TEST_SUITE(PollStreams, Cases);
 
 TYPED_TEST(PollStreams, ReadingsKeepComingOnceTheBudgetIsFull) {

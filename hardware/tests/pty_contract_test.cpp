@@ -14,6 +14,7 @@
 #include "models/dravik_v3/device.hpp"
 #include "models/kesto_v3/device.hpp"
 #include "models/kesto_v4/device.hpp"
+#include "models/model_list.hpp"
 #include "protocol/factory_default_code.hpp"
 #include "pty_rows.hpp"
 #include "testing/dravik_v3_simulator.hpp"
@@ -27,6 +28,10 @@ namespace {
 using devices::ConnectError;
 using devices::DeviceError;
 using devices::SerialBaudRate;
+
+// The row of each model of the list, stated beside the row.
+template <class Device>
+struct PtyRowOf;
 
 // What the rows share: the device and its simulator at one rate, a simulator that needs nothing
 // before the connect, and an unplugged device that fails three polls, printing each read error.
@@ -67,6 +72,10 @@ struct KestoV4Pty : PtyRow<devices::kesto_v4::KestoV4Device, KestoV4Simulator, S
     }
     static void expect_taken(Simulator& sim) { expect_factory_default_taken(sim); }
 };
+template <>
+struct PtyRowOf<devices::kesto_v4::KestoV4Device> {
+    using type = KestoV4Pty;
+};
 
 struct DravikV3Pty : PtyRow<devices::dravik_v3::DravikV3Device, DravikV3Simulator, SerialBaudRate::B19200> {
     static Simulator::Options options() { return {RATE, LineEnd::CrLf, "3.0.2"}; }
@@ -82,6 +91,10 @@ struct DravikV3Pty : PtyRow<devices::dravik_v3::DravikV3Device, DravikV3Simulato
         return {"r 1", "r 2", "r 3", std::string("DEFAULT ") + QORV_FACTORY_DEFAULT_CODE};
     }
     static void expect_taken(Simulator& sim) { expect_factory_default_taken(sim); }
+};
+template <>
+struct PtyRowOf<devices::dravik_v3::DravikV3Device> {
+    using type = DravikV3Pty;
 };
 
 // The receiver prints no read error, and is polled once unplugged.
@@ -105,11 +118,15 @@ struct KestoV3Pty : PtyRow<devices::kesto_v3::KestoV3Device, KestoV3Simulator, S
         EXPECT_EQ(sim.receiver().settings().record_marker_mode, KestoV3RecordMarkerMode::Enabled);
     }
 };
+template <>
+struct PtyRowOf<devices::kesto_v3::KestoV3Device> {
+    using type = KestoV3Pty;
+};
 
 template <class Row>
 class PtyContract : public ::testing::Test {};
 
-using Rows = ::testing::Types<KestoV4Pty, KestoV3Pty, DravikV3Pty>;
+using Rows = ListRows<devices::Models, PtyRowOf>::type;
 TYPED_TEST_SUITE(PtyContract, Rows, RowName);
 
 TYPED_TEST(PtyContract, ADeviceAtAnotherRateIsNotRecognized) {

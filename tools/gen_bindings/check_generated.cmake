@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Regenerates the bindings, the model schema and the fixtures into OUT_DIR and fails on any difference with the
+# Regenerates the bindings, the model schema, the model module and the fixtures into OUT_DIR and fails on any difference with the
 # committed files. Run by CTest; see CMakeLists.txt for the variables.
 
 set(refresh "cmake --build --preset default --target update_bindings")
@@ -8,7 +8,7 @@ file(REMOVE_RECURSE "${OUT_DIR}")
 file(MAKE_DIRECTORY "${OUT_DIR}/fixtures")
 
 foreach(mode_and_target "bindings;${OUT_DIR}/bindings.ts" "schema;${OUT_DIR}/deviceSchema.ts"
-                        "fixtures;${OUT_DIR}/fixtures")
+                        "models;${OUT_DIR}/deviceModels.ts" "fixtures;${OUT_DIR}/fixtures")
   list(GET mode_and_target 0 mode)
   list(GET mode_and_target 1 target)
   execute_process(COMMAND "${TOOL}" "${mode}" "${target}" RESULT_VARIABLE rc)
@@ -29,7 +29,8 @@ function(show_difference committed regenerated)
   endif()
 endfunction()
 
-foreach(committed_and_made "${COMMITTED_TS};${OUT_DIR}/bindings.ts" "${COMMITTED_SCHEMA};${OUT_DIR}/deviceSchema.ts")
+foreach(committed_and_made "${COMMITTED_TS};${OUT_DIR}/bindings.ts" "${COMMITTED_SCHEMA};${OUT_DIR}/deviceSchema.ts"
+                          "${COMMITTED_MODELS};${OUT_DIR}/deviceModels.ts")
   list(GET committed_and_made 0 committed_file)
   list(GET committed_and_made 1 made_file)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${committed_file}" "${made_file}"
@@ -67,4 +68,4 @@ if(stale)
     "Regenerated copies are in ${OUT_DIR}. Refresh the committed files with:\n  ${refresh}")
 endif()
 list(LENGTH made count)
-message(STATUS "bindings.ts, deviceSchema.ts and ${count} fixtures match the C++ side")
+message(STATUS "bindings.ts, deviceSchema.ts, deviceModels.ts and ${count} fixtures match the C++ side")

@@ -9,6 +9,7 @@
 #include "core/device_message.hpp"
 #include "core/device_settings.hpp"
 #include "models/messages.hpp"
+#include "models/model_list.hpp"
 
 namespace gen_bindings {
 
@@ -53,7 +54,13 @@ void add_messages(std::vector<FixtureFile>& out, Alternatives&&... alternatives)
     (out.push_back(message_fixture(DeviceMessage{Message{std::forward<Alternatives>(alternatives)}})), ...);
 }
 
-void kesto_v4(std::vector<FixtureFile>& out) {
+// Each model's messages, settings and port, one specialization per model of the list below; a
+// model of the list without one does not link.
+template <class Device>
+void model_fixtures(std::vector<FixtureFile>& out);
+
+template <>
+void model_fixtures<qorv_hardware::devices::kesto_v4::KestoV4Device>(std::vector<FixtureFile>& out) {
     using M = v4::KestoV4Message;
     using A = v4::KestoV4AxisMessage;
     auto axis = [](std::size_t index, A::Value value) { return M::AxisMessage{index, A{std::move(value)}}; };
@@ -96,7 +103,8 @@ void kesto_v4(std::vector<FixtureFile>& out) {
     out.push_back(port_fixture(DevicePort{DeviceModel::KestoV4, "COM3", SerialBaudRate::B9600, "2.1"}));
 }
 
-void dravik_v3(std::vector<FixtureFile>& out) {
+template <>
+void model_fixtures<qorv_hardware::devices::dravik_v3::DravikV3Device>(std::vector<FixtureFile>& out) {
     using M = d3::DravikV3Message;
     using A = d3::DravikV3AxisMessage;
     auto axis = [](std::size_t index, A::Value value) { return M::AxisMessage{index, A{std::move(value)}}; };
@@ -132,7 +140,8 @@ void dravik_v3(std::vector<FixtureFile>& out) {
     out.push_back(port_fixture(DevicePort{DeviceModel::DravikV3, "/dev/ttyUSB0", SerialBaudRate::B115200, "3.04"}));
 }
 
-void kesto_v3(std::vector<FixtureFile>& out) {
+template <>
+void model_fixtures<qorv_hardware::devices::kesto_v3::KestoV3Device>(std::vector<FixtureFile>& out) {
     using M = v3::KestoV3Message;
     using T = v3::KestoV3TransmitterMessage;
     auto slot = [](std::size_t index, T::Value value) { return M::TransmitterMessage{index, T{std::move(value)}}; };
@@ -173,9 +182,9 @@ void kesto_v3(std::vector<FixtureFile>& out) {
 
 std::vector<FixtureFile> fixture_files() {
     std::vector<FixtureFile> out;
-    dravik_v3(out);
-    kesto_v3(out);
-    kesto_v4(out);
+    static constexpr auto per_model = qorv_hardware::devices::Models::each(
+        []<class Device>(std::type_identity<Device>) { return &model_fixtures<Device>; });
+    for (const auto add : per_model) add(out);
     return out;
 }
 

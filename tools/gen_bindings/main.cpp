@@ -3,6 +3,8 @@
 //   gen_bindings bindings <file.ts>   the typed command and event bindings (app/ui/src/bindings.ts)
 //   gen_bindings schema <file.ts>     the page's model schema (app/ui/src/deviceSchema.ts), from
 //                                     the models' settings rows
+//   gen_bindings models <file.ts>     the page's model module (app/ui/src/deviceModels.ts), from
+//                                     the model list
 //   gen_bindings fixtures <dir>       one JSON payload per device message variant, plus each
 //                                     model's DeviceSettings and DevicePort, from the real writers
 //
@@ -22,6 +24,8 @@
 
 #include "commands/registry.hpp"
 #include "fixtures.hpp"
+#include "model_module.hpp"
+#include "models/model_list.hpp"
 #include "schema.hpp"
 #include "typescript.hpp"
 
@@ -72,6 +76,15 @@ int write_schema(const fs::path& out) {
     return write_if_changed(out, gen_bindings::render_schema(*models)) ? 0 : 1;
 }
 
+int write_models(const fs::path& out) {
+    const auto models = gen_bindings::model_entries<qorv_hardware::devices::Models>();
+    if (!models) {
+        fmt::print(stderr, "gen_bindings: {}\n", models.error());
+        return 1;
+    }
+    return write_if_changed(out, gen_bindings::render_model_module(*models)) ? 0 : 1;
+}
+
 int write_fixtures(const fs::path& dir) {
     const auto files = gen_bindings::fixture_files();
     std::set<std::string> names;
@@ -104,9 +117,12 @@ int main(int argc, char** argv) {
     if (mode == "schema") {
         return write_schema(argv[2]);
     }
+    if (mode == "models") {
+        return write_models(argv[2]);
+    }
     if (mode == "fixtures") {
         return write_fixtures(argv[2]);
     }
-    fmt::print(stderr, "usage: gen_bindings bindings|schema <file.ts> | gen_bindings fixtures <dir>\n");
+    fmt::print(stderr, "usage: gen_bindings bindings|schema|models <file.ts> | gen_bindings fixtures <dir>\n");
     return 2;
 }

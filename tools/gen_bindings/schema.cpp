@@ -15,9 +15,6 @@
 
 #include "commands/model_commands.hpp"
 #include "json/record.hpp"
-#include "models/dravik_v3/settings_table.hpp"
-#include "models/kesto_v3/settings_table.hpp"
-#include "models/kesto_v4/settings_table.hpp"
 #include "models/messages.hpp"
 #include "models/model_list.hpp"
 #include "typescript.hpp"
@@ -185,40 +182,22 @@ std::expected<void, std::string> add_model_commands(std::vector<ModelSchema>& mo
 
 }  // namespace
 
-// The page's pending flags of each model, in the order the page keeps them.
-constexpr std::array<std::string_view, 5> DRAVIK_V3_PENDING{"serialEcho", "serialOutputMode", "serialDelimiterChar",
-                                                            "serialRecordMarker", "serialTerminatorChar"};
-constexpr std::array<std::string_view, 6> DRAVIK_V3_AXIS_PENDING{"unitsReported",     "scaleDirection",
-                                                                 "longScaleMode",     "linearMultiplier",
-                                                                 "displayResolution", "encoderSensitivityMode"};
-constexpr std::array<std::string_view, 6> KESTO_V3_PENDING{"outputMode",       "delimiterChar",  "echoMode",
-                                                           "recordMarkerMode", "terminatorChar", "rfChannelSelection"};
-constexpr std::array<std::string_view, 3> KESTO_V3_TRANSMITTER_PENDING{"unitsReported", "scaleDirection",
-                                                                       "longScaleUsage"};
-constexpr std::array<std::string_view, 6> KESTO_V4_PENDING{"serialEcho",           "serialOutputMode",
-                                                           "serialDelimiterChar",  "serialRecordMarker",
-                                                           "serialTerminatorChar", "keyboardOutputMode"};
-constexpr std::array<std::string_view, 7> KESTO_V4_AXIS_PENDING{
-    "unitsReported",    "scaleDirection",    "longScaleMode",     "outputPorts",
-    "linearMultiplier", "displayResolution", "keyboardDelimiters"};
+namespace {
+
+// The schema of one entry of the model list, from its rows and what its page_model.hpp lists.
+template <class Device>
+Found<ModelSchema> schema_of() {
+    using Page = decltype(page_model(std::type_identity<Device>{}));
+    return model<Device::Protocol::MODEL, typename Device::Message, typename Device::Settings,
+                 typename Page::EntryMessage, typename Page::EntrySettings>(Page::DEVICE_ROWS, Page::ENTRY_ROWS,
+                                                                            {Page::PENDING, Page::ENTRY_PENDING});
+}
+
+}  // namespace
 
 std::expected<std::vector<ModelSchema>, std::string> device_schema() {
-    namespace d3 = devices::dravik_v3;
-    namespace v3 = devices::kesto_v3;
-    namespace v4 = devices::kesto_v4;
-    const std::array made{
-        model<DeviceModel::DravikV3, d3::DravikV3Message, d3::DravikV3Settings, d3::DravikV3AxisMessage,
-              d3::DravikV3AxisSettings>(d3::rows::DEVICE_SETTINGS, d3::rows::AXIS_SETTINGS,
-                                        {DRAVIK_V3_PENDING, DRAVIK_V3_AXIS_PENDING}),
-        model<DeviceModel::KestoV3, v3::KestoV3Message, v3::KestoV3Settings, v3::KestoV3TransmitterMessage,
-              v3::KestoV3TransmitterSettings>(v3::rows::DEVICE_SETTINGS, v3::rows::SLOT_SETTINGS,
-                                              {KESTO_V3_PENDING, KESTO_V3_TRANSMITTER_PENDING}),
-        model<DeviceModel::KestoV4, v4::KestoV4Message, v4::KestoV4Settings, v4::KestoV4AxisMessage,
-              v4::KestoV4AxisSettings>(
-            v4::rows::DEVICE_SETTINGS,
-            std::tuple_cat(v4::rows::AXIS_SETTINGS, v4::rows::AXIS_CONFIRMATIONS_BEYOND_ROWS),
-            {KESTO_V4_PENDING, KESTO_V4_AXIS_PENDING}),
-    };
+    const auto made =
+        devices::Models::each([]<class Device>(std::type_identity<Device>) { return schema_of<Device>(); });
     std::vector<ModelSchema> out;
     for (const auto& one : made) {
         if (!one) return std::unexpected(one.error());

@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include <array>
 #include <type_traits>
 
 #include "commands/connection.hpp"
@@ -28,13 +29,36 @@ void append(std::vector<CommandEntry>& table, std::vector<CommandEntry> entries)
 
 }  // namespace
 
+namespace {
+
+using qorv_hardware::messages::DeviceModel;
+
+// The models' command modules in the order of the command table, after the connection commands.
+constexpr std::array COMMAND_MODULE_ORDER{
+    DeviceModel::DravikV3,
+    DeviceModel::KestoV3,
+    DeviceModel::KestoV4,
+};
+static_assert(qorv_hardware::devices::names_each_model_once(COMMAND_MODULE_ORDER),
+              "COMMAND_MODULE_ORDER must name every model of the list once");
+
+struct ModelModule {
+    DeviceModel model;
+    ModelCommandsFn commands;
+};
+
+}  // namespace
+
 std::vector<CommandEntry> command_table() {
     std::vector<CommandEntry> table;
     append(table, connection::commands());
-    static constexpr auto modules = qorv_hardware::devices::Models::each(
-        []<class Device>(std::type_identity<Device>) { return model_commands<Device>; });
-    for (const ModelCommandsFn module : modules) {
-        append(table, module());
+    static constexpr auto modules = qorv_hardware::devices::Models::each([]<class Device>(std::type_identity<Device>) {
+        return ModelModule{Device::Protocol::MODEL, model_commands<Device>};
+    });
+    for (const DeviceModel model : COMMAND_MODULE_ORDER) {
+        for (const ModelModule& module : modules) {
+            if (module.model == model) append(table, module.commands());
+        }
     }
     return table;
 }

@@ -3,9 +3,10 @@
 // The command table and the handler that routes a page call to its command by name.
 //
 // The table is the concatenation of each command module's entries, in this order:
-// connection::commands() (5), then each model's module in model list order
-// (commands/model_commands.hpp): dravik_v3::commands() (12), kesto_v3::commands() (9),
-// kesto_v4::commands() (14). Each module declares in its own header
+// connection::commands() (5), then each model's module (commands/model_commands.hpp) in the
+// order of COMMAND_MODULE_ORDER (registry.cpp), which must name every model of the list:
+// dravik_v3::commands() (12), kesto_v3::commands() (9), kesto_v4::commands() (14). Each module
+// declares in its own header
 //
 //   namespace app_lib::commands::kesto_v4 {
 //   std::vector<CommandEntry> commands();   // its entries in table order, built with make_command

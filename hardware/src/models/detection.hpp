@@ -47,27 +47,29 @@ struct DeviceProbe {
 
 // The models in the order they are probed at each rate; the first banner that comes back wins,
 // so the Kesto V3 (asked with CR) goes before the Kesto V4, which answers with the same banner.
-inline constexpr std::array<messages::DeviceModel, 3> PROBE_ORDER{
+inline constexpr std::array PROBE_ORDER{
     messages::DeviceModel::DravikV3,
     messages::DeviceModel::KestoV3,
     messages::DeviceModel::KestoV4,
 };
 
-// The probes run at each rate, one per model in list order: each model's reply terminator and
+static_assert(names_each_model_once(PROBE_ORDER), "PROBE_ORDER must name every model of the list once");
+
+// The probes run at each rate, one per model in PROBE_ORDER: each model's reply terminator and
 // banner.
-inline constexpr auto DEVICE_PROBES = Models::each([]<class Device>(std::type_identity<Device>) {
-    using P = typename Device::Protocol;
-    return DeviceProbe{P::MODEL, P::WAIT.terminator, P::BANNER};
-});
-static_assert(
-    [] {
-        if (DEVICE_PROBES.size() != PROBE_ORDER.size()) return false;
-        for (std::size_t i = 0; i < PROBE_ORDER.size(); ++i) {
-            if (DEVICE_PROBES[i].model != PROBE_ORDER[i]) return false;
+inline constexpr auto DEVICE_PROBES = [] {
+    const auto by_model = Models::each([]<class Device>(std::type_identity<Device>) {
+        using P = typename Device::Protocol;
+        return DeviceProbe{P::MODEL, P::WAIT.terminator, P::BANNER};
+    });
+    std::array<DeviceProbe, PROBE_ORDER.size()> probes{};
+    for (std::size_t i = 0; i < PROBE_ORDER.size(); ++i) {
+        for (const DeviceProbe& probe : by_model) {
+            if (probe.model == PROBE_ORDER[i]) probes[i] = probe;
         }
-        return true;
-    }(),
-    "the model list probes in PROBE_ORDER");
+    }
+    return probes;
+}();
 
 // Non-USB ports are always probed; USB ports only with an accepted (vendor, product) pair.
 [[nodiscard]] bool is_probed_port(const PortInfo& port);

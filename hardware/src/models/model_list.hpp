@@ -3,9 +3,10 @@
 // The model list: one entry per model, its device class. Everything else a model is known by is
 // reached from the entry: its enumerator and protocol record (Device::Protocol), its settings and
 // message types (Device::Settings, Device::Message), its probe (the record's banner and reply
-// terminator) and its connect (Device::connect). The variants, the connect dispatch and the probe
-// table are derived from this list, and a model is found in it by its enumerator, never by the
-// enumerator's value.
+// terminator), its connect (Device::connect) and what the page keeps of it
+// (page_model(std::type_identity<Device>), in its page_model.hpp). The variants, the connect
+// dispatch, the probe table, the command table and the page's model module are derived from this
+// list, and a model is found in it by its enumerator, never by the enumerator's value.
 //
 // The order is the JSON variant order of every type tagged by model, and the order detection
 // probes in, where the first answered probe wins: the Kesto V3 (queried with CR) stays before the
@@ -21,9 +22,10 @@
 #include <vector>
 
 #include "json/type_description.hpp"
-#include "models/dravik_v3/device.hpp"
-#include "models/kesto_v3/device.hpp"
-#include "models/kesto_v4/device.hpp"
+// Each model's page_model.hpp brings its device class and what the page keeps of it.
+#include "models/dravik_v3/page_model.hpp"
+#include "models/kesto_v3/page_model.hpp"
+#include "models/kesto_v4/page_model.hpp"
 #include "models/model/messages.hpp"
 #include "models/model/protocol_record.hpp"
 
@@ -97,6 +99,23 @@ private:
 using Models = ModelList<dravik_v3::DravikV3Device, kesto_v3::KestoV3Device, kesto_v4::KestoV4Device>;
 
 static_assert(Models::holds_every_model(), "the model list must name every DeviceModel once");
+
+// True when `order` names the model of every entry of the list exactly once, and nothing else: an
+// order that the models keep apart from the list (the probe order, the command table's) states
+// every model, so a model added to the list and left out of such an order does not build.
+template <std::size_t N>
+constexpr bool names_each_model_once(const std::array<messages::DeviceModel, N>& order) {
+    const auto models = Models::each([]<class Device>(std::type_identity<Device>) { return Device::Protocol::MODEL; });
+    if (N != models.size()) return false;
+    for (const messages::DeviceModel model : models) {
+        std::size_t seen = 0;
+        for (const messages::DeviceModel named : order) {
+            if (named == model) ++seen;
+        }
+        if (seen != 1) return false;
+    }
+    return true;
+}
 
 template <class Device>
 using SettingsOf = typename Device::Settings;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "models/model_list.hpp"
 #include "schema.hpp"
 
 namespace {
@@ -32,7 +33,7 @@ std::set<std::string> confirmed(const SchemaLevel& level) {
 
 TEST(DeviceSchema, EveryPendingFlagIsLoweredByExactlyOneMessage) {
     const auto models = schema();
-    ASSERT_EQ(models.size(), 3U);
+    ASSERT_EQ(models.size(), qorv_hardware::devices::Models::size);
     for (const ModelSchema& model : models) {
         for (const auto* level : {&model.device, &model.entry}) {
             const std::set<std::string> pending(level->pending.begin(), level->pending.end());

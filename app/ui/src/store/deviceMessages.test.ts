@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DevicePort, DeviceMessageReceived, DeviceSettings } from "@/bindings";
 import {
-  onDeviceMessage,
   reduceDravikV3AxisMessage,
   reduceDravikV3Message,
   reduceKestoV4AxisMessage,
   reduceKestoV4Message,
-} from "./deviceMessages";
+} from "@/deviceModels";
+import { onDeviceMessage } from "./deviceMessages";
 import { pendingDefaults, useDeviceStore, type ConnectedDeviceView, type DeviceType } from "./deviceStore";
 import { fixture } from "./test/fixtures";
 

@@ -1,15 +1,12 @@
 import { createElement, Fragment } from "react";
 import { create } from "zustand";
-import {
-  commandBindings,
-  type DevicePort,
-  type DeviceSettings,
-  type DravikV3Settings,
-  type KestoV3Settings,
-  type KestoV4Settings,
-} from "@/bindings";
-import { deviceSchema } from "@/deviceSchema";
+import { commandBindings, type DevicePort, type DeviceSettings } from "@/bindings";
+import { deviceModels, type ConnectedDeviceView } from "@/deviceModels";
+import { freshFlags } from "@/model/reducers";
 import { notify } from "@/lib/notify";
+
+// The model module's views and flag types are the store's: the panels and views name them here.
+export type * from "@/deviceModels";
 
 // Further attempts after a failed connect; they follow at once, with no pause.
 export const CONNECT_RETRIES = 5;
@@ -22,120 +19,14 @@ export const PORT_POLL_IDLE_INTERVAL_MS = 3000;
 
 export type DeviceType = DevicePort["type"];
 
-type ElementOf<L> = L extends readonly (infer E)[] ? E : never;
-// One boolean per key of a settings object, named like the setting.
-type Flags<T> = { [K in keyof T]: boolean };
-// Device-wide flags plus one flag object per entry of the settings list under ListKey.
-type PendingOf<S, ListKey extends keyof S> = Flags<Omit<S, ListKey>> & {
-  [K in ListKey]: Flags<NonNullable<ElementOf<S[K]>>>[];
-};
-
-export type DravikV3SettingsPending = PendingOf<DravikV3Settings, "perAxisSettings">;
-export type KestoV3SettingsPending = PendingOf<KestoV3Settings, "transmitters">;
-export type KestoV4SettingsPending = PendingOf<KestoV4Settings, "perAxisSettings">;
-
-// The flags of one axis or transmitter slot.
-export type DravikV3AxisPending = DravikV3SettingsPending["perAxisSettings"][number];
-export type KestoV3TransmitterPending = KestoV3SettingsPending["transmitters"][number];
-export type KestoV4AxisPending = KestoV4SettingsPending["perAxisSettings"][number];
-
-export interface DravikV3AxisFlags {
-  reported: boolean;
-  connected: boolean;
-}
-
-export interface KestoV4AxisFlags {
-  reported: boolean;
-  connected: boolean;
-  ok: boolean;
-  lowBattery: boolean;
-}
-
-type PortOf<T extends DeviceType> = Extract<DevicePort, { type: T }>;
-
-export type DravikV3DeviceView = PortOf<"dravikV3"> & {
-  settings: DravikV3Settings;
-  settingsPending: DravikV3SettingsPending;
-  axisStatuses: DravikV3AxisFlags[];
-};
-export type KestoV3DeviceView = PortOf<"kestoV3"> & {
-  settings: KestoV3Settings;
-  settingsPending: KestoV3SettingsPending;
-};
-export type KestoV4DeviceView = PortOf<"kestoV4"> & {
-  settings: KestoV4Settings;
-  settingsPending: KestoV4SettingsPending;
-  axisStatuses: KestoV4AxisFlags[];
-};
-
-// The page's object for the shown device: its port, the settings the system answered, and the
-// page's own pending flags and axis flags.
-export type ConnectedDeviceView = DravikV3DeviceView | KestoV3DeviceView | KestoV4DeviceView;
-
 export type PendingDefaults<T extends DeviceType> = Omit<
   Extract<ConnectedDeviceView, { type: T }>,
   "comPort" | "baudRate" | "fwVersion" | "settings"
 >;
 
-function times<T>(count: number, make: () => T): T[] {
-  return Array.from({ length: count }, make);
-}
-
-function allFalse<K extends string>(keys: readonly K[]): Record<K, boolean> {
-  return Object.fromEntries(keys.map((key) => [key, false])) as Record<K, boolean>;
-}
-
-interface PendingSchema<L extends string, D extends string, E extends string> {
-  readonly list: L;
-  readonly entries: number;
-  readonly device: { readonly pending: readonly D[] };
-  readonly entry: { readonly pending: readonly E[] };
-}
-
-// A model's all-false flags: one per device-wide setting, and a record of one per setting for
-// each entry of its per-axis (per-slot) list.
-function freshPending<L extends string, D extends string, E extends string>(
-  schema: PendingSchema<L, D, E>,
-): Record<D, boolean> & Record<L, Record<E, boolean>[]> {
-  const list = { [schema.list]: times(schema.entries, () => allFalse(schema.entry.pending)) } as Record<
-    L,
-    Record<E, boolean>[]
-  >;
-  return { ...allFalse(schema.device.pending), ...list };
-}
-
-// What differs between the models: their label and the shape of their fresh axis flags.
-const MODELS: { [T in DeviceType]: { label: string; defaults: () => PendingDefaults<T> } } = {
-  dravikV3: {
-    label: "Dravik v3",
-    defaults: () => ({
-      type: "dravikV3",
-      settingsPending: freshPending(deviceSchema.dravikV3),
-      axisStatuses: times(deviceSchema.dravikV3.entries, () => ({ reported: false, connected: false })),
-    }),
-  },
-  kestoV3: {
-    label: "Kesto v3",
-    defaults: () => ({ type: "kestoV3", settingsPending: freshPending(deviceSchema.kestoV3) }),
-  },
-  kestoV4: {
-    label: "Kesto v4",
-    defaults: () => ({
-      type: "kestoV4",
-      settingsPending: freshPending(deviceSchema.kestoV4),
-      axisStatuses: times(deviceSchema.kestoV4.entries, () => ({
-        reported: false,
-        connected: false,
-        ok: false,
-        lowBattery: false,
-      })),
-    }),
-  },
-};
-
 // Own keys only: a type text such as "constructor" must not find the object's prototype.
 function isDeviceType(type: string): type is DeviceType {
-  return Object.hasOwn(MODELS, type);
+  return Object.hasOwn(deviceModels, type);
 }
 
 // The all-false pending flags (and axis flags) of a newly shown device; fresh objects every call.
@@ -143,12 +34,12 @@ export function pendingDefaults<T extends DeviceType>(type: T): PendingDefaults<
   if (!isDeviceType(type)) {
     throw new Error(`Unsupported device type: ${String(type)}`);
   }
-  return (MODELS[type].defaults as () => PendingDefaults<T>)();
+  return { type, ...freshFlags(deviceModels[type]) } as PendingDefaults<T>;
 }
 
 // A model the page does not know is named by its type text.
 export function deviceModelLabel(device: { type: string }): string {
-  return isDeviceType(device.type) ? MODELS[device.type].label : device.type;
+  return isDeviceType(device.type) ? deviceModels[device.type].label : device.type;
 }
 
 export function deviceLongLabel(device: DevicePort | ConnectedDeviceView): string {
