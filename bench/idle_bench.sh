@@ -113,8 +113,10 @@ sample() {
   echo "at $(date +%s.%N)" >>"$2"
   while read -r pid role; do
     echo "proc $role $pid $(tr ' ' '_' <"/proc/$pid/comm" 2>/dev/null || echo gone)"
-    { grep -sH -e '^Name:' -e '^voluntary_ctxt_switches:' /proc/"$pid"/task/*/status
-      grep -sH '' /proc/"$pid"/task/*/schedstat; } |
+    # A thread (or a web process) may end between the listing and the read: grep then says 2,
+    # which must not end the bench; the thread is left out of that sample.
+    { grep -sH -e '^Name:' -e '^voluntary_ctxt_switches:' /proc/"$pid"/task/*/status || true
+      grep -sH '' /proc/"$pid"/task/*/schedstat || true; } |
       awk -v role="$role" -v pid="$pid" '
         { split($0, path, "/"); tid = path[5]; seen[tid] = 1 }
         / *Name:/ { line = $0; sub(/^[^:]*:Name:[ \t]*/, "", line); gsub(/ /, "_", line); name[tid] = line; next }
