@@ -22,6 +22,9 @@
 //
 // A member whose value is not written as its type says (positions, held in metres and written
 // in millimetres) names its own writer: `json::member("position", &T::position, write_position_value)`.
+// A member whose type description is a list shape that a type builds for itself (and that other
+// records share) names that builder: `json::described_member("keyboardDelimiters",
+// &T::keyboard_delimiters, &T::keyboard_delimiters_type)`.
 
 #include <array>
 #include <cstddef>
@@ -40,13 +43,19 @@
 
 namespace qorv_hardware::json {
 
-template <class T, class M, class Write = std::nullptr_t>
+struct InlineType;
+class TypeCollection;
+// Builds the description of one field's type (type_description.hpp).
+using DescribeField = InlineType (*)(TypeCollection&);
+
+template <class T, class M, class Write = std::nullptr_t, class Describe = std::nullptr_t>
 struct Member {
     using value_type = M;
 
     std::string_view key;
     M T::*pointer;
     Write write{};
+    Describe describe{};
 };
 
 template <class T, class M>
@@ -57,6 +66,12 @@ constexpr Member<T, M> member(std::string_view key, M T::*pointer) {
 template <class T, class M, class Write>
 constexpr Member<T, M, Write> member(std::string_view key, M T::*pointer, Write write) {
     return {key, pointer, write};
+}
+
+template <class T, class M>
+constexpr Member<T, M, std::nullptr_t, DescribeField> described_member(std::string_view key, M T::*pointer,
+                                                                       DescribeField describe) {
+    return {key, pointer, nullptr, describe};
 }
 
 template <class T>

@@ -318,7 +318,11 @@ std::vector<Field> record_fields(TypeCollection& c) {
     std::vector<Field> fields;
     for_each_member<T>([&](const auto& m) {
         using M = typename std::remove_cvref_t<decltype(m)>::value_type;
-        fields.push_back(field<M>(std::string(m.key), c));
+        if constexpr (std::is_null_pointer_v<decltype(m.describe)>) {
+            fields.push_back(field<M>(std::string(m.key), c));
+        } else {
+            fields.push_back(Field{std::string(m.key), m.describe(c)});
+        }
     });
     return fields;
 }

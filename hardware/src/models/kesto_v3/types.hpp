@@ -152,7 +152,7 @@ struct KestoV3TransmitterSettings {
 
     // A slot's entry of the transmitter list: these settings, or null for an empty slot.
     static json::InlineType nullable_type(json::TypeCollection& collection) {
-        return json::inline_type_of<std::optional<KestoV3TransmitterSettings>>(collection);
+        return json::nullable(json::inline_type_of<KestoV3TransmitterSettings>(collection));
     }
 
     friend bool operator==(const KestoV3TransmitterSettings&, const KestoV3TransmitterSettings&) = default;
@@ -175,7 +175,7 @@ struct KestoV3Settings {
 
     // The list of the eight slots' nullable entries (KestoV3TransmitterSettings::nullable_type).
     static json::InlineType transmitters_type(json::TypeCollection& collection) {
-        return json::inline_type_of<KestoV3Transmitters>(collection);
+        return json::fixed_list(KestoV3TransmitterSettings::nullable_type(collection), TRANSMITTER_SLOT_COUNT);
     }
 
     static constexpr auto json_fields() {
@@ -185,7 +185,8 @@ struct KestoV3Settings {
                           json::member("recordMarkerMode", &KestoV3Settings::record_marker_mode),
                           json::member("terminatorChar", &KestoV3Settings::terminator_char),
                           json::member("rfChannelSelection", &KestoV3Settings::rf_channel_selection),
-                          json::member("transmitters", &KestoV3Settings::transmitters)};
+                          json::described_member("transmitters", &KestoV3Settings::transmitters,
+                                                 &KestoV3Settings::transmitters_type)};
     }
 
     friend bool operator==(const KestoV3Settings&, const KestoV3Settings&) = default;

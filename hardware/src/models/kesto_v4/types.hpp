@@ -130,7 +130,7 @@ struct KestoV4AxisSettings {
 
     // The list of exactly three keyboard delimiters, also in KestoV4AxisMessage.
     static json::InlineType keyboard_delimiters_type(json::TypeCollection& collection) {
-        return json::inline_type_of<KestoV4KeyboardDelimiters>(collection);
+        return json::fixed_list(json::inline_type_of<KestoV4KeyboardDelimiter>(collection), KEYBOARD_DELIMITER_COUNT);
     }
 
     static constexpr auto json_fields() {
@@ -140,7 +140,8 @@ struct KestoV4AxisSettings {
                           json::member("outputPorts", &KestoV4AxisSettings::output_ports),
                           json::member("linearMultiplier", &KestoV4AxisSettings::linear_multiplier),
                           json::member("displayResolution", &KestoV4AxisSettings::display_resolution),
-                          json::member("keyboardDelimiters", &KestoV4AxisSettings::keyboard_delimiters)};
+                          json::described_member("keyboardDelimiters", &KestoV4AxisSettings::keyboard_delimiters,
+                                                 &KestoV4AxisSettings::keyboard_delimiters_type)};
     }
 
     friend bool operator==(const KestoV4AxisSettings&, const KestoV4AxisSettings&) = default;
@@ -238,7 +239,8 @@ struct KestoV4AxisMessage {
     struct KeyboardDelimitersSet {
         KestoV4KeyboardDelimiters keyboard_delimiters{};
         static constexpr auto json_fields() {
-            return std::tuple{json::member("keyboard_delimiters", &KeyboardDelimitersSet::keyboard_delimiters)};
+            return std::tuple{json::described_member("keyboard_delimiters", &KeyboardDelimitersSet::keyboard_delimiters,
+                                                     &KestoV4AxisSettings::keyboard_delimiters_type)};
         }
         friend bool operator==(const KeyboardDelimitersSet&, const KeyboardDelimitersSet&) = default;
     };
