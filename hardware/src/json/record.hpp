@@ -112,6 +112,30 @@ constexpr std::string_view member_key(M T::*pointer) {
     return key;
 }
 
+// A JSON key given as a template argument, e.g. the `"units_reported"` of a OneFieldMessage.
+template <std::size_t N>
+struct FieldKey {
+    char text[N]{};
+
+    // Implicit, so that a string literal can stand as the argument.
+    constexpr FieldKey(const char (&key)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = key[i];
+    }
+
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// A message that carries one value under one key: `using EchoSet = OneFieldMessage<"echo_mode",
+// KestoV3EchoMode>;` is written as {"echo_mode":...} (inside a tagged record, after its tag).
+template <FieldKey Key, class T>
+struct OneFieldMessage {
+    T value{};
+
+    static constexpr auto json_fields() { return std::tuple{member(Key.view(), &OneFieldMessage::value)}; }
+
+    friend bool operator==(const OneFieldMessage&, const OneFieldMessage&) = default;
+};
+
 // ---- Writing -------------------------------------------------------------------------------
 
 template <class T>

@@ -155,49 +155,12 @@ struct DravikV3Settings {
 struct DravikV3AxisMessage {
     static constexpr json::TypeMeta json_type{"DravikV3AxisMessage", MODULE_PATH};
 
-    struct UnitsReportedSet {
-        DravikV3UnitsReported units_reported{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
-        }
-        friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
-    };
-    struct ScaleDirectionModeSet {
-        DravikV3ScaleDirectionMode scale_direction_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("scale_direction_mode", &ScaleDirectionModeSet::scale_direction_mode)};
-        }
-        friend bool operator==(const ScaleDirectionModeSet&, const ScaleDirectionModeSet&) = default;
-    };
-    struct LongScaleUsageSet {
-        DravikV3LongScaleUsage long_scale_usage{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
-        }
-        friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
-    };
-    struct LinearMultiplierSet {
-        DravikV3LinearMultiplier linear_multiplier{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("linear_multiplier", &LinearMultiplierSet::linear_multiplier)};
-        }
-        friend bool operator==(const LinearMultiplierSet&, const LinearMultiplierSet&) = default;
-    };
-    struct DisplayResolutionSet {
-        DravikV3DisplayResolution display_resolution{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("display_resolution", &DisplayResolutionSet::display_resolution)};
-        }
-        friend bool operator==(const DisplayResolutionSet&, const DisplayResolutionSet&) = default;
-    };
-    struct EncoderSensitivityModeSet {
-        DravikV3EncoderSensitivityMode encoder_sensitivity_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{
-                json::member("encoder_sensitivity_mode", &EncoderSensitivityModeSet::encoder_sensitivity_mode)};
-        }
-        friend bool operator==(const EncoderSensitivityModeSet&, const EncoderSensitivityModeSet&) = default;
-    };
+    using UnitsReportedSet = json::OneFieldMessage<"units_reported", DravikV3UnitsReported>;
+    using ScaleDirectionModeSet = json::OneFieldMessage<"scale_direction_mode", DravikV3ScaleDirectionMode>;
+    using LongScaleUsageSet = json::OneFieldMessage<"long_scale_usage", DravikV3LongScaleUsage>;
+    using LinearMultiplierSet = json::OneFieldMessage<"linear_multiplier", DravikV3LinearMultiplier>;
+    using DisplayResolutionSet = json::OneFieldMessage<"display_resolution", DravikV3DisplayResolution>;
+    using EncoderSensitivityModeSet = json::OneFieldMessage<"encoder_sensitivity_mode", DravikV3EncoderSensitivityMode>;
 
     using Value = std::variant<UnitsReportedSet, ScaleDirectionModeSet, LongScaleUsageSet, LinearMultiplierSet,
                                DisplayResolutionSet, EncoderSensitivityModeSet>;
@@ -218,42 +181,12 @@ struct DravikV3Message {
 
     // A reading; `position` is in metres.
     using AxisReading = shared::AxisReading;
-    struct SerialEchoModeSet {
-        DravikV3SerialEchoMode echo_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("echo_mode", &SerialEchoModeSet::echo_mode)};
-        }
-        friend bool operator==(const SerialEchoModeSet&, const SerialEchoModeSet&) = default;
-    };
-    struct SerialOutputModeSet {
-        DravikV3SerialOutputMode serial_output_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("serial_output_mode", &SerialOutputModeSet::serial_output_mode)};
-        }
-        friend bool operator==(const SerialOutputModeSet&, const SerialOutputModeSet&) = default;
-    };
-    struct SerialDelimiterModeSet {
-        DravikV3SerialDelimiterMode serial_delimiter_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("serial_delimiter_mode", &SerialDelimiterModeSet::serial_delimiter_mode)};
-        }
-        friend bool operator==(const SerialDelimiterModeSet&, const SerialDelimiterModeSet&) = default;
-    };
-    struct SerialRecordMarkerModeSet {
-        DravikV3SerialRecordMarkerMode serial_record_marker_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{
-                json::member("serial_record_marker_mode", &SerialRecordMarkerModeSet::serial_record_marker_mode)};
-        }
-        friend bool operator==(const SerialRecordMarkerModeSet&, const SerialRecordMarkerModeSet&) = default;
-    };
-    struct SerialTerminatorModeSet {
-        DravikV3SerialTerminatorMode serial_terminator_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("serial_terminator_mode", &SerialTerminatorModeSet::serial_terminator_mode)};
-        }
-        friend bool operator==(const SerialTerminatorModeSet&, const SerialTerminatorModeSet&) = default;
-    };
+    using SerialEchoModeSet = json::OneFieldMessage<"echo_mode", DravikV3SerialEchoMode>;
+    using SerialOutputModeSet = json::OneFieldMessage<"serial_output_mode", DravikV3SerialOutputMode>;
+    using SerialDelimiterModeSet = json::OneFieldMessage<"serial_delimiter_mode", DravikV3SerialDelimiterMode>;
+    using SerialRecordMarkerModeSet =
+        json::OneFieldMessage<"serial_record_marker_mode", DravikV3SerialRecordMarkerMode>;
+    using SerialTerminatorModeSet = json::OneFieldMessage<"serial_terminator_mode", DravikV3SerialTerminatorMode>;
     // JSON tag "dravikV3AxisMessage".
     struct AxisMessage {
         std::size_t axis = 0;
@@ -263,13 +196,7 @@ struct DravikV3Message {
         }
         friend bool operator==(const AxisMessage&, const AxisMessage&) = default;
     };
-    struct AxisStatusUpdate {
-        DravikV3AxisStatus axis_status{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("axis_status", &AxisStatusUpdate::axis_status)};
-        }
-        friend bool operator==(const AxisStatusUpdate&, const AxisStatusUpdate&) = default;
-    };
+    using AxisStatusUpdate = json::OneFieldMessage<"axis_status", DravikV3AxisStatus>;
     using Unrecognized = shared::Unrecognized;
 
     using Value =

@@ -197,34 +197,10 @@ struct KestoV3TransmitterMessage {
     static constexpr json::TypeMeta json_type{"KestoV3TransmitterMessage", MODULE_PATH,
                                               " Update messages for transmitter settings on the Kesto V3 device."};
 
-    struct TransmitterAssociated {
-        KestoV3Transmitter transmitter{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("transmitter", &TransmitterAssociated::transmitter)};
-        }
-        friend bool operator==(const TransmitterAssociated&, const TransmitterAssociated&) = default;
-    };
-    struct UnitsReportedSet {
-        KestoV3UnitsReported units_reported{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
-        }
-        friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
-    };
-    struct ScaleDirectionSet {
-        KestoV3ScaleDirectionMode scale_direction{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("scale_direction", &ScaleDirectionSet::scale_direction)};
-        }
-        friend bool operator==(const ScaleDirectionSet&, const ScaleDirectionSet&) = default;
-    };
-    struct LongScaleUsageSet {
-        KestoV3LongScaleUsageMode long_scale_usage{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
-        }
-        friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
-    };
+    using TransmitterAssociated = json::OneFieldMessage<"transmitter", KestoV3Transmitter>;
+    using UnitsReportedSet = json::OneFieldMessage<"units_reported", KestoV3UnitsReported>;
+    using ScaleDirectionSet = json::OneFieldMessage<"scale_direction", KestoV3ScaleDirectionMode>;
+    using LongScaleUsageSet = json::OneFieldMessage<"long_scale_usage", KestoV3LongScaleUsageMode>;
 
     using Value = std::variant<TransmitterAssociated, UnitsReportedSet, ScaleDirectionSet, LongScaleUsageSet>;
     Value value;
@@ -243,59 +219,15 @@ struct KestoV3Message {
 
     // A reading; `position` is in metres.
     using AxisReading = shared::AxisReading;
-    struct OutputModeSet {
-        KestoV3OutputMode output_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("output_mode", &OutputModeSet::output_mode)};
-        }
-        friend bool operator==(const OutputModeSet&, const OutputModeSet&) = default;
-    };
-    struct DelimiterSet {
-        KestoV3DelimiterChar delimiter_char{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("delimiter_char", &DelimiterSet::delimiter_char)};
-        }
-        friend bool operator==(const DelimiterSet&, const DelimiterSet&) = default;
-    };
-    struct EchoSet {
-        KestoV3EchoMode echo_mode{};
-        static constexpr auto json_fields() { return std::tuple{json::member("echo_mode", &EchoSet::echo_mode)}; }
-        friend bool operator==(const EchoSet&, const EchoSet&) = default;
-    };
-    struct RecordMarkerSet {
-        KestoV3RecordMarkerMode record_marker_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("record_marker_mode", &RecordMarkerSet::record_marker_mode)};
-        }
-        friend bool operator==(const RecordMarkerSet&, const RecordMarkerSet&) = default;
-    };
-    struct TerminatorCharSet {
-        KestoV3TerminatorChar terminator_char{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("terminator_char", &TerminatorCharSet::terminator_char)};
-        }
-        friend bool operator==(const TerminatorCharSet&, const TerminatorCharSet&) = default;
-    };
-    struct BaudSet {
-        SerialBaudRate baud_rate{};
-        static constexpr auto json_fields() { return std::tuple{json::member("baud_rate", &BaudSet::baud_rate)}; }
-        friend bool operator==(const BaudSet&, const BaudSet&) = default;
-    };
-    struct TransmitterAssociationSet {
-        KestoV3TransmitterAssociationMode transmitter_association{};
-        static constexpr auto json_fields() {
-            return std::tuple{
-                json::member("transmitter_association", &TransmitterAssociationSet::transmitter_association)};
-        }
-        friend bool operator==(const TransmitterAssociationSet&, const TransmitterAssociationSet&) = default;
-    };
-    struct RfChannelSet {
-        KestoV3RfChannelSelection rf_channel{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("rf_channel", &RfChannelSet::rf_channel)};
-        }
-        friend bool operator==(const RfChannelSet&, const RfChannelSet&) = default;
-    };
+    using OutputModeSet = json::OneFieldMessage<"output_mode", KestoV3OutputMode>;
+    using DelimiterSet = json::OneFieldMessage<"delimiter_char", KestoV3DelimiterChar>;
+    using EchoSet = json::OneFieldMessage<"echo_mode", KestoV3EchoMode>;
+    using RecordMarkerSet = json::OneFieldMessage<"record_marker_mode", KestoV3RecordMarkerMode>;
+    using TerminatorCharSet = json::OneFieldMessage<"terminator_char", KestoV3TerminatorChar>;
+    using BaudSet = json::OneFieldMessage<"baud_rate", SerialBaudRate>;
+    using TransmitterAssociationSet =
+        json::OneFieldMessage<"transmitter_association", KestoV3TransmitterAssociationMode>;
+    using RfChannelSet = json::OneFieldMessage<"rf_channel", KestoV3RfChannelSelection>;
     struct TransmitterMessage {
         std::size_t axis = 0;
         KestoV3TransmitterMessage message;

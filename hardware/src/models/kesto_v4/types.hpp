@@ -193,49 +193,14 @@ struct KestoV4AxisStatus {
 struct KestoV4AxisMessage {
     static constexpr json::TypeMeta json_type{"KestoV4AxisMessage", MODULE_PATH};
 
-    struct UnitsReportedSet {
-        KestoV4UnitsReported units_reported{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("units_reported", &UnitsReportedSet::units_reported)};
-        }
-        friend bool operator==(const UnitsReportedSet&, const UnitsReportedSet&) = default;
-    };
-    struct ScaleDirectionModeSet {
-        KestoV4ScaleDirectionMode scale_direction_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("scale_direction_mode", &ScaleDirectionModeSet::scale_direction_mode)};
-        }
-        friend bool operator==(const ScaleDirectionModeSet&, const ScaleDirectionModeSet&) = default;
-    };
-    struct LongScaleUsageSet {
-        KestoV4LongScaleUsage long_scale_usage{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("long_scale_usage", &LongScaleUsageSet::long_scale_usage)};
-        }
-        friend bool operator==(const LongScaleUsageSet&, const LongScaleUsageSet&) = default;
-    };
-    struct OutputPortsSet {
-        KestoV4OutputPorts output_ports{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("output_ports", &OutputPortsSet::output_ports)};
-        }
-        friend bool operator==(const OutputPortsSet&, const OutputPortsSet&) = default;
-    };
-    struct LinearMultiplierSet {
-        KestoV4LinearMultiplier linear_multiplier{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("linear_multiplier", &LinearMultiplierSet::linear_multiplier)};
-        }
-        friend bool operator==(const LinearMultiplierSet&, const LinearMultiplierSet&) = default;
-    };
-    struct DisplayResolutionSet {
-        KestoV4DisplayResolution display_resolution{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("display_resolution", &DisplayResolutionSet::display_resolution)};
-        }
-        friend bool operator==(const DisplayResolutionSet&, const DisplayResolutionSet&) = default;
-    };
+    using UnitsReportedSet = json::OneFieldMessage<"units_reported", KestoV4UnitsReported>;
+    using ScaleDirectionModeSet = json::OneFieldMessage<"scale_direction_mode", KestoV4ScaleDirectionMode>;
+    using LongScaleUsageSet = json::OneFieldMessage<"long_scale_usage", KestoV4LongScaleUsage>;
+    using OutputPortsSet = json::OneFieldMessage<"output_ports", KestoV4OutputPorts>;
+    using LinearMultiplierSet = json::OneFieldMessage<"linear_multiplier", KestoV4LinearMultiplier>;
+    using DisplayResolutionSet = json::OneFieldMessage<"display_resolution", KestoV4DisplayResolution>;
     // All three delimiters of the axis after the change, also when only one changed.
+    // Not a OneFieldMessage: its list is described by the axis settings' own builder.
     struct KeyboardDelimitersSet {
         KestoV4KeyboardDelimiters keyboard_delimiters{};
         static constexpr auto json_fields() {
@@ -264,49 +229,12 @@ struct KestoV4Message {
 
     // A reading; `position` is in metres.
     using AxisReading = shared::AxisReading;
-    struct SerialEchoModeSet {
-        KestoV4SerialEchoMode echo_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("echo_mode", &SerialEchoModeSet::echo_mode)};
-        }
-        friend bool operator==(const SerialEchoModeSet&, const SerialEchoModeSet&) = default;
-    };
-    struct SerialOutputModeSet {
-        KestoV4SerialOutputMode output_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("output_mode", &SerialOutputModeSet::output_mode)};
-        }
-        friend bool operator==(const SerialOutputModeSet&, const SerialOutputModeSet&) = default;
-    };
-    struct KeyboardOutputModeSet {
-        KestoV4KeyboardOutputMode keyboard_output_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("keyboard_output_mode", &KeyboardOutputModeSet::keyboard_output_mode)};
-        }
-        friend bool operator==(const KeyboardOutputModeSet&, const KeyboardOutputModeSet&) = default;
-    };
-    struct SerialDelimiterModeSet {
-        KestoV4SerialDelimiterMode serial_delimiter_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("serial_delimiter_mode", &SerialDelimiterModeSet::serial_delimiter_mode)};
-        }
-        friend bool operator==(const SerialDelimiterModeSet&, const SerialDelimiterModeSet&) = default;
-    };
-    struct SerialRecordMarkerModeSet {
-        KestoV4SerialRecordMarkerMode serial_record_marker_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{
-                json::member("serial_record_marker_mode", &SerialRecordMarkerModeSet::serial_record_marker_mode)};
-        }
-        friend bool operator==(const SerialRecordMarkerModeSet&, const SerialRecordMarkerModeSet&) = default;
-    };
-    struct SerialTerminatorModeSet {
-        KestoV4SerialTerminatorMode serial_terminator_mode{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("serial_terminator_mode", &SerialTerminatorModeSet::serial_terminator_mode)};
-        }
-        friend bool operator==(const SerialTerminatorModeSet&, const SerialTerminatorModeSet&) = default;
-    };
+    using SerialEchoModeSet = json::OneFieldMessage<"echo_mode", KestoV4SerialEchoMode>;
+    using SerialOutputModeSet = json::OneFieldMessage<"output_mode", KestoV4SerialOutputMode>;
+    using KeyboardOutputModeSet = json::OneFieldMessage<"keyboard_output_mode", KestoV4KeyboardOutputMode>;
+    using SerialDelimiterModeSet = json::OneFieldMessage<"serial_delimiter_mode", KestoV4SerialDelimiterMode>;
+    using SerialRecordMarkerModeSet = json::OneFieldMessage<"serial_record_marker_mode", KestoV4SerialRecordMarkerMode>;
+    using SerialTerminatorModeSet = json::OneFieldMessage<"serial_terminator_mode", KestoV4SerialTerminatorMode>;
     // JSON tag "kestoV4AxisMessage".
     struct AxisMessage {
         std::size_t axis = 0;
@@ -316,13 +244,7 @@ struct KestoV4Message {
         }
         friend bool operator==(const AxisMessage&, const AxisMessage&) = default;
     };
-    struct AxisStatusUpdated {
-        KestoV4AxisStatus axis_status{};
-        static constexpr auto json_fields() {
-            return std::tuple{json::member("axis_status", &AxisStatusUpdated::axis_status)};
-        }
-        friend bool operator==(const AxisStatusUpdated&, const AxisStatusUpdated&) = default;
-    };
+    using AxisStatusUpdated = json::OneFieldMessage<"axis_status", KestoV4AxisStatus>;
     using Unrecognized = shared::Unrecognized;
 
     using Value =
