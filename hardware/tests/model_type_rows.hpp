@@ -19,15 +19,20 @@
 #include <nlohmann/json.hpp>
 
 #include "model_type_checks.hpp"
-#include "models/dravik_v3/types.hpp"
-#include "models/kesto_v3/types.hpp"
-#include "models/kesto_v4/types.hpp"
+#include "models/dravik_v3/device.hpp"
+#include "models/kesto_v3/device.hpp"
+#include "models/kesto_v4/device.hpp"
 
 namespace model_type_rows {
 
 namespace json = qorv_hardware::json;
 using model_checks::value_json;
 using Members = std::vector<std::pair<std::string, std::string>>;
+
+// The row of the model whose device class is Device: stated beside each row below, so a model of
+// the list without its row does not build.
+template <class Device>
+struct TypesOf;
 
 template <class Message>
 struct MessageCase {
@@ -327,6 +332,11 @@ struct KestoV4Types {
     static std::vector<WrapperRow> wrappers() { return {{"KestoV4LinearMultiplier", json::Primitive::F64}}; }
 };
 
+template <>
+struct TypesOf<qorv_hardware::devices::kesto_v4::KestoV4Device> {
+    using type = KestoV4Types;
+};
+
 struct DravikV3Types {
     using Message = qorv_hardware::devices::dravik_v3::DravikV3Message;
     using Settings = qorv_hardware::devices::dravik_v3::DravikV3Settings;
@@ -534,6 +544,11 @@ struct DravikV3Types {
     }
 };
 
+template <>
+struct TypesOf<qorv_hardware::devices::dravik_v3::DravikV3Device> {
+    using type = DravikV3Types;
+};
+
 struct KestoV3Types {
     using Message = qorv_hardware::devices::kesto_v3::KestoV3Message;
     using Settings = qorv_hardware::devices::kesto_v3::KestoV3Settings;
@@ -726,6 +741,11 @@ struct KestoV3Types {
     static std::vector<WrapperRow> wrappers() {
         return {{"KestoV3DelimiterChar", json::Primitive::U8}, {"KestoV3RfChannelSelection", json::Primitive::U8}};
     }
+};
+
+template <>
+struct TypesOf<qorv_hardware::devices::kesto_v3::KestoV3Device> {
+    using type = KestoV3Types;
 };
 
 }  // namespace model_type_rows

@@ -26,8 +26,8 @@ using model_checks::value_json;
 template <class Row>
 class ModelTypes : public ::testing::Test {};
 
-using Rows =
-    ::testing::Types<model_type_rows::KestoV4Types, model_type_rows::KestoV3Types, model_type_rows::DravikV3Types>;
+// Every model of the list.
+using Rows = qorv_hardware::testing::ListRows<qorv_hardware::devices::Models, model_type_rows::TypesOf>::type;
 TYPED_TEST_SUITE(ModelTypes, Rows, qorv_hardware::testing::RowName);
 
 TYPED_TEST(ModelTypes, SettingsObjectIsWrittenExactly) {

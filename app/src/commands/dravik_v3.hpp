@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_module.hpp"
 #include "commands/frame.hpp"
 #include "core/state.hpp"
+#include "models/dravik_v3/device.hpp"
 
 namespace app_lib::commands::dravik_v3 {
 
@@ -24,3 +26,11 @@ CommandResult<void> dravik_v3_device_default(state::AppState& state);
 std::vector<CommandEntry> commands();
 
 }  // namespace app_lib::commands::dravik_v3
+
+namespace app_lib::commands {
+
+template <>
+inline constexpr ModelCommandsFn model_commands<qorv_hardware::devices::dravik_v3::DravikV3Device> =
+    &dravik_v3::commands;
+
+}  // namespace app_lib::commands

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_module.hpp"
 #include "commands/frame.hpp"
 #include "core/state.hpp"
+#include "models/kesto_v3/device.hpp"
 
 namespace app_lib::commands::kesto_v3 {
 
@@ -26,3 +28,10 @@ inline constexpr std::uint8_t DELIMITER_CODE_LIMIT = 128;
 std::vector<CommandEntry> commands();
 
 }  // namespace app_lib::commands::kesto_v3
+
+namespace app_lib::commands {
+
+template <>
+inline constexpr ModelCommandsFn model_commands<qorv_hardware::devices::kesto_v3::KestoV3Device> = &kesto_v3::commands;
+
+}  // namespace app_lib::commands

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_module.hpp"
 #include "commands/frame.hpp"
 #include "core/state.hpp"
+#include "models/kesto_v4/device.hpp"
 #include "models/kesto_v4/types.hpp"
 
 namespace app_lib::commands::kesto_v4 {
@@ -32,3 +34,10 @@ CommandResult<void> kesto_v4_set_keyboard_delimiter(state::AppState& state, std:
 std::vector<CommandEntry> commands();
 
 }  // namespace app_lib::commands::kesto_v4
+
+namespace app_lib::commands {
+
+template <>
+inline constexpr ModelCommandsFn model_commands<qorv_hardware::devices::kesto_v4::KestoV4Device> = &kesto_v4::commands;
+
+}  // namespace app_lib::commands

@@ -1,7 +1,7 @@
 import { TriangleAlertIcon, UnplugIcon } from "lucide-react";
 import type { DravikV3Settings } from "@/bindings";
 import type { DravikV3AxisFlags } from "@/store/deviceStore";
-import { DRAVIK_V3_PRESETS } from "./shared/presets";
+import { defaultPreset, softwarePreset, softwareSteps, type CommandStep, type Preset } from "./shared/presets";
 import type { ChoiceTable } from "@/lib/choices";
 import { deviceSchema } from "@/deviceSchema";
 import {
@@ -15,6 +15,30 @@ import {
 import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabSpec } from "./shared/TabStrip";
 import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
+
+// The steps of this model's "Tarvexon Software" preset, in order.
+const DRAVIK_V3_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
+  [
+    { command: "dravikV3SetSerialEcho", args: ["enabled"] },
+    { command: "dravikV3SetSerialOutputMode", args: ["positionUnitsTx"] },
+    { command: "dravikV3SetSerialDelimiterChar", args: ["tab"] },
+    { command: "dravikV3SetSerialRecordMarker", args: ["disabled"] },
+    { command: "dravikV3SetSerialTerminatorChar", args: ["crLf"] },
+  ],
+  (axis) => [
+    { command: "dravikV3SetUnitsReported", args: [axis, "mm"] },
+    { command: "dravikV3SetScaleDirection", args: [axis, "default"] },
+    { command: "dravikV3SetLongScaleMode", args: [axis, "disabled"] },
+    { command: "dravikV3SetLinearMultiplier", args: [axis, 1] },
+    { command: "dravikV3SetDisplayResolution", args: [axis, "dp3"] },
+    { command: "dravikV3SetEncoderSensitivityMode", args: [axis, "sense0"] },
+  ],
+);
+
+export const DRAVIK_V3_PRESETS: readonly Preset[] = [
+  defaultPreset({ command: "dravikV3DeviceDefault", args: [] }),
+  softwarePreset(DRAVIK_V3_SOFTWARE_STEPS),
+];
 
 type AxisSettings = DravikV3Settings["perAxisSettings"][number];
 

@@ -3,7 +3,7 @@ import type { KestoV3Settings } from "@/bindings";
 import { deviceSchema } from "@/deviceSchema";
 import { useDeviceStore } from "@/store/deviceStore";
 import { PresetsCard } from "./shared/PresetsCard";
-import { KESTO_V3_PRESETS } from "./shared/presets";
+import { softwarePreset, softwareSteps, type CommandStep, type Preset } from "./shared/presets";
 import { commonValue, type ChoiceTable } from "@/lib/choices";
 import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/choiceTables";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
@@ -20,6 +20,25 @@ import {
 import { deviceSetter } from "./shared/setters";
 import { TabStrip, type TabKey, type TabSpec } from "./shared/TabStrip";
 import { indices } from "./shared/targets";
+
+// The steps of this model's "Tarvexon Software" preset, in order.
+const KESTO_V3_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
+  [
+    { command: "kestoV3SetEchoMode", args: ["enabled"] },
+    { command: "kestoV3SetOutputMode", args: ["positionUnitsTx"] },
+    // The receiver takes its delimiter as a character code: 9 is the tab.
+    { command: "kestoV3SetDelimiterChar", args: [9] },
+    { command: "kestoV3SetRecordMarkerMode", args: ["disabled"] },
+    { command: "kestoV3SetTerminatorChar", args: ["crLf"] },
+  ],
+  (slot) => [
+    { command: "kestoV3SetTransmitterUnitsReported", args: [slot, "mm"] },
+    { command: "kestoV3SetTransmitterScaleDirection", args: [slot, "default"] },
+    { command: "kestoV3SetTransmitterLongScaleUsage", args: [slot, "disabled"] },
+  ],
+);
+
+export const KESTO_V3_PRESETS: readonly Preset[] = [softwarePreset(KESTO_V3_SOFTWARE_STEPS)];
 
 type Settings = KestoV3Settings;
 type TransmitterSettings = NonNullable<Settings["transmitters"][number]>;

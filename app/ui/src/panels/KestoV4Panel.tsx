@@ -2,7 +2,7 @@ import { BatteryLowIcon, CircleAlertIcon, TriangleAlertIcon, WifiOffIcon } from 
 import { commandBindings, type KestoV4Settings } from "@/bindings";
 import { cn } from "@/lib/utils";
 import type { KestoV4AxisFlags } from "@/store/deviceStore";
-import { KESTO_V4_PRESETS } from "./shared/presets";
+import { defaultPreset, softwarePreset, softwareSteps, type CommandStep, type Preset } from "./shared/presets";
 import { sendSetting } from "./shared/settingCall";
 import { Spinner } from "@/components/Spinner";
 import { ChoiceSelect } from "./shared/ChoiceSelect";
@@ -21,6 +21,30 @@ import { raisePendingFlag } from "./shared/pending";
 import { deviceSettingRows, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
 import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
+
+// The steps of this model's "Tarvexon Software" preset, in order.
+const KESTO_V4_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
+  [
+    { command: "kestoV4SetSerialEcho", args: ["enabled"] },
+    { command: "kestoV4SetSerialOutputMode", args: ["positionUnitsTx"] },
+    { command: "kestoV4SetSerialDelimiterChar", args: ["tab"] },
+    { command: "kestoV4SetSerialRecordMarker", args: ["disabled"] },
+    { command: "kestoV4SetSerialTerminatorChar", args: ["crLf"] },
+  ],
+  (axis) => [
+    { command: "kestoV4SetUnitsReported", args: [axis, "mm"] },
+    { command: "kestoV4SetScaleDirection", args: [axis, "default"] },
+    { command: "kestoV4SetLongScaleMode", args: [axis, "disabled"] },
+    { command: "kestoV4SetOutputPorts", args: [axis, "serialAndKeyboard"] },
+    { command: "kestoV4SetLinearMultiplier", args: [axis, 1] },
+    { command: "kestoV4SetDisplayResolution", args: [axis, "dp3"] },
+  ],
+);
+
+export const KESTO_V4_PRESETS: readonly Preset[] = [
+  defaultPreset({ command: "kestoV4DeviceDefault", args: [] }),
+  softwarePreset(KESTO_V4_SOFTWARE_STEPS),
+];
 
 type AxisSettings = KestoV4Settings["perAxisSettings"][number];
 type KeyboardDelimiter = AxisSettings["keyboardDelimiters"][number];

@@ -2,7 +2,7 @@ import { Card } from "@/components/ui/card";
 import { cn } from "@/lib/utils";
 import type { Preset } from "./presets";
 
-// Usage at the top of a panel: <PresetsCard presets={KESTO_V4_PRESETS} /> (lists in ./presets).
+// Usage at the top of a panel: <PresetsCard presets={KESTO_V4_PRESETS} /> (each panel states its model's list).
 export function PresetsCard({ presets }: { presets: readonly Preset[] }) {
   return (
     <Card className="p-4">

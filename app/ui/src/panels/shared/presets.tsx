@@ -54,63 +54,15 @@ async function sendSteps(steps: readonly CommandStep[]): Promise<void> {
   }
 }
 
-function softwareSteps(deviceSteps: CommandStep[], targetSteps: (target: number) => CommandStep[]): CommandStep[] {
+// A preset's steps: the device-wide ones, then each target's in turn.
+export function softwareSteps(
+  deviceSteps: CommandStep[],
+  targetSteps: (target: number) => CommandStep[],
+): CommandStep[] {
   return [...deviceSteps, ...SOFTWARE_PRESET_TARGETS.flatMap(targetSteps)];
 }
 
-export const DRAVIK_V3_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
-  [
-    { command: "dravikV3SetSerialEcho", args: ["enabled"] },
-    { command: "dravikV3SetSerialOutputMode", args: ["positionUnitsTx"] },
-    { command: "dravikV3SetSerialDelimiterChar", args: ["tab"] },
-    { command: "dravikV3SetSerialRecordMarker", args: ["disabled"] },
-    { command: "dravikV3SetSerialTerminatorChar", args: ["crLf"] },
-  ],
-  (axis) => [
-    { command: "dravikV3SetUnitsReported", args: [axis, "mm"] },
-    { command: "dravikV3SetScaleDirection", args: [axis, "default"] },
-    { command: "dravikV3SetLongScaleMode", args: [axis, "disabled"] },
-    { command: "dravikV3SetLinearMultiplier", args: [axis, 1] },
-    { command: "dravikV3SetDisplayResolution", args: [axis, "dp3"] },
-    { command: "dravikV3SetEncoderSensitivityMode", args: [axis, "sense0"] },
-  ],
-);
-
-export const KESTO_V3_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
-  [
-    { command: "kestoV3SetEchoMode", args: ["enabled"] },
-    { command: "kestoV3SetOutputMode", args: ["positionUnitsTx"] },
-    // The receiver takes its delimiter as a character code: 9 is the tab.
-    { command: "kestoV3SetDelimiterChar", args: [9] },
-    { command: "kestoV3SetRecordMarkerMode", args: ["disabled"] },
-    { command: "kestoV3SetTerminatorChar", args: ["crLf"] },
-  ],
-  (slot) => [
-    { command: "kestoV3SetTransmitterUnitsReported", args: [slot, "mm"] },
-    { command: "kestoV3SetTransmitterScaleDirection", args: [slot, "default"] },
-    { command: "kestoV3SetTransmitterLongScaleUsage", args: [slot, "disabled"] },
-  ],
-);
-
-export const KESTO_V4_SOFTWARE_STEPS: readonly CommandStep[] = softwareSteps(
-  [
-    { command: "kestoV4SetSerialEcho", args: ["enabled"] },
-    { command: "kestoV4SetSerialOutputMode", args: ["positionUnitsTx"] },
-    { command: "kestoV4SetSerialDelimiterChar", args: ["tab"] },
-    { command: "kestoV4SetSerialRecordMarker", args: ["disabled"] },
-    { command: "kestoV4SetSerialTerminatorChar", args: ["crLf"] },
-  ],
-  (axis) => [
-    { command: "kestoV4SetUnitsReported", args: [axis, "mm"] },
-    { command: "kestoV4SetScaleDirection", args: [axis, "default"] },
-    { command: "kestoV4SetLongScaleMode", args: [axis, "disabled"] },
-    { command: "kestoV4SetOutputPorts", args: [axis, "serialAndKeyboard"] },
-    { command: "kestoV4SetLinearMultiplier", args: [axis, 1] },
-    { command: "kestoV4SetDisplayResolution", args: [axis, "dp3"] },
-  ],
-);
-
-function softwarePreset(steps: readonly CommandStep[]): Preset {
+export function softwarePreset(steps: readonly CommandStep[]): Preset {
   return {
     name: "Tarvexon Software",
     style: "default",
@@ -133,7 +85,7 @@ const DEFAULT_DESCRIPTION = (
 );
 
 // The device forgets its settings and reports none, so the page reconnects to read them anew.
-function defaultPreset(deviceDefault: CommandStep): Preset {
+export function defaultPreset(deviceDefault: CommandStep): Preset {
   return {
     name: "DEFAULT",
     style: "destructive",
@@ -149,15 +101,3 @@ function defaultPreset(deviceDefault: CommandStep): Preset {
     },
   };
 }
-
-export const DRAVIK_V3_PRESETS: readonly Preset[] = [
-  defaultPreset({ command: "dravikV3DeviceDefault", args: [] }),
-  softwarePreset(DRAVIK_V3_SOFTWARE_STEPS),
-];
-
-export const KESTO_V3_PRESETS: readonly Preset[] = [softwarePreset(KESTO_V3_SOFTWARE_STEPS)];
-
-export const KESTO_V4_PRESETS: readonly Preset[] = [
-  defaultPreset({ command: "kestoV4DeviceDefault", args: [] }),
-  softwarePreset(KESTO_V4_SOFTWARE_STEPS),
-];

@@ -5,8 +5,11 @@ import { notify, notifyError } from "@/lib/notify";
 import { pendingDefaults, useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
 import type { FakeShell } from "@/store/test/fakeShell";
 import { fixture } from "@/store/test/fixtures";
-import { PresetsCard } from "./PresetsCard";
-import { DRAVIK_V3_PRESETS, KESTO_V3_PRESETS, KESTO_V4_PRESETS, type Preset } from "./presets";
+import { PresetsCard } from "./shared/PresetsCard";
+import type { Preset } from "./shared/presets";
+import { DRAVIK_V3_PRESETS } from "./DravikV3Panel";
+import { KESTO_V3_PRESETS } from "./KestoV3Panel";
+import { KESTO_V4_PRESETS } from "./KestoV4Panel";
 import { installShell, renderPage } from "@/test/dom";
 
 vi.mock("@/lib/notify", () => ({ notify: vi.fn(), notifyError: vi.fn() }));
