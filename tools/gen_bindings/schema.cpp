@@ -168,8 +168,7 @@ bool has_key(const SchemaLevel& level, std::string_view key) {
 
 // Each model's settings commands, from its command module, in model list order.
 std::expected<void, std::string> add_model_commands(std::vector<ModelSchema>& models) {
-    const auto added = devices::Models::each([&](auto device) {
-        using Device = typename decltype(device)::type;
+    const auto added = devices::Models::each([&]<class Device>(std::type_identity<Device>) {
         const std::vector<app_lib::commands::CommandEntry> entries = app_lib::commands::model_commands<Device>();
         return add_setting_commands(models, qorv_hardware::messages::device_model_tag(Device::Protocol::MODEL),
                                     entries);

@@ -42,23 +42,14 @@ constexpr std::array COMMAND_MODULE_ORDER{
 static_assert(qorv_hardware::devices::names_each_model_once(COMMAND_MODULE_ORDER),
               "COMMAND_MODULE_ORDER must name every model of the list once");
 
-struct ModelModule {
-    DeviceModel model;
-    ModelCommandsFn commands;
-};
-
 }  // namespace
 
 std::vector<CommandEntry> command_table() {
     std::vector<CommandEntry> table;
     append(table, connection::commands());
-    static constexpr auto modules = qorv_hardware::devices::Models::each([]<class Device>(std::type_identity<Device>) {
-        return ModelModule{Device::Protocol::MODEL, model_commands<Device>};
-    });
     for (const DeviceModel model : COMMAND_MODULE_ORDER) {
-        for (const ModelModule& module : modules) {
-            if (module.model == model) append(table, module.commands());
-        }
+        append(table, qorv_hardware::devices::Models::with_model(
+                          model, []<class Device>(std::type_identity<Device>) { return model_commands<Device>(); }));
     }
     return table;
 }

@@ -105,9 +105,8 @@ static_assert(Models::holds_every_model(), "the model list must name every Devic
 // every model, so a model added to the list and left out of such an order does not build.
 template <std::size_t N>
 constexpr bool names_each_model_once(const std::array<messages::DeviceModel, N>& order) {
-    const auto models = Models::each([]<class Device>(std::type_identity<Device>) { return Device::Protocol::MODEL; });
-    if (N != models.size()) return false;
-    for (const messages::DeviceModel model : models) {
+    if (N != Models::size) return false;
+    for (const messages::DeviceModel model : Models::MODELS) {
         std::size_t seen = 0;
         for (const messages::DeviceModel named : order) {
             if (named == model) ++seen;
