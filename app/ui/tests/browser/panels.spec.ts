@@ -1,6 +1,7 @@
 // The three model panels in the built page, against a stand-in shell that holds one device (the
-// page restores it at load): their layout at the window's width and below the 48rem breakpoint,
-// the number fields in a real browser, and screenshots for a human look.
+// page restores it at load): their layout at the window's width and below the 48rem breakpoint
+// (each select's value and chevron kept inside its trigger), the number fields in a real browser,
+// and screenshots for a human look.
 import type { Page } from "@playwright/test";
 import { dravikV3Settings, kestoV3Settings, kestoV4Settings } from "../../src/panels/testing/settings";
 import { APP_ORIGIN, expect, test } from "./support/rig";
@@ -19,13 +20,13 @@ function withUnits<T extends { perAxisSettings: object[] }>(settings: T, axis: n
 }
 
 // Axis 4 reports inches, so "All Axes" shows Mixed; the third Dravik V3 axis differs in its
-// multiplier.
+// multiplier; the Kesto V3 shows the longest label of any select.
 const dravik = dravikV3Settings();
 (dravik.perAxisSettings[2] as { linearMultiplier: number }).linearMultiplier = 1.25;
 const SETTINGS: Record<Model, object> = {
   kestoV4: withUnits(kestoV4Settings(), 3, "inches"),
   dravikV3: dravik,
-  kestoV3: { ...kestoV3Settings([0, 3]), rfChannelSelection: 3 },
+  kestoV3: { ...kestoV3Settings([0, 3]), rfChannelSelection: 3, outputMode: "positionUnitsTxSignal" },
 };
 
 // The stand-in shell: it holds the device, answers every setter with null and records the calls;
@@ -95,6 +96,45 @@ function gridColumns(page: Page, id: string) {
   }, id);
 }
 
+// The selects on show, and how far each one's value or chevron leaves its trigger's box (or runs
+// under the chevron).
+function selectOverruns(page: Page) {
+  return page.evaluate(() => {
+    const shown: string[] = [];
+    const overruns: string[] = [];
+    for (const trigger of document.querySelectorAll("[data-slot=select-trigger]")) {
+      if (!trigger.checkVisibility()) continue;
+      shown.push(trigger.id);
+      const box = trigger.getBoundingClientRect();
+      const value = trigger.querySelector("[data-slot=select-value]")?.getBoundingClientRect();
+      const chevron = trigger.querySelector(":scope > svg")?.getBoundingClientRect();
+      for (const [part, rect] of Object.entries({ value, chevron })) {
+        if (!rect) {
+          overruns.push(`${trigger.id}: no ${part}`);
+          continue;
+        }
+        const past = Math.max(
+          box.left - rect.left,
+          rect.right - box.right,
+          box.top - rect.top,
+          rect.bottom - box.bottom,
+        );
+        if (past > 0.5) overruns.push(`${trigger.id}: ${part} ${past.toFixed(1)} px past the trigger`);
+      }
+      if (value && chevron && value.right > chevron.left + 0.5) {
+        overruns.push(`${trigger.id}: value ${(value.right - chevron.left).toFixed(1)} px under the chevron`);
+      }
+    }
+    return { shown, overruns };
+  });
+}
+
+async function expectSelectsHoldTheirValues(page: Page, firstSelect: string) {
+  const { shown, overruns } = await selectOverruns(page);
+  expect(shown).toContain(firstSelect);
+  expect(overruns).toEqual([]);
+}
+
 const HEADINGS: Record<Model, [string, string]> = {
   kestoV4: ["Device Settings", "serialEcho"],
   dravikV3: ["Device Settings", "serialEcho"],
@@ -102,10 +142,16 @@ const HEADINGS: Record<Model, [string, string]> = {
 };
 
 for (const model of ["kestoV4", "dravikV3", "kestoV3"] as const) {
-  test(`${model} panel: two columns from 48rem, one below, with screenshots`, async ({ page }, testInfo) => {
+  test(`${model} panel: two columns from 48rem, one below, values inside their selects, with screenshots`, async ({
+    page,
+  }, testInfo) => {
     await openPanel(page, model);
     const [heading, firstSelect] = HEADINGS[model];
     await expect(page.getByRole("heading", { name: heading })).toBeVisible();
+    if (model === "kestoV3") {
+      await expect(page.getByRole("combobox", { name: "Output Mode" })).toHaveText("Position + Units + Tx + Signal");
+    }
+    await expectSelectsHoldTheirValues(page, firstSelect);
 
     await page.screenshot({ path: testInfo.outputPath(`${model}-800x600.png`) });
     await page.getByRole("tablist").screenshot({ path: testInfo.outputPath(`${model}-tabs.png`) });
@@ -116,6 +162,7 @@ for (const model of ["kestoV4", "dravikV3", "kestoV3"] as const) {
     await page.setViewportSize({ width: 700, height: 600 });
     expect(await gridColumns(page, firstSelect)).toBe(1);
     expect(await gridColumns(page, "unitsReported")).toBe(1);
+    await expectSelectsHoldTheirValues(page, firstSelect);
     await page.screenshot({ path: testInfo.outputPath(`${model}-700-full.png`), fullPage: true });
     // The tab strip fits or scrolls within the card; the page itself never scrolls sideways.
     expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
