@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { Toaster } from "@/components/ui/sonner";
+import { AppToaster } from "@/components/AppToaster";
 import { MainView } from "@/views/MainView";
 import { prefetchPanels } from "@/views/modelPanels";
 
@@ -12,7 +12,7 @@ export default function App() {
   }, []);
   return (
     <>
-      <Toaster />
+      <AppToaster />
       <MainView />
     </>
   );

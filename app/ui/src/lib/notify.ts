@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { toast } from "sonner";
 
-// The page's two kinds of notification, shown in the one notification area (Toaster in components/ui/sonner.tsx).
+// The page's two kinds of notification, shown in the one notification area (AppToaster, components/AppToaster.tsx).
 
 // Default kind: a title and a description, no icon.
 export function notify(title: string, description: ReactNode): string | number {

@@ -1,19 +1,23 @@
 import { TriangleAlertIcon, UnplugIcon } from "lucide-react";
-import type { DravikV3Settings } from "@/bindings";
 import type { DravikV3AxisFlags } from "@/store/deviceStore";
 import { defaultPreset, softwarePreset, softwareSteps, type CommandStep, type Preset } from "./shared/presets";
-import type { ChoiceTable } from "@/lib/choices";
 import { deviceSchema } from "@/deviceSchema";
 import {
-  DISPLAY_RESOLUTIONS,
-  ENABLED_DISABLED,
-  OUTPUT_MODES,
-  SCALE_DIRECTIONS,
-  SERIAL_DELIMITERS,
-  TERMINATORS,
-} from "@/lib/choiceTables";
+  DRAVIK_V3_DELIMITER_CHOICES,
+  DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES,
+  DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES,
+  DRAVIK_V3_LONG_SCALE_MODE_CHOICES,
+  DRAVIK_V3_OUTPUT_MODE_CHOICES,
+  DRAVIK_V3_RECORD_MARKER_CHOICES,
+  DRAVIK_V3_SCALE_DIRECTION_CHOICES,
+  DRAVIK_V3_SERIAL_ECHO_CHOICES,
+  DRAVIK_V3_TERMINATOR_CHOICES,
+  DRAVIK_V3_UNITS_CHOICES,
+} from "./dravikV3Choices";
+import { pendingUpdate } from "./shared/pending";
 import { deviceSettingRows, targetSettingRows } from "./shared/rows";
-import type { TabSpec } from "./shared/TabStrip";
+import type { TabKey, TabSpec } from "./shared/TabStrip";
+import { indices } from "./shared/targets";
 import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 // The steps of this model's "Tarvexon Software" preset, in order.
@@ -40,27 +44,13 @@ export const DRAVIK_V3_PRESETS: readonly Preset[] = [
   softwarePreset(DRAVIK_V3_SOFTWARE_STEPS),
 ];
 
-type AxisSettings = DravikV3Settings["perAxisSettings"][number];
-
-// Two units only: the Dravik V3 has no "DRO Defined".
-const DRAVIK_V3_UNITS_CHOICES: ChoiceTable<AxisSettings["unitsReported"]> = {
-  mm: "Millimeters",
-  inches: "Inches",
-};
-const DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES: ChoiceTable<AxisSettings["encoderSensitivityMode"]> = {
-  sense0: "Sensitivity 0",
-  sense1: "Sensitivity 1",
-  sense2: "Sensitivity 2",
-  sense3: "Sensitivity 3",
-};
-
 const deviceRow = deviceSettingRows(deviceSchema.dravikV3.device.commands);
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED),
-  deviceRow("serialOutputMode", "Output Mode", OUTPUT_MODES),
-  deviceRow("serialDelimiterChar", "Delimiter", SERIAL_DELIMITERS),
-  deviceRow("serialRecordMarker", "Record Marker", ENABLED_DISABLED),
-  deviceRow("serialTerminatorChar", "Terminator", TERMINATORS),
+  deviceRow("serialEcho", "Serial Echo", DRAVIK_V3_SERIAL_ECHO_CHOICES),
+  deviceRow("serialOutputMode", "Output Mode", DRAVIK_V3_OUTPUT_MODE_CHOICES),
+  deviceRow("serialDelimiterChar", "Delimiter", DRAVIK_V3_DELIMITER_CHOICES),
+  deviceRow("serialRecordMarker", "Record Marker", DRAVIK_V3_RECORD_MARKER_CHOICES),
+  deviceRow("serialTerminatorChar", "Terminator", DRAVIK_V3_TERMINATOR_CHOICES),
 ];
 
 const axisRow = targetSettingRows(deviceSchema.dravikV3.entry.commands);
@@ -68,11 +58,11 @@ const GATED = true;
 // In grid order; the linear multiplier field stands between the long-scale mode and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
   axisRow("unitsReported", "Units", DRAVIK_V3_UNITS_CHOICES),
-  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, GATED),
-  axisRow("longScaleMode", "Long Scale Mode (Absolute)", ENABLED_DISABLED, GATED),
+  axisRow("scaleDirection", "Scale Direction", DRAVIK_V3_SCALE_DIRECTION_CHOICES, GATED),
+  axisRow("longScaleMode", "Long Scale Mode (Absolute)", DRAVIK_V3_LONG_SCALE_MODE_CHOICES, GATED),
 ];
 const AXIS_ROWS_AFTER_MULTIPLIER = [
-  axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS),
+  axisRow("displayResolution", "Display Resolution", DRAVIK_V3_DISPLAY_RESOLUTION_CHOICES),
   axisRow("encoderSensitivityMode", "Encoder Sensitivity", DRAVIK_V3_ENCODER_SENSITIVITY_CHOICES),
 ];
 
@@ -85,6 +75,29 @@ function axisTab(axis: number, status: DravikV3AxisFlags): TabSpec {
   return { key: axis, label: `Axis ${axis + 1}`, icons };
 }
 
+// Every flag this panel raises goes through it; it changes nothing while another model is shown.
+export const updateDravikV3Pending = pendingUpdate("dravikV3");
+
+const DRAVIK_V3_AXES = indices(deviceSchema.dravikV3.entries);
+
+// Sends a value to the selected axis, or on "All Axes" to one axis after another, each once the
+// previous one has answered; the first failure is logged and ends the run, so the later axes get
+// nothing.
+export async function applyToSelectedAxes<V>(
+  tab: TabKey,
+  value: V,
+  binding: (axis: number, value: V) => Promise<unknown>,
+): Promise<void> {
+  for (const axis of tab === "all" ? DRAVIK_V3_AXES : [tab]) {
+    try {
+      await binding(axis, value);
+    } catch (error) {
+      console.error("Failed to update settings:", error);
+      return;
+    }
+  }
+}
+
 const MODEL: AxisPanelModel<"dravikV3"> = {
   type: "dravikV3",
   presets: DRAVIK_V3_PRESETS,
@@ -95,7 +108,8 @@ const MODEL: AxisPanelModel<"dravikV3"> = {
   allTabClassName: "px-4",
   tabStripClassName: "gap-4",
   multiplierLabelClassName: "w-52",
-  multiplierToAll: "inTurn",
+  updatePending: updateDravikV3Pending,
+  applyToSelectedAxes,
 };
 
 export function DravikV3Panel() {

@@ -4,11 +4,19 @@ import { deviceSchema } from "@/deviceSchema";
 import { useDeviceStore } from "@/store/deviceStore";
 import { PresetsCard } from "./shared/PresetsCard";
 import { softwarePreset, softwareSteps, type CommandStep, type Preset } from "./shared/presets";
-import { commonValue, type ChoiceTable } from "@/lib/choices";
-import { ENABLED_DISABLED, OUTPUT_MODES, SCALE_DIRECTIONS, UNITS } from "@/lib/choiceTables";
+import { commonValue } from "@/lib/choices";
+import {
+  KESTO_V3_ECHO_CHOICES,
+  KESTO_V3_LONG_SCALE_USAGE_CHOICES,
+  KESTO_V3_OUTPUT_MODE_CHOICES,
+  KESTO_V3_RECORD_MARKER_CHOICES,
+  KESTO_V3_SCALE_DIRECTION_CHOICES,
+  KESTO_V3_TERMINATOR_CHOICES,
+  KESTO_V3_UNITS_CHOICES,
+} from "./kestoV3Choices";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./shared/layout";
 import { formatInteger, NumberField, parseInteger } from "./shared/NumberField";
-import { raisePendingFlag } from "./shared/pending";
+import { pendingUpdate, setFlag } from "./shared/pending";
 import {
   DeviceSelects,
   deviceSettingRows,
@@ -46,37 +54,23 @@ type TransmitterSettings = NonNullable<Settings["transmitters"][number]>;
 export const KESTO_V3_TRANSMITTER_COUNT = 8;
 const SLOTS = indices(KESTO_V3_TRANSMITTER_COUNT);
 
-const KESTO_V3_OUTPUT_MODE_CHOICES: ChoiceTable<Settings["outputMode"]> = {
-  ...OUTPUT_MODES,
-  positionUnitsTxSignal: "Position + Units + Tx + Signal",
-};
-// Without the symbols in brackets that the other two models show.
-const KESTO_V3_TERMINATOR_CHOICES: ChoiceTable<Settings["terminatorChar"]> = {
-  crLf: "CR+LF",
-  cr: "CR",
-  lfCr: "LF+CR",
-  crCr: "CR+CR",
-  semicolon: "Semicolon",
-  asterisk: "Asterisk",
-};
-
 const DEVICE_COMMANDS = deviceSchema.kestoV3.device.commands;
 const deviceRow = deviceSettingRows(DEVICE_COMMANDS);
 // The selects of the serial card; the two number fields stand third and sixth among them.
 const ROWS_BEFORE_DELIMITER = [
-  deviceRow("echoMode", "Serial Echo", ENABLED_DISABLED),
+  deviceRow("echoMode", "Serial Echo", KESTO_V3_ECHO_CHOICES),
   deviceRow("outputMode", "Output Mode", KESTO_V3_OUTPUT_MODE_CHOICES),
 ];
 const ROWS_AFTER_DELIMITER = [
-  deviceRow("recordMarkerMode", "Record Marker", ENABLED_DISABLED),
+  deviceRow("recordMarkerMode", "Record Marker", KESTO_V3_RECORD_MARKER_CHOICES),
   deviceRow("terminatorChar", "Terminator", KESTO_V3_TERMINATOR_CHOICES),
 ];
 
 const transmitterRow = targetSettingRows(deviceSchema.kestoV3.entry.commands);
 const TRANSMITTER_ROWS = [
-  transmitterRow("unitsReported", "Units", UNITS),
-  transmitterRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS),
-  transmitterRow("longScaleUsage", "Long Scale Usage", ENABLED_DISABLED),
+  transmitterRow("unitsReported", "Units", KESTO_V3_UNITS_CHOICES),
+  transmitterRow("scaleDirection", "Scale Direction", KESTO_V3_SCALE_DIRECTION_CHOICES),
+  transmitterRow("longScaleUsage", "Long Scale Usage", KESTO_V3_LONG_SCALE_USAGE_CHOICES),
 ];
 
 // The slots that hold a learned transmitter, in slot order.
@@ -89,6 +83,9 @@ export function commonTransmitterValue<K extends keyof TransmitterSettings>(sett
   const learned = settings.transmitters.filter((entry): entry is TransmitterSettings => entry != null);
   return commonValue(learned, key);
 }
+
+// Every flag this panel raises goes through it; it changes nothing while another model is shown.
+export const updateKestoV3Pending = pendingUpdate("kestoV3");
 
 // Sends one device-wide number and logs its failure.
 export async function sendNumberSetting(value: number, binding: (value: number) => Promise<unknown>): Promise<void> {
@@ -125,7 +122,7 @@ export function KestoV3Panel() {
       rows={rows}
       settings={settings}
       pending={settingsPending}
-      raise={(key) => raisePendingFlag("kestoV3", key)}
+      raise={(key) => updateKestoV3Pending((pending) => setFlag(pending, key, true))}
     />
   );
 
@@ -191,10 +188,16 @@ export function KestoV3Panel() {
                   row={row}
                   tab={tab}
                   targets={learned}
-                  entries={settings.transmitters}
+                  value={
+                    tab === "all" ? commonTransmitterValue(settings, row.id) : settings.transmitters[tab]?.[row.id]
+                  }
                   flags={settingsPending.transmitters}
                   reported
-                  raise={(slot, key) => raisePendingFlag("kestoV3", key, slot)}
+                  raise={(slot, key) =>
+                    updateKestoV3Pending((pending) =>
+                      setFlag(pending, key, true, { list: "transmitters", index: slot }),
+                    )
+                  }
                 />
               ))}
             </SettingsGrid>

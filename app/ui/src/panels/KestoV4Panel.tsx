@@ -9,17 +9,23 @@ import { ChoiceSelect } from "./shared/ChoiceSelect";
 import type { ChoiceTable } from "@/lib/choices";
 import { deviceSchema } from "@/deviceSchema";
 import {
-  DISPLAY_RESOLUTIONS,
-  ENABLED_DISABLED,
-  OUTPUT_MODES,
-  SCALE_DIRECTIONS,
-  SERIAL_DELIMITERS,
-  TERMINATORS,
-  UNITS,
-} from "@/lib/choiceTables";
-import { raisePendingFlag } from "./shared/pending";
-import { deviceSettingRows, targetSettingRows } from "./shared/rows";
+  KESTO_V4_DISPLAY_RESOLUTION_CHOICES,
+  KESTO_V4_KEYBOARD_DELIMITER_CHOICES,
+  KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES,
+  KESTO_V4_LONG_SCALE_MODE_CHOICES,
+  KESTO_V4_OUTPUT_PORTS_CHOICES,
+  KESTO_V4_SCALE_DIRECTION_CHOICES,
+  KESTO_V4_SERIAL_DELIMITER_CHOICES,
+  KESTO_V4_SERIAL_ECHO_CHOICES,
+  KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES,
+  KESTO_V4_SERIAL_RECORD_MARKER_CHOICES,
+  KESTO_V4_SERIAL_TERMINATOR_CHOICES,
+  KESTO_V4_UNITS_CHOICES,
+} from "./kestoV4Choices";
+import { pendingUpdate, setFlag } from "./shared/pending";
+import { deviceSettingRows, sendLogged, targetSettingRows } from "./shared/rows";
 import type { TabKey, TabSpec } from "./shared/TabStrip";
+import { indices } from "./shared/targets";
 import { AxisPanel, type AxisPanelModel } from "./shared/AxisPanelBody";
 
 // The steps of this model's "Tarvexon Software" preset, in order.
@@ -49,43 +55,47 @@ export const KESTO_V4_PRESETS: readonly Preset[] = [
 type AxisSettings = KestoV4Settings["perAxisSettings"][number];
 type KeyboardDelimiter = AxisSettings["keyboardDelimiters"][number];
 
-const KESTO_V4_OUTPUT_PORTS_CHOICES: ChoiceTable<AxisSettings["outputPorts"]> = {
-  serialAndKeyboard: "Serial + Keyboard",
-  serialOnly: "Serial Only",
-  keyboardOnly: "Keyboard Only",
-};
-const KESTO_V4_KEYBOARD_DELIMITER_CHOICES: ChoiceTable<KeyboardDelimiter> = {
-  none: "None",
-  tab: "Tab",
-  space: "Space",
-  comma: "Comma",
-  arrowRight: "Arrow Right",
-  arrowLeft: "Arrow Left",
-  arrowUp: "Arrow Up",
-  arrowDown: "Arrow Down",
-  enter: "Enter",
-};
+// Every flag this panel raises goes through it; it changes nothing while another model is shown.
+export const updateKestoV4Pending = pendingUpdate("kestoV4");
+
+const KESTO_V4_AXES = indices(deviceSchema.kestoV4.entries);
+
+// Sends a value to the selected axis, its failure logged, or on "All Axes" to all eight at once and
+// waits for every one to end; their failures are dropped.
+export async function applyToSelectedAxes<V>(
+  tab: TabKey,
+  value: V,
+  binding: (axis: number, value: V) => Promise<unknown>,
+): Promise<void> {
+  if (tab === "all") {
+    await Promise.allSettled(KESTO_V4_AXES.map((axis) => binding(axis, value)));
+    return;
+  }
+  await sendLogged(() => binding(tab, value));
+}
 
 const deviceRow = deviceSettingRows(deviceSchema.kestoV4.device.commands);
 const DEVICE_ROWS = [
-  deviceRow("serialEcho", "Serial Echo", ENABLED_DISABLED),
-  deviceRow("serialOutputMode", "Serial Output Mode", OUTPUT_MODES),
-  deviceRow("serialDelimiterChar", "Serial Delimiter", SERIAL_DELIMITERS),
-  deviceRow("serialRecordMarker", "Serial Record Marker", ENABLED_DISABLED),
-  deviceRow("serialTerminatorChar", "Serial Terminator", TERMINATORS),
-  deviceRow("keyboardOutputMode", "Keyboard Output Mode", OUTPUT_MODES),
+  deviceRow("serialEcho", "Serial Echo", KESTO_V4_SERIAL_ECHO_CHOICES),
+  deviceRow("serialOutputMode", "Serial Output Mode", KESTO_V4_SERIAL_OUTPUT_MODE_CHOICES),
+  deviceRow("serialDelimiterChar", "Serial Delimiter", KESTO_V4_SERIAL_DELIMITER_CHOICES),
+  deviceRow("serialRecordMarker", "Serial Record Marker", KESTO_V4_SERIAL_RECORD_MARKER_CHOICES),
+  deviceRow("serialTerminatorChar", "Serial Terminator", KESTO_V4_SERIAL_TERMINATOR_CHOICES),
+  deviceRow("keyboardOutputMode", "Keyboard Output Mode", KESTO_V4_KEYBOARD_OUTPUT_MODE_CHOICES),
 ];
 
 const axisRow = targetSettingRows(deviceSchema.kestoV4.entry.commands);
 const GATED = true;
 // In grid order; the linear multiplier field stands between the output ports and the resolution.
 const AXIS_ROWS_BEFORE_MULTIPLIER = [
-  axisRow("unitsReported", "Units", UNITS),
-  axisRow("scaleDirection", "Scale Direction", SCALE_DIRECTIONS, GATED),
-  axisRow("longScaleMode", "Long Scale Mode", ENABLED_DISABLED, GATED),
+  axisRow("unitsReported", "Units", KESTO_V4_UNITS_CHOICES),
+  axisRow("scaleDirection", "Scale Direction", KESTO_V4_SCALE_DIRECTION_CHOICES, GATED),
+  axisRow("longScaleMode", "Long Scale Mode", KESTO_V4_LONG_SCALE_MODE_CHOICES, GATED),
   axisRow("outputPorts", "Output Ports", KESTO_V4_OUTPUT_PORTS_CHOICES),
 ];
-const AXIS_ROWS_AFTER_MULTIPLIER = [axisRow("displayResolution", "Display Resolution", DISPLAY_RESOLUTIONS)];
+const AXIS_ROWS_AFTER_MULTIPLIER = [
+  axisRow("displayResolution", "Display Resolution", KESTO_V4_DISPLAY_RESOLUTION_CHOICES),
+];
 
 const TAB_ICON = "size-3.5";
 
@@ -129,7 +139,9 @@ export function KeyboardDelimiterSelect({ axis, delimiterIndex, value, pending }
   const choose = (picked: KeyboardDelimiter) => {
     sendSetting(
       () => {
-        raisePendingFlag("kestoV4", "keyboardDelimiters", axis);
+        updateKestoV4Pending((flags) =>
+          setFlag(flags, "keyboardDelimiters", true, { list: "perAxisSettings", index: axis }),
+        );
         return commandBindings.kestoV4SetKeyboardDelimiter(axis, delimiterIndex, picked);
       },
       "keyboardDelimiters",
@@ -200,7 +212,8 @@ const MODEL: AxisPanelModel<"kestoV4"> = {
   rowsAfterMultiplier: AXIS_ROWS_AFTER_MULTIPLIER,
   axisTab,
   tabStripClassName: "gap-2 overflow-x-auto",
-  multiplierToAll: "together",
+  updatePending: updateKestoV4Pending,
+  applyToSelectedAxes,
   footer: (tab, { settings, settingsPending }) => (
     <KeyboardDelimiters
       tab={tab}

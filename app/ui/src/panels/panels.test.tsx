@@ -9,10 +9,11 @@ import type {
   KestoV4AxisFlags,
   KestoV4DeviceView,
 } from "@/store/deviceStore";
+import { useDeviceStore } from "@/store/deviceStore";
 import { renderPage } from "@/test/dom";
-import { DravikV3Panel } from "./DravikV3Panel";
-import { KestoV3Panel } from "./KestoV3Panel";
-import { KestoV4Panel } from "./KestoV4Panel";
+import { DravikV3Panel, updateDravikV3Pending } from "./DravikV3Panel";
+import { KestoV3Panel, updateKestoV3Pending } from "./KestoV3Panel";
+import { KestoV4Panel, updateKestoV4Pending } from "./KestoV4Panel";
 import {
   dravikV3View,
   kestoV3View,
@@ -51,6 +52,46 @@ describe("a panel shows nothing unless its model is connected", () => {
     delete view.settings;
     showDevice(view as ConnectedDeviceView);
     expect(renderPage(<KestoV4Panel />).container.innerHTML).toBe("");
+  });
+});
+
+describe("a model's pending update", () => {
+  // Each raises its model's echo flag, computed from the current flags.
+  it.each([
+    [
+      "updateDravikV3Pending",
+      "dravikV3",
+      "serialEcho",
+      () => updateDravikV3Pending((flags) => ({ ...flags, serialEcho: true })),
+    ],
+    [
+      "updateKestoV3Pending",
+      "kestoV3",
+      "echoMode",
+      () => updateKestoV3Pending((flags) => ({ ...flags, echoMode: true })),
+    ],
+    [
+      "updateKestoV4Pending",
+      "kestoV4",
+      "serialEcho",
+      () => updateKestoV4Pending((flags) => ({ ...flags, serialEcho: true })),
+    ],
+  ] as const)("%s changes only a device of its own model", (_name, own, echoKey, update) => {
+    for (const [type, view] of Object.entries(VIEWS)) {
+      const shown = view();
+      showDevice(shown);
+      update();
+      const after = useDeviceStore.getState().connectedDevice;
+      if (type === own) {
+        expect(after).toEqual({ ...shown, settingsPending: { ...shown.settingsPending, [echoKey]: true } });
+        expect(after?.settings).toBe(shown.settings);
+      } else {
+        expect([type, after === shown]).toEqual([type, true]);
+      }
+    }
+    showDevice(null);
+    update();
+    expect(useDeviceStore.getState().connectedDevice).toBeNull();
   });
 });
 

@@ -5,11 +5,12 @@ import { PresetsCard } from "./PresetsCard";
 import type { Preset } from "./presets";
 import { AllTargetsNote, PanelColumn, SettingsCard, SettingsGrid, TargetsCard } from "./layout";
 import { formatMultiplier, NumberField, parseDecimal } from "./NumberField";
-import { raisePendingFlag } from "./pending";
-import { DeviceSelects, sendLogged, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";
+import { MIXED } from "@/lib/choices";
+import { setFlag, type PendingChange } from "./pending";
+import { DeviceSelects, TargetSelect, type DeviceSettingRow, type TargetSettingRow } from "./rows";
 import { entrySetter } from "./setters";
 import { TabStrip, type TabKey, type TabSpec } from "./TabStrip";
-import { indices, reportedGate, shownValue } from "./targets";
+import { indices, reportedGate, shownAxisValue } from "./targets";
 import { useDeviceStore, type ConnectedDeviceView } from "@/store/deviceStore";
 
 // The models whose panel is an axis panel: those with axis flags, by type.
@@ -18,8 +19,9 @@ type AxisModelType = keyof AxisViews;
 type StatusOf<T extends AxisModelType> = AxisViews[T]["axisStatuses"][number];
 
 // One axis model's panel, defined once in its panel: what the Kesto V4 and Dravik V3 panels differ
-// in beyond the schema (texts, the look of their tabs, how a multiplier reaches the axes). The
-// axis count, the flags and the multiplier's command come from the model schema by `type`.
+// in beyond the schema (texts, the look of their tabs, how a multiplier reaches the axes, the
+// model's pending update). The axis count, the flags and the multiplier's command come from the
+// model schema by `type`.
 export interface AxisPanelModel<T extends AxisModelType> {
   type: T;
   presets: readonly Preset[];
@@ -31,39 +33,16 @@ export interface AxisPanelModel<T extends AxisModelType> {
   allTabClassName?: string;
   tabStripClassName: string;
   multiplierLabelClassName?: string;
-  // How "all" sends the multiplier: one axis after another, each once the previous one has
-  // answered and the first failure logged and ending the run, or to every axis at once with the
-  // failures dropped.
-  multiplierToAll: "inTurn" | "together";
+  // The model's pending update; every flag the panel raises goes through it.
+  updatePending: (change: PendingChange<T>) => void;
+  // Sends the multiplier to the selected axis, or on "all" to every axis in the model's way.
+  applyToSelectedAxes: (
+    tab: TabKey,
+    value: number,
+    binding: (axis: number, value: number) => Promise<unknown>,
+  ) => Promise<void>;
   // Below the per-axis grid (the Kesto V4's keyboard delimiters).
   footer?: (tab: TabKey, device: AxisViews[T]) => ReactNode;
-}
-
-// Sends a value to the selected axis (its failure logged), or on "all" to every axis as `toAll`
-// says.
-export async function sendToAxes<V>(
-  tab: TabKey,
-  axes: readonly number[],
-  value: V,
-  binding: (axis: number, value: V) => Promise<unknown>,
-  toAll: "inTurn" | "together",
-): Promise<void> {
-  if (tab !== "all") {
-    await sendLogged(() => binding(tab, value));
-    return;
-  }
-  if (toAll === "together") {
-    await Promise.allSettled(axes.map((axis) => binding(axis, value)));
-    return;
-  }
-  for (const axis of axes) {
-    try {
-      await binding(axis, value);
-    } catch (error) {
-      console.error("Failed to update settings:", error);
-      return;
-    }
-  }
 }
 
 // The presets, the device settings card and the axes card with its tabs, note and controls.
@@ -71,7 +50,10 @@ function AxisPanelBody<T extends AxisModelType>({ model, device }: { model: Axis
   const type: AxisModelType = model.type;
   const { settings, settingsPending, axisStatuses } = device;
   const [tab, setTab] = useState<TabKey>("all");
-  const axes: readonly { linearMultiplier: number }[] = settings.perAxisSettings;
+  // The axes' settings as the controls read them: the multiplier by its own key, the selects by
+  // their rows' keys.
+  const multipliers: { perAxisSettings: readonly { linearMultiplier: number }[] } = settings;
+  const axisValues: { perAxisSettings: readonly Readonly<Record<string, unknown>>[] } = settings;
   const axisIndices = indices(deviceSchema[type].entries);
   const setMultiplier = entrySetter(deviceSchema[type].entry.commands, "linearMultiplier");
   const gate = reportedGate(axisStatuses, tab);
@@ -81,10 +63,12 @@ function AxisPanelBody<T extends AxisModelType>({ model, device }: { model: Axis
       row={row}
       tab={tab}
       targets={axisIndices}
-      entries={axes}
+      value={shownAxisValue(axisValues, tab, row.id)}
       flags={settingsPending.perAxisSettings}
       reported={gate}
-      raise={(axis, key) => raisePendingFlag(type, key, axis)}
+      raise={(axis, key) =>
+        model.updatePending((pending) => setFlag(pending, key, true, { list: "perAxisSettings", index: axis }))
+      }
     />
   );
   const tabs: TabSpec[] = [
@@ -101,7 +85,7 @@ function AxisPanelBody<T extends AxisModelType>({ model, device }: { model: Axis
             rows={model.deviceRows}
             settings={settings}
             pending={settingsPending}
-            raise={(key) => raisePendingFlag(type, key)}
+            raise={(key) => model.updatePending((pending) => setFlag(pending, key, true))}
           />
         </SettingsGrid>
       </SettingsCard>
@@ -119,14 +103,15 @@ function AxisPanelBody<T extends AxisModelType>({ model, device }: { model: Axis
             id="all-multiplier"
             label="Linear Multiplier"
             labelClassName={model.multiplierLabelClassName}
-            value={shownValue(axes, tab, "linearMultiplier")}
+            // A tab past the device's list of axes has no value to show.
+            value={shownAxisValue(multipliers, tab, "linearMultiplier") ?? MIXED}
             format={formatMultiplier}
             parse={parseDecimal}
             step="0.00001"
             inputClassName="w-52"
             disabled={!gate}
             adornment={!gate && <NotReportedWarning targetIdx={tab} />}
-            onSend={(multiplier) => void sendToAxes(tab, axisIndices, multiplier, setMultiplier, model.multiplierToAll)}
+            onSend={(multiplier) => void model.applyToSelectedAxes(tab, multiplier, setMultiplier)}
           />
           {model.rowsAfterMultiplier.map(axisSelect)}
         </SettingsGrid>

@@ -1,7 +1,7 @@
 import type { ReactElement } from "react";
 import { PerAxisSelect } from "./PerAxisSelect";
 import { SettingSelect } from "./SettingSelect";
-import { commonValue, type ChoiceTable } from "@/lib/choices";
+import type { ChoiceTable } from "@/lib/choices";
 import type { TabKey } from "./TabStrip";
 import { pendingOn } from "./targets";
 import {
@@ -67,9 +67,10 @@ export interface TargetShown {
   raise: (target: number) => void;
 }
 
-// One per-axis (per-transmitter) select; `gated` selects wait for the axis to have reported.
-export interface TargetSettingRow {
-  id: string;
+// One per-axis (per-transmitter) select, named by its setting's key; `gated` selects wait for the
+// axis to have reported.
+export interface TargetSettingRow<K extends string = string> {
+  id: K;
   select: (shown: TargetShown) => ReactElement;
 }
 
@@ -79,7 +80,7 @@ export function targetSettingRows<C extends EntryCommands>(commands: C) {
     label: string,
     items: ChoiceTable<EntryValue[C[K]] & string>,
     gated = false,
-  ): TargetSettingRow => {
+  ): TargetSettingRow<K> => {
     const send = entrySetter(commands, id);
     return {
       id,
@@ -122,10 +123,12 @@ export function DeviceSelects({ rows, settings, pending, raise }: DeviceSelectsP
 interface TargetSelectProps {
   row: TargetSettingRow;
   tab: TabKey;
-  // The indices a change on "all" reaches; "all" shows the value that they share.
+  // The indices a change on "all" reaches.
   targets: number[];
-  // Every axis's or slot's settings (null for an empty slot) and flags, by index.
-  entries: readonly (Readonly<Record<string, unknown>> | null)[];
+  // The row's setting as the panel shows it on the tab: one target's, or on "all" the value that
+  // the targets share.
+  value: unknown;
+  // Every axis's or slot's flags, by index.
   flags: readonly Readonly<Record<string, unknown>>[];
   // The reported gate; only passed to selects that wait for a reading.
   reported: boolean;
@@ -133,13 +136,12 @@ interface TargetSelectProps {
   raise: (target: number, key: string) => void;
 }
 
-export function TargetSelect({ row, tab, targets, entries, flags, reported, raise }: TargetSelectProps) {
+export function TargetSelect({ row, tab, targets, value, flags, reported, raise }: TargetSelectProps) {
   const key = row.id;
-  const shown = tab === "all" ? targets.map((target) => entries[target] ?? {}) : [entries[tab] ?? {}];
   return row.select({
     tab,
     targets,
-    value: String(commonValue(shown, key)),
+    value: String(value),
     pending: pendingOn(flags, tab, key),
     reported,
     raise: (target) => raise(target, key),

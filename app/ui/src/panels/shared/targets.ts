@@ -6,14 +6,23 @@ function onTab<T>(entries: readonly T[], tab: TabKey): readonly T[] {
   return tab === "all" ? entries : entries.slice(tab, tab + 1);
 }
 
-// What a per-axis (per-transmitter) control shows: the selected entry's value, or on "all" the
-// value the given entries share.
-export function shownValue<T extends object, K extends keyof T>(
-  entries: readonly T[],
+// The value that every axis of an axis model holds under `key` (compared strictly, so multipliers
+// must match exactly), or "mixed".
+export function commonAxisValue<A extends object, K extends keyof A>(
+  settings: { perAxisSettings: readonly A[] },
+  key: K,
+): A[K] | Mixed {
+  return commonValue(settings.perAxisSettings, key);
+}
+
+// What a per-axis control shows: the selected axis's value, or on "all" the value that every axis
+// shares.
+export function shownAxisValue<A extends object, K extends keyof A>(
+  settings: { perAxisSettings: readonly A[] },
   tab: TabKey,
   key: K,
-): T[K] | Mixed {
-  return commonValue(onTab(entries, tab), key);
+): A[K] | Mixed | undefined {
+  return tab === "all" ? commonAxisValue(settings, key) : settings.perAxisSettings[tab]?.[key];
 }
 
 // A per-axis control is pending on its entry's flag, or on "all" while any entry's flag is up.

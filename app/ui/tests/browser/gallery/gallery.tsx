@@ -3,13 +3,13 @@
 import { StrictMode, useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import "./gallery.css";
+import { AppToaster } from "@/components/AppToaster";
 import { Button } from "@/components/ui/button";
 import { Card, CardHeader, CardTitle } from "@/components/ui/card";
 import { Input } from "@/components/ui/input";
 import { Item, ItemActions, ItemContent, ItemTitle } from "@/components/ui/item";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { Toaster } from "@/components/ui/sonner";
 import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "@/components/ui/tooltip";
 import { invoke, listen } from "@/lib/ipc";
 import { notify, notifyError } from "@/lib/notify";
@@ -67,7 +67,7 @@ function Gallery() {
 
   return (
     <TooltipProvider>
-      <Toaster />
+      <AppToaster />
       <Section title="toasts">
         <div style={row}>
           <Button id="toast-burst" size="sm" onClick={burst}>
