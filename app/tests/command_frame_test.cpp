@@ -298,6 +298,20 @@ TEST_F(CommandFrameTest, NoSpanWhenTheFilterTurnsInformationOff) {
     EXPECT_TRUE(spans->spans.empty());
 }
 
+TEST_F(CommandFrameTest, TheDispatcherTakesAKnownNameAndItsCommandAnswersThroughTheRequest) {
+    auto promise = std::make_shared<std::promise<CommandReply>>();
+    auto answer = promise->get_future();
+    commands::CommandRequest request{"ordered", nlohmann::json{{"n", 7}},
+                                     [promise](CommandReply reply) { promise->set_value(std::move(reply)); }};
+    EXPECT_TRUE(commands::dispatch_command(*registry, state, request));
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const CommandReply reply = answer.get();
+    EXPECT_TRUE(reply.ok) << reply.payload;
+    EXPECT_EQ(reply.payload, "null");
+    std::scoped_lock lock(seen.mutex);
+    EXPECT_EQ(seen.order, std::vector<int>{7});
+}
+
 TEST_F(CommandFrameTest, UnknownNamesAreRefusedAsSentOnceAndRunNothing) {
     for (const char* name : {"Probe", " probe", "probe ", "prob", "probe_", ""}) {
         const CommandReply reply = call(name, "{}");
@@ -308,6 +322,13 @@ TEST_F(CommandFrameTest, UnknownNamesAreRefusedAsSentOnceAndRunNothing) {
         handler(name, nlohmann::json::object(),
                 [&answers](CommandReply refusal) { answers.push_back(refusal.payload); });
         EXPECT_EQ(answers, std::vector<std::string>{"Command " + std::string(name) + " not found"}) << name;
+        // The dispatcher answers nothing itself: it says no command has the name and leaves the
+        // reply with the caller.
+        int answered = 0;
+        commands::CommandRequest request{name, nlohmann::json::object(), [&answered](CommandReply) { ++answered; }};
+        EXPECT_FALSE(commands::dispatch_command(*registry, state, request)) << name;
+        EXPECT_EQ(answered, 0);
+        EXPECT_TRUE(request.reply) << name;
     }
     std::scoped_lock lock(seen.mutex, spans->mutex);
     EXPECT_EQ(seen.runs, 0);

@@ -26,3 +26,23 @@ TEST(DravikV3Types, EachAxisIsWrittenInItsOwnPlace) {
     EXPECT_TRUE(axes[1]["linearMultiplier"].is_null());
     EXPECT_EQ(axes[0]["linearMultiplier"], 1.0);
 }
+
+TEST(DravikV3Types, TheFieldWritersWriteTheirKeyAndTheValueInsideAnOpenObject) {
+    std::string out;
+    qorv_hardware::json::Writer w(out);
+    w.begin_object();
+    write_dravik_v3_axis_message_field(w, "message",
+                                       DravikV3AxisMessage{DravikV3AxisMessage::LinearMultiplierSet{{1.5}}});
+    DravikV3Settings s;
+    s.per_axis_settings[1].display_resolution = DravikV3DisplayResolution::Dp4;
+    write_dravik_v3_per_axis_settings_field(w, "perAxisSettings", s.per_axis_settings);
+    w.end_object();
+    const std::string axis =
+        R"({"unitsReported":"mm","scaleDirection":"default","longScaleMode":"enabled","linearMultiplier":0.0,)"
+        R"("displayResolution":"dp0","encoderSensitivityMode":"sense0"})";
+    const std::string axis_dp4 =
+        R"({"unitsReported":"mm","scaleDirection":"default","longScaleMode":"enabled","linearMultiplier":0.0,)"
+        R"("displayResolution":"dp4","encoderSensitivityMode":"sense0"})";
+    EXPECT_EQ(out, R"({"message":{"type":"linearMultiplierSet","linear_multiplier":1.5},"perAxisSettings":[)" + axis +
+                       "," + axis_dp4 + "," + axis + "]}");
+}

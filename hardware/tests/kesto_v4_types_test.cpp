@@ -32,3 +32,11 @@ TEST(KestoV4Types, EachAxisIsWrittenInItsOwnPlace) {
     EXPECT_EQ(axes[7]["keyboardDelimiters"][2], "arrowDown");
     EXPECT_EQ(axes[6]["keyboardDelimiters"][2], "none");
 }
+
+TEST(KestoV4Types, TheKeyboardDelimitersAreWrittenAsAnArrayFirstDelimiterFirst) {
+    std::string out;
+    qorv_hardware::json::Writer w(out);
+    write_keyboard_delimiters_value(
+        w, {KestoV4KeyboardDelimiter::Enter, KestoV4KeyboardDelimiter::None, KestoV4KeyboardDelimiter::ArrowLeft});
+    EXPECT_EQ(out, R"(["enter","none","arrowLeft"])");
+}

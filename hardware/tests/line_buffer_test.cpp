@@ -199,4 +199,56 @@ TEST(LineBufferTest, WaitingLinesAreHeldToTheBudgetByDroppingTheOldest) {
     EXPECT_EQ(results[0].lines, expected);
 }
 
+TEST(LineBufferTest, UnderAReadingEndTheBudgetCutsWhereALineEndsNotAtThatByteInsideAReply) {
+    // Replies that hold the reading end: a cut at one of their ";" would leave a reply's tail at the
+    // front, to be taken as a line the device never sent.
+    std::string stream;
+    for (int i = 0; stream.size() < 2 * LineBuffer::WAITING_LINES_BUDGET; ++i) {
+        stream += "Axis " + std::to_string(100'000 + i) + " a;" + std::string(static_cast<std::size_t>(i % 5), 'b') +
+                  ";c;d\r\n";
+    }
+    stream += "Axis 9 a;b";
+    for (const Cut cut : CUTS) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        CapturedLog log;
+        LineBuffer buffer;
+        buffer.set_reading_end({';'});
+        append_cut(buffer, stream, cut);
+        ASSERT_EQ(buffer.overflows(), 1u);
+        const Taken taken = take_all(buffer);
+        ASSERT_GE(taken.lines.size(), 2u);
+        for (std::size_t i = 0; i < taken.lines.size(); i += 2) {
+            EXPECT_TRUE(taken.lines[i].starts_with("Axis 1") && taken.lines[i].ends_with(";c;d\r")) << taken.lines[i];
+        }
+        EXPECT_EQ(taken.rest, "Axis 9 a;b");
+    }
+}
+
+TEST(LineBufferTest, ANewReadingEndReadsTheHeldBytesAgainSoTheLimitCountsTheLinesThePollWillTake) {
+    const std::string reading = "1.000;";
+    const std::string rest(LineBuffer::MAX_LINE_LENGTH - reading.size(), '#');
+    CapturedLog log;
+    {
+        // The ";" no longer ends the reading: it and what follows are one line, at the limit, and
+        // one byte more takes it over.
+        LineBuffer buffer;
+        buffer.set_reading_end({';'});
+        buffer.append(reading + rest);
+        buffer.set_reading_end({});
+        buffer.append("#\r\nnext\r\n");
+        EXPECT_EQ(buffer.long_lines_dropped(), 1u);
+        EXPECT_EQ(take_all(buffer), (Taken{{"\n", "next\r", "\n"}, ""}));
+    }
+    {
+        // The ";" now ends the reading: the line behind it starts there, and at the limit it is kept.
+        LineBuffer buffer;
+        buffer.append(reading + rest);
+        buffer.set_reading_end({';'});
+        buffer.append(std::string(reading.size(), '#') + "\r\n");
+        EXPECT_EQ(buffer.long_lines_dropped(), 0u);
+        EXPECT_EQ(take_all(buffer), (Taken{{reading + rest + std::string(reading.size(), '#') + "\r", "\n"}, ""}));
+    }
+    EXPECT_EQ(log.warnings(), 1u);
+}
+
 }  // namespace

@@ -50,7 +50,7 @@ struct WholeRecord {
     static bool status_query_allowed(const State&);
     static std::span<const shared::EchoForm> dropped_lines();
     static std::string_view strip_glued_echo(std::string_view line);
-    static shared::ReadingEnd reading_end(const Settings&);
+    static devices::ReadingEnd reading_end(const Settings&);
     static std::optional<std::expected<Message, devices::DeviceError>> reading(std::string_view, const Settings&);
     static shared::ClaimedReply<Message> claimed_reply(std::string_view, Settings&, State&);
 };

@@ -65,17 +65,24 @@ const CommandEntry* CommandRegistry::find(std::string_view name) const {
     return it == by_name_.end() ? nullptr : &entries_[it->second];
 }
 
+bool dispatch_command(const CommandRegistry& registry, state::AppState& state, CommandRequest& request) {
+    const CommandEntry* entry = registry.find(request.name);
+    if (entry == nullptr) {
+        return false;
+    }
+    // Commands without arguments never look at them.
+    const CallArgs call_args =
+        entry->arguments.empty() ? CallArgs{nlohmann::json::object()} : CallArgs{std::move(request.args)};
+    entry->run(state, call_args, std::move(request.reply));
+    return true;
+}
+
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state) {
     return [registry = std::move(registry), &state](std::string_view name, nlohmann::json args, ipc::ReplyFn reply) {
-        const CommandEntry* entry = registry->find(name);
-        if (entry == nullptr) {
-            ipc::deliver(reply, ipc::command_not_found(name));
-            return;
+        CommandRequest request{name, std::move(args), std::move(reply)};
+        if (!dispatch_command(*registry, state, request)) {
+            ipc::deliver(request.reply, ipc::command_not_found(name));
         }
-        // Commands without arguments never look at them.
-        const CallArgs call_args =
-            entry->arguments.empty() ? CallArgs{nlohmann::json::object()} : CallArgs{std::move(args)};
-        entry->run(state, call_args, std::move(reply));
     };
 }
 

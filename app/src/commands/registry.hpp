@@ -45,9 +45,23 @@ private:
     std::unordered_map<std::string_view, std::size_t> by_name_;
 };
 
-// The shell's command handler over `registry` and `state` (both must outlive it): starts the
-// named command with its arguments and returns at once; the reply comes once, later. A name that
-// matches no command is answered with ipc::command_not_found at once.
+// One call of the page as the shell hands it over: the command's name as sent, its argument
+// object and the reply through which the call is answered.
+struct CommandRequest {
+    std::string_view name;
+    nlohmann::json args;
+    ipc::ReplyFn reply;
+};
+
+// Starts the command that `request` names (exact, case-sensitive match) with its arguments and
+// returns true at once; the command answers through the request's reply, once, later. With no
+// command of that name it answers nothing and returns false, the reply left in `request` for the
+// caller to reject the call with.
+bool dispatch_command(const CommandRegistry& registry, state::AppState& state, CommandRequest& request);
+
+// The shell's command handler over `registry` and `state` (both must outlive it): each call goes
+// through dispatch_command; a name that matches no command is answered with
+// ipc::command_not_found at once.
 ipc::CommandHandler make_command_handler(std::shared_ptr<const CommandRegistry> registry, state::AppState& state);
 
 // ---- Descriptions for the page's typed bindings ---------------------------------------------

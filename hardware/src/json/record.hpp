@@ -24,7 +24,10 @@
 // in millimetres) names its own writer: `json::member("position", &T::position, write_position_value)`.
 // A member whose type description is a list shape that a type builds for itself (and that other
 // records share) names that builder: `json::described_member("keyboardDelimiters",
-// &T::keyboard_delimiters, &T::keyboard_delimiters_type)`.
+// &T::keyboard_delimiters, &T::keyboard_delimiters_type)`, and may name its writer after it.
+// A writer that takes the key as well, `void(Writer&, std::string_view key, const M&)`, writes
+// the whole `"key":value` field itself (`json::member("perAxisSettings", &T::per_axis_settings,
+// write_dravik_v3_per_axis_settings_field)`); any other writer writes the value behind the key.
 
 #include <array>
 #include <cstddef>
@@ -72,6 +75,12 @@ template <class T, class M>
 constexpr Member<T, M, std::nullptr_t, DescribeField> described_member(std::string_view key, M T::*pointer,
                                                                        DescribeField describe) {
     return {key, pointer, nullptr, describe};
+}
+
+template <class T, class M, class Write>
+constexpr Member<T, M, Write, DescribeField> described_member(std::string_view key, M T::*pointer,
+                                                              DescribeField describe, Write write) {
+    return {key, pointer, write, describe};
 }
 
 template <class T>
@@ -145,11 +154,15 @@ void write_value(Writer& w, const T& value);
 template <Record T>
 void write_members(Writer& w, const T& record) {
     for_each_member<T>([&](const auto& m) {
-        w.key(m.key);
+        const auto& value = record.*(m.pointer);
         if constexpr (std::is_null_pointer_v<decltype(m.write)>) {
-            write_value(w, record.*(m.pointer));
+            w.key(m.key);
+            write_value(w, value);
+        } else if constexpr (std::is_invocable_v<decltype(m.write), Writer&, std::string_view, decltype(value)>) {
+            m.write(w, m.key, value);
         } else {
-            m.write(w, record.*(m.pointer));
+            w.key(m.key);
+            m.write(w, value);
         }
     });
 }

@@ -32,17 +32,29 @@ std::string_view trim_end_blanks(std::string_view bytes) {
 
 std::string_view trim_blanks(std::string_view bytes) { return trim_end_blanks(trim_start_blanks(bytes)); }
 
-void LineBuffer::set_reading_end(char byte) {
-    if (byte == reading_end_) return;
-    reading_end_ = byte;
-    limit_ends_ = line_ends_;
-    if (byte != '\0') limit_ends_ += byte;
+void LineBuffer::set_reading_end(ReadingEnd end) {
+    if (end == rule_.reading_end()) return;
+    if (dropping_long_line_) {
+        rule_.set_reading_end(end);  // the dropped line's bytes are gone: it goes on as it began
+        return;
+    }
+    // What the held bytes hold as lines is read again under the new rule, from the front, where a
+    // line starts: bytes behind the last line end may now end lines, and readings may now run on.
+    rule_ = LineEndRule(line_ends_, end);
+    const std::string_view held = view();
+    std::size_t last_end = 0;
+    for (std::size_t found = rule_.find_end(held); found != std::string_view::npos;
+         found = rule_.find_end(held.substr(last_end))) {
+        last_end += found + 1;
+    }
+    if (last_end > held.size() - unterminated_) consumed_of_line_ = 0;  // a new line has begun since
+    unterminated_ = held.size() - last_end;
 }
 
 void LineBuffer::append(std::string_view bytes) {
     appended_total_ += bytes.size();
     while (!bytes.empty()) {
-        const std::size_t end = bytes.find_first_of(limit_ends_);
+        const std::size_t end = rule_.find_end(bytes);
         if (dropping_long_line_) {
             if (end == std::string_view::npos) {
                 return;
@@ -56,10 +68,14 @@ void LineBuffer::append(std::string_view bytes) {
             drop_back(unterminated_);
             unterminated_ = 0;
             consumed_of_line_ = 0;
-            dropping_long_line_ = true;
             ++long_lines_dropped_;
             spdlog::warn("qorv_hardware::devices: dropped a line from the device longer than {} bytes",
                          MAX_LINE_LENGTH);
+            if (end == std::string_view::npos) {
+                dropping_long_line_ = true;
+                return;
+            }
+            bytes.remove_prefix(end + 1);  // the line end goes with it
             continue;
         }
         if (end == std::string_view::npos) {
@@ -86,7 +102,16 @@ void LineBuffer::keep_waiting_lines_within_budget() {
     // there again on the next read would leave nothing else to take.
     const std::size_t must_go = waiting - WAITING_LINES_BUDGET;
     const std::string_view held = view();
-    std::size_t cut = held.find_first_of(limit_ends_, must_go - 1) + 1;
+    LineEndRule lines(line_ends_, rule_.reading_end());  // the front is where a line starts
+    std::size_t cut = 0;
+    while (cut < must_go) {
+        const std::size_t found = lines.find_end(held.substr(cut, waiting - cut));
+        if (found == std::string_view::npos) {
+            cut = waiting;
+            break;
+        }
+        cut += found + 1;
+    }
     while (cut < waiting && is_blank(held[cut])) {
         ++cut;
     }
@@ -132,6 +157,7 @@ void LineBuffer::clear() {
     consumed_of_line_ = 0;
     dropping_long_line_ = false;
     overflowing_ = false;
+    rule_.restart();
 }
 
 std::optional<std::string_view> LineBuffer::first_line(char terminator) const {

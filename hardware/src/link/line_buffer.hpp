@@ -6,29 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "link/line_rule.hpp"
+
 namespace qorv_hardware::devices {
-
-inline constexpr char LF = '\n';
-inline constexpr char CR = '\r';
-
-// The bytes TAB, LF, FF, CR and space. VT (11) is deliberately not a blank.
-[[nodiscard]] constexpr bool is_blank(char byte) {
-    return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
-}
 
 [[nodiscard]] std::string_view trim_start_blanks(std::string_view bytes);
 [[nodiscard]] std::string_view trim_end_blanks(std::string_view bytes);
 // Trims blanks at both ends; a line of blanks only becomes empty.
 [[nodiscard]] std::string_view trim_blanks(std::string_view bytes);
 
-// The bytes that end a received line: CR or LF for the Kesto V4 and the Dravik V3, CR only for
-// the Kesto V3.
-inline constexpr std::string_view CR_OR_LF = "\r\n";
-inline constexpr std::string_view CR_ONLY = "\r";
-
 // Bytes read from a port and not consumed yet. Reads append at the end; lines are taken from
 // the front only, through their terminator, and the rest stays for the next exchange or poll.
-// The buffer knows the model's own line ends (`line_ends`); its limits count lines by them.
+// The buffer knows the model's own line ends (`line_ends`) and the reading end in force; its
+// limits count lines by the poll's own rule (LineEndRule), so a line they drop or keep is a line
+// the poll would take as one.
 //
 // Memory stays bounded whatever a device sends:
 // - a line longer than MAX_LINE_LENGTH (terminator not counted) is dropped whole, through its
@@ -45,23 +36,25 @@ public:
     static constexpr std::size_t WAITING_LINES_BUDGET = 256 * 1024;
 
     LineBuffer() = default;
-    explicit LineBuffer(std::string_view line_ends) : line_ends_(line_ends), limit_ends_(line_ends) {}
+    explicit LineBuffer(std::string_view line_ends) : line_ends_(line_ends), rule_(line_ends, {}) {}
 
     void append(std::string_view bytes);
     // Every byte ever appended, dropped ones included: tells a read that brought nothing.
     [[nodiscard]] std::uint64_t appended_total() const { return appended_total_; }
     [[nodiscard]] std::string_view line_ends() const { return line_ends_; }
 
-    // The byte that also ends a reading in the poll (";" or "*"), '\0' for none. The limits count
-    // a reading it ends as a line of its own, so a device that ends its readings in it alone is
-    // not taken for one over-long line; taking lines still goes by the line ends.
-    void set_reading_end(char byte);
+    // What also ends a reading in the poll (";" or "*", at which occurrence). The limits count a
+    // reading it ends as a line of its own, so a device that ends its readings in it alone is not
+    // taken for one over-long line; a line that begins with a letter still runs to its line end.
+    void set_reading_end(ReadingEnd end);
+    [[nodiscard]] ReadingEnd reading_end() const { return rule_.reading_end(); }
 
     // The device has paused (no byte for a whole poll): an over-long line being dropped ends
     // here, and the next byte starts a new line.
     void line_paused() {
         dropping_long_line_ = false;
         consumed_of_line_ = 0;
+        rule_.restart();
     }
 
     [[nodiscard]] std::string_view view() const { return std::string_view(bytes_).substr(head_); }
@@ -95,8 +88,7 @@ private:
     void drop_back(std::size_t count);
 
     std::string_view line_ends_ = CR_OR_LF;
-    std::string limit_ends_{CR_OR_LF};  // the line ends and the reading end
-    char reading_end_ = '\0';
+    LineEndRule rule_;  // stands in the line behind the last line end
     std::string bytes_;
     std::size_t head_{};              // bytes before it are gone
     std::size_t unterminated_{};      // bytes behind the last line end

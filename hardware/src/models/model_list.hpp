@@ -8,9 +8,12 @@
 // dispatch, the probe table, the command table and the page's model module are derived from this
 // list, and a model is found in it by its enumerator, never by the enumerator's value.
 //
-// The order is the JSON variant order of every type tagged by model, and the order detection
-// probes in, where the first answered probe wins: the Kesto V3 (queried with CR) stays before the
-// Kesto V4 (LF), as both answer with the same banner.
+// The order here is the JSON variant order of every type tagged by model and the order of the
+// page's model module. It is not the probe order nor the command table's: those are stated apart,
+// as PROBE_ORDER (detection.hpp; the first answered probe wins, so the Kesto V3, asked with CR,
+// stays before the Kesto V4, which answers with the same banner) and COMMAND_MODULE_ORDER
+// (app/src/commands/registry.cpp), and a static assertion holds each to naming every model of
+// this list once.
 
 #include <array>
 #include <cstddef>

@@ -35,26 +35,14 @@ bool PollPacing::queued_line_due(Time now) const {
 
 void PollPacing::queued_line_written(Time now) { last_queued_write_ = now; }
 
-namespace {
-
-bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
-
-}  // namespace
-
 std::optional<std::size_t> poll_line_length(std::string_view held, std::string_view line_ends, ReadingEnd end) {
     std::size_t at = 0;
     while (at < held.size() && is_blank(held[at])) ++at;
-    // One scan up to the first line end, or the reading end when it comes first: a backlog behind
-    // the line is never looked at.
-    const bool reading = end.byte != '\0' && at < held.size() && !is_letter(held[at]);
-    if (reading && held[at] == '*') ++at;  // the record marker
-    std::size_t seen = 0;
-    for (; at < held.size(); ++at) {
-        const char byte = held[at];
-        if (line_ends.find(byte) != std::string_view::npos) return at + 1;
-        if (reading && byte == end.byte && ++seen == end.occurrence) return at + 1;
-    }
-    return std::nullopt;
+    // One scan up to the line's end: a backlog behind the line is never looked at.
+    LineEndRule rule(line_ends, end);
+    const std::size_t found = rule.find_end(held.substr(at));
+    if (found == std::string_view::npos) return std::nullopt;
+    return at + found + 1;
 }
 
 std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer, ReadErrors read_errors,
@@ -131,7 +119,7 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
     SerialPort& port = link.port();
     LineBuffer& buffer = link.line_buffer();
     CommandQueue& queue = link.command_queue();
-    buffer.set_reading_end(end.byte);
+    buffer.set_reading_end(end);
     pacing.poll_began(port.now());
 
     // With a line already waiting the read only takes what has arrived; otherwise it waits, and

@@ -17,6 +17,7 @@
 #include "link/errors.hpp"
 #include "link/expected_chain.hpp"
 #include "link/line_buffer.hpp"
+#include "link/line_rule.hpp"
 #include "link/query.hpp"
 #include "link/serial_port.hpp"
 
@@ -86,14 +87,6 @@ private:
     std::optional<Time> last_queued_write_;
 };
 
-// What else ends a reading in the poll besides a line end: the receiver's reading terminator when
-// it is a byte of its own (";" or "*"; '\0' for none), and which occurrence of that byte ends the
-// reading (a later one when the receiver's delimiter is the same byte).
-struct ReadingEnd {
-    char byte = '\0';
-    std::size_t occurrence = 1;
-};
-
 // A reading terminator setting whose readings end in `byte` instead of a line end.
 template <class Mode>
 struct ReadingEndByte {
@@ -112,9 +105,10 @@ template <class Mode, std::size_t N>
 }
 
 // How many bytes from the front of `held` the poll takes as its next line, or nothing while no
-// line is complete. Leading blanks go with the line. A line ends at the first of `line_ends`; a
-// reading also ends at `end`, but not at a "*" that opens it (the record marker), and a line that
-// begins with a letter (a reply, echo or notice, which may hold that byte) runs to its line end.
+// line is complete. Leading blanks go with the line. Where it ends is the line buffer's own rule
+// (LineEndRule): at the first of `line_ends`, or for a reading at `end`, but not at a "*" that
+// opens it (the record marker); a line that begins with a letter (a reply, echo or notice, which
+// may hold that byte) runs to its line end.
 [[nodiscard]] std::optional<std::size_t> poll_line_length(std::string_view held, std::string_view line_ends,
                                                           ReadingEnd end);
 

@@ -36,7 +36,7 @@ std::optional<ReadingFields> match_reading_shape(std::span<const std::string_vie
     for (const ReadingShape& shape : shapes) {
         if (!fits(fields, shape)) continue;
         const Positions at = positions_of(shape);
-        const double metres = shape.unit == "IN" ? METRES_PER_INCH : METRES_PER_MILLIMETRE;
+        const double metres = shape.unit == "IN" ? INCH_IN_METRES : MILLIMETRE_IN_METRES;
         return ReadingFields{fields[at.value], fields[at.axis], metres};
     }
     return std::nullopt;

@@ -17,8 +17,8 @@
 
 namespace qorv_hardware::devices::shared {
 
-inline constexpr double METRES_PER_MILLIMETRE = 0.001;
-inline constexpr double METRES_PER_INCH = 0.0254;
+inline constexpr double MILLIMETRE_IN_METRES = 0.001;
+inline constexpr double INCH_IN_METRES = 0.0254;
 
 // One shape: `fields` fields (or at least that many; the ones behind the axis field are then
 // ignored), the record marker "*" first when `marked`, and, when `unit` is not empty, that
@@ -34,7 +34,7 @@ struct ReadingShape {
 struct ReadingFields {
     std::string_view value;
     std::string_view axis;
-    double metres_per_unit = METRES_PER_MILLIMETRE;
+    double metres_per_unit = MILLIMETRE_IN_METRES;
 };
 
 // The fields the first fitting shape names, or nothing when none fits.

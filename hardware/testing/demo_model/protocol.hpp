@@ -53,7 +53,7 @@ struct DemoProtocol {
     static std::span<const devices::shared::EchoForm> dropped_lines();
     static std::string_view strip_glued_echo(std::string_view line) { return line; }
     // Readings end at the line end only.
-    static devices::shared::ReadingEnd reading_end(const Settings&) { return {}; }
+    static devices::ReadingEnd reading_end(const Settings&) { return {}; }
     static std::optional<std::expected<Message, devices::DeviceError>> reading(std::string_view line,
                                                                                const Settings& settings);
     static devices::shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings, State&);

@@ -49,7 +49,7 @@ struct DravikV3Protocol : model::LfRecord {
     [[nodiscard]] static bool status_query_allowed(const State&) { return STATUS_QUERY_ALWAYS; }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view from_first_non_blank);
-    [[nodiscard]] static shared::ReadingEnd reading_end(const Settings& settings) {
+    [[nodiscard]] static ReadingEnd reading_end(const Settings& settings) {
         return shared::terminator_reading_end(settings.serial_terminator_char, READING_END_BYTES);
     }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,

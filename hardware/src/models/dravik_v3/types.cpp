@@ -2,6 +2,15 @@
 
 namespace qorv_hardware::devices::dravik_v3 {
 
+void write_dravik_v3_per_axis_settings_field(json::Writer& w, std::string_view key,
+                                             const std::array<DravikV3AxisSettings, AXIS_COUNT>& axes) {
+    json::write_field(w, key, axes);
+}
+
+void write_dravik_v3_axis_message_field(json::Writer& w, std::string_view key, const DravikV3AxisMessage& message) {
+    json::write_field(w, key, message);
+}
+
 void write_dravik_v3_settings_value(json::Writer& w, const DravikV3Settings& settings) {
     json::write_value(w, settings);
 }

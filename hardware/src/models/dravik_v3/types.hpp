@@ -128,6 +128,10 @@ struct DravikV3AxisSettings {
     friend bool operator==(const DravikV3AxisSettings&, const DravikV3AxisSettings&) = default;
 };
 
+// `"key":` and the three axes' settings as an array, axis 0 first.
+void write_dravik_v3_per_axis_settings_field(json::Writer& w, std::string_view key,
+                                             const std::array<DravikV3AxisSettings, AXIS_COUNT>& axes);
+
 struct DravikV3Settings {
     static constexpr json::TypeMeta json_type{"DravikV3Settings", MODULE_PATH};
 
@@ -145,7 +149,8 @@ struct DravikV3Settings {
                           json::member("serialDelimiterChar", &DravikV3Settings::serial_delimiter_char),
                           json::member("serialRecordMarker", &DravikV3Settings::serial_record_marker),
                           json::member("serialTerminatorChar", &DravikV3Settings::serial_terminator_char),
-                          json::member("perAxisSettings", &DravikV3Settings::per_axis_settings)};
+                          json::member("perAxisSettings", &DravikV3Settings::per_axis_settings,
+                                       write_dravik_v3_per_axis_settings_field)};
     }
 
     friend bool operator==(const DravikV3Settings&, const DravikV3Settings&) = default;
@@ -174,6 +179,9 @@ struct DravikV3AxisMessage {
     friend bool operator==(const DravikV3AxisMessage&, const DravikV3AxisMessage&) = default;
 };
 
+// `"key":` and the confirmation as a nested object: "type" with its tag, then its one field.
+void write_dravik_v3_axis_message_field(json::Writer& w, std::string_view key, const DravikV3AxisMessage& message);
+
 // What one line of the multiplexer means. Alternatives are in the order of their JSON tags.
 struct DravikV3Message {
     static constexpr json::TypeMeta json_type{"DravikV3Message", MODULE_PATH,
@@ -192,7 +200,8 @@ struct DravikV3Message {
         std::size_t axis = 0;
         DravikV3AxisMessage message;
         static constexpr auto json_fields() {
-            return std::tuple{json::member("axis", &AxisMessage::axis), json::member("message", &AxisMessage::message)};
+            return std::tuple{json::member("axis", &AxisMessage::axis),
+                              json::member("message", &AxisMessage::message, write_dravik_v3_axis_message_field)};
         }
         friend bool operator==(const AxisMessage&, const AxisMessage&) = default;
     };

@@ -52,8 +52,8 @@ shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_
     return std::move(chain).claimed();
 }
 
-shared::ReadingEnd KestoV3Protocol::reading_end(const Settings& settings) {
-    const shared::ReadingEnd end = shared::terminator_reading_end(settings.terminator_char, READING_END_BYTES);
+ReadingEnd KestoV3Protocol::reading_end(const Settings& settings) {
+    const ReadingEnd end = shared::terminator_reading_end(settings.terminator_char, READING_END_BYTES);
     if (end.byte == '\0' || static_cast<char>(settings.delimiter_char.value) != end.byte) return end;
     std::size_t items = 1;
     for (const auto& [mode, count] : KESTO_V3_READING_ITEMS) {

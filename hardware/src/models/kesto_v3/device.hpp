@@ -116,7 +116,7 @@ struct KestoV3Protocol {
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
     // The reading end byte; with the delimiter set to that same byte, the reading ends at the
     // last of its items (KESTO_V3_READING_ITEMS).
-    [[nodiscard]] static shared::ReadingEnd reading_end(const Settings& settings);
+    [[nodiscard]] static ReadingEnd reading_end(const Settings& settings);
     // A reading is tested first, split at the delimiter in force (the output mode is not
     // consulted).
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,

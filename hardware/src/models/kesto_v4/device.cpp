@@ -47,10 +47,10 @@ std::expected<KestoV4Message, DeviceError> reading_message(const ReadingFields& 
     // The axis and the value are checked before the unit.
     auto reading = shared::axis_reading({fields.value, fields.axis, 1.0}, READING_AXES);
     if (!reading) return failure_of(std::move(reading));
-    double factor = shared::METRES_PER_MILLIMETRE;
+    double factor = shared::MILLIMETRE_IN_METRES;
     if (fields.units) {
         if (*fields.units == "IN") {
-            factor = shared::METRES_PER_INCH;
+            factor = shared::INCH_IN_METRES;
         } else if (*fields.units != "MM") {
             return std::unexpected(DeviceError::parse("Invalid units in position message."));
         }

@@ -53,7 +53,7 @@ struct KestoV4Protocol : model::LfRecord {
     // The status query goes out only to a receiver that has reported a status.
     [[nodiscard]] static bool status_query_allowed(const State& status) { return status.has_value(); }
     [[nodiscard]] static std::span<const shared::EchoForm> dropped_lines();
-    [[nodiscard]] static shared::ReadingEnd reading_end(const Settings& settings) {
+    [[nodiscard]] static ReadingEnd reading_end(const Settings& settings) {
         return shared::terminator_reading_end(settings.serial_terminator_char, READING_END_BYTES);
     }
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,

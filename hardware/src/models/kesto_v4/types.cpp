@@ -2,6 +2,12 @@
 
 namespace qorv_hardware::devices::kesto_v4 {
 
+void write_keyboard_delimiters_value(json::Writer& w, const KestoV4KeyboardDelimiters& delimiters) {
+    w.begin_array();
+    for (const KestoV4KeyboardDelimiter delimiter : delimiters) json::serialize_keyboard_delimiter(w, delimiter);
+    w.end_array();
+}
+
 void write_kesto_v4_settings_value(json::Writer& w, const KestoV4Settings& settings) { json::write_value(w, settings); }
 
 void register_kesto_v4_types(json::TypeCollection& collection) {

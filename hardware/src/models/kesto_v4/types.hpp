@@ -117,6 +117,9 @@ struct KestoV4LinearMultiplier {
 // Element i is the device's keyboard delimiter number i + 1.
 using KestoV4KeyboardDelimiters = std::array<KestoV4KeyboardDelimiter, KEYBOARD_DELIMITER_COUNT>;
 
+// The three delimiters as a JSON array, element by element, first delimiter first.
+void write_keyboard_delimiters_value(json::Writer& w, const KestoV4KeyboardDelimiters& delimiters);
+
 struct KestoV4AxisSettings {
     static constexpr json::TypeMeta json_type{"KestoV4AxisSettings", MODULE_PATH};
 
@@ -134,14 +137,15 @@ struct KestoV4AxisSettings {
     }
 
     static constexpr auto json_fields() {
-        return std::tuple{json::member("unitsReported", &KestoV4AxisSettings::units_reported),
-                          json::member("scaleDirection", &KestoV4AxisSettings::scale_direction),
-                          json::member("longScaleMode", &KestoV4AxisSettings::long_scale_mode),
-                          json::member("outputPorts", &KestoV4AxisSettings::output_ports),
-                          json::member("linearMultiplier", &KestoV4AxisSettings::linear_multiplier),
-                          json::member("displayResolution", &KestoV4AxisSettings::display_resolution),
-                          json::described_member("keyboardDelimiters", &KestoV4AxisSettings::keyboard_delimiters,
-                                                 &KestoV4AxisSettings::keyboard_delimiters_type)};
+        return std::tuple{
+            json::member("unitsReported", &KestoV4AxisSettings::units_reported),
+            json::member("scaleDirection", &KestoV4AxisSettings::scale_direction),
+            json::member("longScaleMode", &KestoV4AxisSettings::long_scale_mode),
+            json::member("outputPorts", &KestoV4AxisSettings::output_ports),
+            json::member("linearMultiplier", &KestoV4AxisSettings::linear_multiplier),
+            json::member("displayResolution", &KestoV4AxisSettings::display_resolution),
+            json::described_member("keyboardDelimiters", &KestoV4AxisSettings::keyboard_delimiters,
+                                   &KestoV4AxisSettings::keyboard_delimiters_type, write_keyboard_delimiters_value)};
     }
 
     friend bool operator==(const KestoV4AxisSettings&, const KestoV4AxisSettings&) = default;
@@ -205,7 +209,8 @@ struct KestoV4AxisMessage {
         KestoV4KeyboardDelimiters keyboard_delimiters{};
         static constexpr auto json_fields() {
             return std::tuple{json::described_member("keyboard_delimiters", &KeyboardDelimitersSet::keyboard_delimiters,
-                                                     &KestoV4AxisSettings::keyboard_delimiters_type)};
+                                                     &KestoV4AxisSettings::keyboard_delimiters_type,
+                                                     write_keyboard_delimiters_value)};
         }
         friend bool operator==(const KeyboardDelimitersSet&, const KeyboardDelimitersSet&) = default;
     };

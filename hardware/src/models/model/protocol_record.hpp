@@ -57,7 +57,7 @@ concept ProtocolRecord = requires {
     { P::status_query_allowed(kept_state) } -> std::same_as<bool>;
     { P::dropped_lines() } -> std::same_as<std::span<const shared::EchoForm>>;
     { P::strip_glued_echo(line) } -> std::same_as<std::string_view>;
-    { P::reading_end(settings) } -> std::same_as<shared::ReadingEnd>;
+    { P::reading_end(settings) } -> std::same_as<ReadingEnd>;
     { P::reading(line, settings) } -> std::same_as<std::optional<std::expected<typename P::Message, DeviceError>>>;
     { P::claimed_reply(line, cache, state) } -> std::same_as<shared::ClaimedReply<typename P::Message>>;
 }
