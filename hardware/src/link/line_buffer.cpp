@@ -40,7 +40,7 @@ void LineBuffer::set_reading_end(ReadingEnd end) {
     }
     // What the held bytes hold as lines is read again under the new rule, from the front, where a
     // line starts: bytes behind the last line end may now end lines, and readings may now run on.
-    rule_ = LineEndRule(line_ends_, end);
+    rule_ = LineEndRule(rule_.line_ends(), end);
     const std::string_view held = view();
     std::size_t last_end = 0;
     for (std::size_t found = rule_.find_end(held); found != std::string_view::npos;
@@ -102,7 +102,7 @@ void LineBuffer::keep_waiting_lines_within_budget() {
     // there again on the next read would leave nothing else to take.
     const std::size_t must_go = waiting - WAITING_LINES_BUDGET;
     const std::string_view held = view();
-    LineEndRule lines(line_ends_, rule_.reading_end());  // the front is where a line starts
+    LineEndRule lines(rule_.line_ends(), rule_.reading_end());  // the front is where a line starts
     std::size_t cut = 0;
     while (cut < must_go) {
         const std::size_t found = lines.find_end(held.substr(cut, waiting - cut));
@@ -171,7 +171,7 @@ std::optional<std::string_view> LineBuffer::first_line(char terminator) const {
 
 std::optional<std::string_view> LineBuffer::first_own_line() const {
     const std::string_view held = view();
-    const std::size_t end = held.find_first_of(line_ends_);
+    const std::size_t end = held.find_first_of(rule_.line_ends());
     if (end == std::string_view::npos) {
         return std::nullopt;
     }

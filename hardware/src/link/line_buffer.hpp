@@ -36,18 +36,17 @@ public:
     static constexpr std::size_t WAITING_LINES_BUDGET = 256 * 1024;
 
     LineBuffer() = default;
-    explicit LineBuffer(std::string_view line_ends) : line_ends_(line_ends), rule_(line_ends, {}) {}
+    explicit LineBuffer(std::string_view line_ends) : rule_(line_ends, {}) {}
 
     void append(std::string_view bytes);
     // Every byte ever appended, dropped ones included: tells a read that brought nothing.
     [[nodiscard]] std::uint64_t appended_total() const { return appended_total_; }
-    [[nodiscard]] std::string_view line_ends() const { return line_ends_; }
+    [[nodiscard]] std::string_view line_ends() const { return rule_.line_ends(); }
 
     // What also ends a reading in the poll (";" or "*", at which occurrence). The limits count a
     // reading it ends as a line of its own, so a device that ends its readings in it alone is not
     // taken for one over-long line; a line that begins with a letter still runs to its line end.
     void set_reading_end(ReadingEnd end);
-    [[nodiscard]] ReadingEnd reading_end() const { return rule_.reading_end(); }
 
     // The device has paused (no byte for a whole poll): an over-long line being dropped ends
     // here, and the next byte starts a new line.
@@ -87,8 +86,7 @@ private:
     void keep(std::string_view bytes);
     void drop_back(std::size_t count);
 
-    std::string_view line_ends_ = CR_OR_LF;
-    LineEndRule rule_;  // stands in the line behind the last line end
+    LineEndRule rule_;  // the model's line ends and the reading end; stands in the line behind the last line end
     std::string bytes_;
     std::size_t head_{};              // bytes before it are gone
     std::size_t unterminated_{};      // bytes behind the last line end
