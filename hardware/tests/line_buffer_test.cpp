@@ -64,12 +64,23 @@ struct Taken {
     friend bool operator==(const Taken&, const Taken&) = default;
 };
 
-// Every line the buffer holds, through its own line ends, and what is left.
+void PrintTo(const Taken& taken, std::ostream* out) {
+    for (const std::string& line : taken.lines) {
+        *out << "\n  " << (line.size() > 80 ? line.substr(0, 80) + "... (" + std::to_string(line.size()) + ")" : line);
+    }
+    *out << "\n  rest: " << taken.rest.substr(0, 80);
+}
+
+// Every complete line the buffer holds, taken as the poll takes them (the blanks on either side
+// go with each), and what is left. A line that ended at a reading-end byte is marked with it.
 Taken take_all(LineBuffer& buffer) {
     Taken taken;
-    while (const auto line = buffer.first_own_line()) {
-        taken.lines.emplace_back(*line);
-        buffer.consume(line->size());
+    buffer.consume_blanks();
+    while (const auto line = buffer.next_line()) {
+        taken.lines.push_back(std::string(line->bytes) +
+                              (line->reading_end == '\0' ? "" : std::string(" [") + line->reading_end + "]"));
+        buffer.consume(line->bytes.size());
+        buffer.consume_blanks();
     }
     taken.rest = buffer.view();
     return taken;
@@ -77,28 +88,30 @@ Taken take_all(LineBuffer& buffer) {
 
 constexpr Cut CUTS[] = {Cut::Whole, Cut::EveryByte, Cut::Random};
 
-TEST(LineBufferTest, TakesLinesFromTheFrontThroughTheirTerminator) {
+TEST(LineBufferTest, ExchangesTakeThroughTheirTerminatorAndThePollThroughTheModelsLineEnds) {
     LineBuffer buffer;
     buffer.append("one\r\ntwo");
     EXPECT_EQ(buffer.first_line(LF), "one\r\n");
     EXPECT_EQ(buffer.first_line(CR), "one\r");
-    EXPECT_EQ(buffer.first_own_line(), "one\r");
+    ASSERT_TRUE(buffer.next_line());
+    EXPECT_EQ(buffer.next_line()->bytes, "one\r");
     buffer.consume(4);
     EXPECT_EQ(buffer.view(), "\ntwo");
+    EXPECT_FALSE(buffer.next_line());  // "two" has not ended, and the LF is no line of its own
     buffer.consume(1);
     EXPECT_EQ(buffer.first_line(LF), std::nullopt);
-    EXPECT_EQ(buffer.first_own_line(), std::nullopt);
     buffer.consume(100);
     EXPECT_TRUE(buffer.empty());
-    EXPECT_TRUE(buffer.only_blanks());
-    buffer.append("x\r\n \t\f");
-    EXPECT_FALSE(buffer.only_blanks());
-    buffer.consume(2);
-    EXPECT_TRUE(buffer.only_blanks());
+    // An exchange that takes part of a line leaves the rest of it one line for the poll.
+    buffer.append("Echo = on\nx\r");
+    buffer.consume(5);
+    ASSERT_TRUE(buffer.next_line());
+    EXPECT_EQ(buffer.next_line()->bytes, "= on\n");
 
     LineBuffer cr_only(CR_ONLY);
     cr_only.append("a\nb\rc");
-    EXPECT_EQ(cr_only.first_own_line(), "a\nb\r");
+    ASSERT_TRUE(cr_only.next_line());
+    EXPECT_EQ(cr_only.next_line()->bytes, "a\nb\r");
 }
 
 TEST(LineBufferTest, AnOverLongLineIsDroppedWholeHoweverTheReadsCutIt) {
@@ -115,7 +128,7 @@ TEST(LineBufferTest, AnOverLongLineIsDroppedWholeHoweverTheReadsCutIt) {
         {"over-long between two replies",
          CR_OR_LF,
          "Echo Mode = on.\r\n" + over + "\r\nEcho Mode = off.\r\n",
-         {{"Echo Mode = on.\r", "\n", "\n", "Echo Mode = off.\r", "\n"}, ""}},
+         {{"Echo Mode = on.\r", "Echo Mode = off.\r"}, ""}},
         {"exactly at the limit is kept", CR_OR_LF, at_limit + "\nnext", {{at_limit + "\n"}, "next"}},
         {"over-long and unterminated", CR_OR_LF, "ok\n" + over, {{"ok\n"}, ""}},
         {"LF does not end a CR-only line",
@@ -178,7 +191,7 @@ TEST(LineBufferTest, WaitingLinesAreHeldToTheBudgetByDroppingTheOldest) {
         const Taken taken = take_all(buffer);
         // What is left is the newest lines, whole: each waiting line as it was sent.
         ASSERT_FALSE(taken.lines.empty());
-        EXPECT_EQ(taken.lines.back(), "\n");
+        EXPECT_EQ(taken.lines.back(), lines.back().substr(0, lines.back().size() - 1));
         EXPECT_EQ(taken.rest, "partial");
         results.push_back(taken);
 
@@ -189,12 +202,11 @@ TEST(LineBufferTest, WaitingLinesAreHeldToTheBudgetByDroppingTheOldest) {
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);
-    // Line by line, the kept lines are the last ones sent (each reading split at its CR): the cut
-    // never leaves the LF of a CR LF at the front.
+    // Line by line, the kept lines are the last ones sent (each through its CR): the cut never
+    // leaves the LF of a CR LF at the front.
     std::vector<std::string> expected;
-    for (auto it = lines.end() - static_cast<std::ptrdiff_t>(results[0].lines.size() / 2); it != lines.end(); ++it) {
+    for (auto it = lines.end() - static_cast<std::ptrdiff_t>(results[0].lines.size()); it != lines.end(); ++it) {
         expected.push_back(it->substr(0, it->size() - 1));
-        expected.emplace_back("\n");
     }
     EXPECT_EQ(results[0].lines, expected);
 }
@@ -217,38 +229,173 @@ TEST(LineBufferTest, UnderAReadingEndTheBudgetCutsWhereALineEndsNotAtThatByteIns
         ASSERT_EQ(buffer.overflows(), 1u);
         const Taken taken = take_all(buffer);
         ASSERT_GE(taken.lines.size(), 2u);
-        for (std::size_t i = 0; i < taken.lines.size(); i += 2) {
-            EXPECT_TRUE(taken.lines[i].starts_with("Axis 1") && taken.lines[i].ends_with(";c;d\r")) << taken.lines[i];
+        for (std::size_t i = 0; i < taken.lines.size(); ++i) {
+            EXPECT_TRUE(taken.lines[i].starts_with("Axis 1") && taken.lines[i].ends_with(";c;d\r [;]"))
+                << taken.lines[i];
         }
         EXPECT_EQ(taken.rest, "Axis 9 a;b");
     }
 }
 
-TEST(LineBufferTest, ANewReadingEndReadsTheHeldBytesAgainSoTheLimitCountsTheLinesThePollWillTake) {
+TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKeepTheirEnds) {
     const std::string reading = "1.000;";
     const std::string rest(LineBuffer::MAX_LINE_LENGTH - reading.size(), '#');
+    const std::string junk(70'000, '#');
+    const struct {
+        const char* name;
+        std::string_view line_ends;
+        ReadingEnd before;
+        std::string held;
+        ReadingEnd after;
+        std::string then;
+        Taken expected;
+        std::size_t dropped;
+    } cases[] = {
+        // The reading ended at ";" when it came and stays that line; what follows it is a line of
+        // its own, within the limit.
+        {"';' to none",
+         CR_OR_LF,
+         {';'},
+         reading + rest,
+         {},
+         "#\r\nnext\r\n",
+         {{reading + " [;]", rest + "#\r", "next\r"}, ""},
+         0},
+        // The unfinished line is read again from its start: its ";" now ends a reading.
+        {"none to ';'",
+         CR_OR_LF,
+         {},
+         reading + rest,
+         {';'},
+         "######\r\n",
+         {{reading + " [;]", rest + "######\r [;]"}, ""},
+         0},
+        {"';' to '*' with lines of both held",
+         CR_OR_LF,
+         {';'},
+         "1;2*3;4*",
+         {'*'},
+         "5*\r\n",
+         {{"1; [;]", "2*3; [;]", "4* [*]", "5* [*]"}, ""},
+         0},
+        {"a reply holding ';' is still one line",
+         CR_OR_LF,
+         {},
+         "Axis 1 a;b;",
+         {';'},
+         "c\r",
+         {{"Axis 1 a;b;c\r [;]"}, ""},
+         0},
+        // The bytes on either side of a dropped line never touch.
+        {"none after a drop under ';'",
+         CR_OR_LF,
+         {';'},
+         "7.25;" + std::string(70'000, '0') + ";51.250\r\n",
+         {},
+         "",
+         {{"7.25; [;]", "51.250\r [;]"}, ""},
+         1},
+        // A drop under way ends at the first end the new rule gives.
+        {"a drop under none, then ';'", CR_OR_LF, {}, "7" + junk, {';'}, "##;12.5;", {{"12.5; [;]"}, ""}, 1},
+        {"a drop under ';', then '*'",
+         CR_OR_LF,
+         {';'},
+         "12.500,MM,1;7" + junk,
+         {'*'},
+         "###*12.500,MM,2*\r\n",
+         {{"12.500,MM,1; [;]", "12.500,MM,2* [*]"}, ""},
+         1},
+        {"a drop under '*', then none", CR_OR_LF, {'*'}, "7" + junk, {}, "#*#\r\n9\r\n", {{"9\r"}, ""}, 1},
+        // The count of the receiver whose delimiter is its terminator is counted from the line's
+        // start: one already past the new occurrence ends the drop at the change.
+        {"a count of 3 falls to 1 during a drop",
+         CR_ONLY,
+         {';', 3},
+         "1;2" + junk,
+         {';', 1},
+         "12.5;12.5;",
+         {{"12.5; [;]", "12.5; [;]"}, ""},
+         1},
+        {"a count of 1 rises to 3 during a drop",
+         CR_ONLY,
+         {';', 1},
+         "1" + junk,
+         {';', 3},
+         "#;#;#;2;3;4;",
+         {{"2;3;4; [;]"}, ""},
+         1},
+        {"a count of 3 falls to 1",
+         CR_ONLY,
+         {';', 3},
+         "1;2;3",
+         {';', 1},
+         ";4;",
+         {{"1; [;]", "2; [;]", "3; [;]", "4; [;]"}, ""},
+         0},
+        {"a count of 1 rises to 3",
+         CR_ONLY,
+         {';', 1},
+         "1;2;3",
+         {';', 3},
+         ";4;5;",
+         {{"1; [;]", "2; [;]", "3;4;5; [;]"}, ""},
+         0},
+    };
+    for (const auto& c : cases) {
+        for (const Cut cut : CUTS) {
+            SCOPED_TRACE(std::string(c.name) + ", cut " + std::to_string(static_cast<int>(cut)));
+            CapturedLog log;
+            LineBuffer buffer(c.line_ends);
+            buffer.set_reading_end(c.before);
+            append_cut(buffer, c.held, cut);
+            buffer.set_reading_end(c.after);
+            EXPECT_LE(buffer.size(), LineBuffer::WAITING_LINES_BUDGET + LineBuffer::MAX_LINE_LENGTH);
+            append_cut(buffer, c.then, cut);
+            EXPECT_EQ(buffer.long_lines_dropped(), c.dropped);
+            EXPECT_EQ(log.warnings(), c.dropped);
+            EXPECT_EQ(take_all(buffer), c.expected);
+        }
+    }
+}
+
+TEST(LineBufferTest, ABudgetOverflowAtAChangeDropsTheOldestLines) {
+    std::string waiting;  // about 250 KB of short lines
+    for (int i = 0; waiting.size() < 250'000; ++i) waiting += std::to_string(100'000 + i) + "\r\n";
+    std::string pieces;
+    while (pieces.size() < 60'000) pieces += "1.5;";
     CapturedLog log;
-    {
-        // The ";" no longer ends the reading: it and what follows are one line, at the limit, and
-        // one byte more takes it over.
-        LineBuffer buffer;
-        buffer.set_reading_end({';'});
-        buffer.append(reading + rest);
-        buffer.set_reading_end({});
-        buffer.append("#\r\nnext\r\n");
-        EXPECT_EQ(buffer.long_lines_dropped(), 1u);
-        EXPECT_EQ(take_all(buffer), (Taken{{"\n", "next\r", "\n"}, ""}));
-    }
-    {
-        // The ";" now ends the reading: the line behind it starts there, and at the limit it is kept.
-        LineBuffer buffer;
-        buffer.append(reading + rest);
-        buffer.set_reading_end({';'});
-        buffer.append(std::string(reading.size(), '#') + "\r\n");
-        EXPECT_EQ(buffer.long_lines_dropped(), 0u);
-        EXPECT_EQ(take_all(buffer), (Taken{{reading + rest + std::string(reading.size(), '#') + "\r", "\n"}, ""}));
-    }
+    LineBuffer buffer;
+    buffer.append(waiting + pieces);
+    EXPECT_EQ(buffer.overflows(), 0u);
+    buffer.set_reading_end({';'});
+    EXPECT_EQ(buffer.overflows(), 1u);
     EXPECT_EQ(log.warnings(), 1u);
+    EXPECT_LE(buffer.size(), LineBuffer::WAITING_LINES_BUDGET);
+    EXPECT_GT(buffer.size(), LineBuffer::WAITING_LINES_BUDGET - 8);
+    EXPECT_EQ(buffer.waiting_bytes_dropped(), waiting.size() + pieces.size() - buffer.size());
+    const Taken taken = take_all(buffer);
+    ASSERT_GE(taken.lines.size(), 15'000u);
+    EXPECT_EQ(taken.lines.back(), "1.5; [;]");
+    EXPECT_EQ(taken.lines[taken.lines.size() - 15'001].substr(6), "\r");  // whole lines of the waiting ones
+}
+
+TEST(LineBufferTest, APauseEndsTheLineBeingSentUnderTheReadingEndInForce) {
+    LineBuffer buffer;
+    buffer.set_reading_end({'*'});
+    buffer.append("1.5*2.5");
+    EXPECT_TRUE(buffer.line_waiting({'*'}));
+    buffer.line_paused();
+    buffer.append("3.5*");
+    EXPECT_EQ(take_all(buffer), (Taken{{"1.5* [*]", "2.5 [*]", "3.5* [*]"}, ""}));
+
+    // Whether a line would wait once another reading end is in force, without putting it in force.
+    buffer.append("4.5;5");
+    EXPECT_FALSE(buffer.line_waiting({'*'}));
+    EXPECT_TRUE(buffer.line_waiting({';'}));
+    EXPECT_FALSE(buffer.next_line());
+    LineBuffer reply;
+    reply.append("Axis 1 a;b");
+    EXPECT_FALSE(reply.line_waiting({';'}));
 }
 
 }  // namespace

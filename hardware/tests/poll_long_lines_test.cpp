@@ -16,33 +16,21 @@
 #include "json/record.hpp"
 #include "json/writer.hpp"
 #include "link/errors.hpp"
+#include "poll_pieces.hpp"
 
 namespace {
 
 using namespace qorv_hardware::devices;
+using qorv_hardware::testing::cut_at_random;
 using qorv_hardware::testing::DeviceRig;
 using qorv_hardware::testing::DravikV3Rig;
 using qorv_hardware::testing::KestoV3Rig;
 using qorv_hardware::testing::KestoV4Rig;
+using qorv_hardware::testing::Polled;
+using qorv_hardware::testing::repeated;
+using qorv_hardware::testing::with_ends_inside;
 
 constexpr std::size_t LIMIT = 64 * 1024;  // the longest line kept, its line end not counted
-
-// What the polls made of the bytes: each message as JSON, each error as "error: " and its text,
-// and how many lines the buffer dropped.
-struct Polled {
-    std::vector<std::string> messages;
-    std::size_t dropped = 0;
-    friend bool operator==(const Polled&, const Polled&) = default;
-};
-
-void PrintTo(const Polled& polled, std::ostream* out) {
-    *out << "dropped " << polled.dropped << ", messages:";
-    for (const std::string& message : polled.messages) {
-        *out << "\n  "
-             << (message.size() > 120 ? message.substr(0, 120) + "... (" + std::to_string(message.size()) + " bytes)"
-                                      : message);
-    }
-}
 
 // Connects with the simulator's own settings changed by `in_force`, goes quiet and polls the
 // pieces, one read pass each, and then until the line has been quiet for a while.
@@ -69,23 +57,11 @@ Polled poll_pieces(const std::function<void(typename Model::Settings&)>& in_forc
     return polled;
 }
 
-// `bytes` whole, and cut at random points into reads of 1 to 9000 bytes.
+// `bytes` whole, and cut at random points four ways.
 std::vector<std::vector<std::string>> cuts_of(const std::string& bytes, unsigned seed) {
     std::vector<std::vector<std::string>> cuts{{bytes}};
     std::mt19937 random(seed);
-    for (int cut = 0; cut < 4; ++cut) {
-        std::uniform_int_distribution<std::size_t> length(1, cut % 2 == 0 ? 9000 : 40);
-        std::vector<std::string> pieces;
-        for (std::size_t at = 0; at < bytes.size();) {
-            // Short reads only around the ends of the long line, so that a case stays quick.
-            std::size_t n = length(random);
-            if (cut % 2 == 1 && at > 64 && at + 200 < bytes.size()) n = 4096;
-            n = std::min(n, bytes.size() - at);
-            pieces.push_back(bytes.substr(at, n));
-            at += n;
-        }
-        cuts.push_back(std::move(pieces));
-    }
+    for (int cut = 0; cut < 4; ++cut) cuts.push_back(cut_at_random(bytes, cut % 2 == 1, random));
     return cuts;
 }
 
@@ -101,19 +77,6 @@ std::function<Polled(const std::vector<std::string>&)> on(std::function<void(typ
     return [in_force = std::move(in_force)](const std::vector<std::string>& pieces) {
         return poll_pieces<Model>(in_force, pieces);
     };
-}
-
-// ";" and "*" at random among other bytes, as a line of junk holds them.
-std::string with_ends_inside(std::size_t length) {
-    std::string bytes;
-    for (std::size_t i = 0; i < length; ++i) bytes += i % 7 == 3 ? ';' : i % 11 == 5 ? '*' : '#';
-    return bytes;
-}
-
-std::string repeated(std::string_view piece, int times) {
-    std::string bytes;
-    for (int i = 0; i < times; ++i) bytes += piece;
-    return bytes;
 }
 
 struct Terminator {

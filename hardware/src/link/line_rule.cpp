@@ -8,38 +8,65 @@ bool is_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' 
 
 }  // namespace
 
+std::size_t LineEndRule::ends_seen() const {
+    switch (end_.byte) {
+        case ';': return semicolons_;
+        case '*': return asterisks_;
+        default: return others_;
+    }
+}
+
 std::size_t LineEndRule::find_end(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const char byte = bytes[at];
         if (line_ends_.find(byte) != std::string_view::npos) {
-            restart();
+            end_line();
             return at;
         }
-        switch (kind_) {
-            case Kind::Text: {
-                // Only a line end ends it: one search for the rest.
-                const std::size_t end = bytes.find_first_of(line_ends_, at);
-                if (end == std::string_view::npos) return end;
-                restart();
-                return end;
-            }
-            case Kind::Open:
-                if (is_blank(byte)) continue;
-                if (end_.byte == '\0' || is_letter(byte)) {
-                    kind_ = Kind::Text;
-                    continue;
-                }
-                kind_ = Kind::Reading;
-                if (byte == '*') continue;  // the record marker
-                break;
-            case Kind::Reading: break;
+        if (lead_ == Lead::Letter) {
+            // Only a line end ends it, under any reading end: one search for the rest.
+            const std::size_t end = bytes.find_first_of(line_ends_, at);
+            if (end == std::string_view::npos) return end;
+            end_line();
+            return end;
         }
-        if (end_.byte != '\0' && byte == end_.byte && ++seen_ == end_.occurrence) {
-            restart();
+        if (lead_ == Lead::None) {
+            if (is_blank(byte)) continue;
+            if (is_letter(byte)) {
+                lead_ = Lead::Letter;
+                continue;
+            }
+            if (byte == '*') {
+                lead_ = Lead::Marker;
+                continue;
+            }
+            lead_ = Lead::Other;
+        }
+        if (byte == ';') {
+            ++semicolons_;
+        } else if (byte == '*') {
+            ++asterisks_;
+        } else if (byte == end_.byte) {
+            ++others_;
+        } else {
+            continue;
+        }
+        if (byte == end_.byte && is_reading() && ends_seen() >= end_.occurrence) {
+            end_line();
             return at;
         }
     }
     return std::string_view::npos;
+}
+
+bool LineEndRule::set_reading_end(ReadingEnd end) {
+    if (end.byte != end_.byte) others_ = 0;
+    end_ = end;
+    if (is_reading() && ends_seen() >= end_.occurrence) {
+        end_line();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace qorv_hardware::devices

@@ -38,6 +38,11 @@ struct ReadingEnd {
 // reading-end byte, not counting a "*" that opens it (the record marker); a line that begins with
 // a letter (a reply, echo or notice, which may hold that byte) runs to its line end. Blanks before
 // the first other byte leave open which of the two the line is.
+//
+// What the rule knows of the current line does not depend on the reading end in force (how it
+// begins, and how many ";" and "*" it holds), so a new reading end can tell at once whether the
+// line, read from its start under it, has already ended: the bytes of a line being dropped are
+// gone by then.
 class LineEndRule {
 public:
     LineEndRule() = default;
@@ -49,22 +54,47 @@ public:
     [[nodiscard]] std::size_t find_end(std::string_view bytes);
     // The next byte starts a new line.
     void restart() {
-        kind_ = Kind::Open;
-        seen_ = 0;
+        lead_ = Lead::None;
+        semicolons_ = 0;
+        asterisks_ = 0;
+        others_ = 0;
     }
-    // A new reading end for the rest of the current line and the lines after it.
-    void set_reading_end(ReadingEnd end) { end_ = end; }
+    // A new reading end for the rest of the current line and the lines after it. Whether the
+    // current line, read from its start under it, ends at a byte already read: it then ends here,
+    // and the rule stands at the start of the next one.
+    [[nodiscard]] bool set_reading_end(ReadingEnd end);
+    // Whether the current line holds a byte that is not a blank.
+    [[nodiscard]] bool line_begun() const { return lead_ != Lead::None; }
+    // Whether the line find_end last ended held blanks only.
+    [[nodiscard]] bool ended_blank() const { return ended_blank_; }
 
     [[nodiscard]] std::string_view line_ends() const { return line_ends_; }
     [[nodiscard]] ReadingEnd reading_end() const { return end_; }
 
 private:
-    enum class Kind : std::uint8_t { Open, Reading, Text };
+    // How the current line begins: not yet (blanks only), with a letter, with the record marker
+    // or with another byte.
+    enum class Lead : std::uint8_t { None, Letter, Marker, Other };
+
+    [[nodiscard]] bool is_reading() const {
+        return end_.byte != '\0' && (lead_ == Lead::Marker || lead_ == Lead::Other);
+    }
+    // The reading-end bytes of the current line so far, the record marker not counted.
+    [[nodiscard]] std::size_t ends_seen() const;
+    void end_line() {
+        ended_blank_ = lead_ == Lead::None;
+        restart();
+    }
 
     std::string_view line_ends_ = CR_OR_LF;
     ReadingEnd end_{};
-    Kind kind_ = Kind::Open;
-    std::size_t seen_ = 0;  // reading-end bytes of the current reading so far
+    Lead lead_ = Lead::None;
+    // ";" and "*" are counted whatever is in force; another reading-end byte from when it came
+    // into force.
+    std::size_t semicolons_ = 0;
+    std::size_t asterisks_ = 0;
+    std::size_t others_ = 0;
+    bool ended_blank_ = false;
 };
 
 }  // namespace qorv_hardware::devices

@@ -35,16 +35,6 @@ bool PollPacing::queued_line_due(Time now) const {
 
 void PollPacing::queued_line_written(Time now) { last_queued_write_ = now; }
 
-std::optional<std::size_t> poll_line_length(std::string_view held, std::string_view line_ends, ReadingEnd end) {
-    std::size_t at = 0;
-    while (at < held.size() && is_blank(held[at])) ++at;
-    // One scan up to the line's end: a backlog behind the line is never looked at.
-    LineEndRule rule(line_ends, end);
-    const std::size_t found = rule.find_end(held.substr(at));
-    if (found == std::string_view::npos) return std::nullopt;
-    return at + found + 1;
-}
-
 std::expected<void, DeviceError> read_for_poll(SerialPort& port, LineBuffer& buffer, ReadErrors read_errors,
                                                std::chrono::milliseconds wait, const PassStop& stop) {
     SerialError ended = read_pass(port, buffer, wait, stop);
@@ -83,17 +73,12 @@ std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQue
     return {};
 }
 
-std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet, ReadingEnd end) {
+std::optional<PollLine> take_poll_line(LineBuffer& buffer) {
     buffer.consume_blanks();
-    std::string taken;
-    if (const auto length = poll_line_length(buffer.view(), buffer.line_ends(), end)) {
-        taken = buffer.view().substr(0, *length);
-    } else if (quiet && !buffer.empty()) {
-        taken = buffer.view();
-    } else {
-        return std::nullopt;
-    }
-    buffer.consume(taken.size());
+    const auto line = buffer.next_line();
+    if (!line) return std::nullopt;
+    PollLine taken{std::string(line->bytes), line->reading_end};
+    buffer.consume(taken.text.size());
     buffer.consume_blanks();
     return taken;
 }
@@ -105,14 +90,11 @@ std::string_view without_reading_terminator(std::string_view line, char reading_
     return line;
 }
 
-bool poll_line_waiting(const DeviceLink& link, ReadingEnd end) {
-    const LineBuffer& buffer = link.line_buffer();
-    return poll_line_length(buffer.view(), buffer.line_ends(), end).has_value();
-}
+bool poll_line_waiting(const DeviceLink& link, ReadingEnd end) { return link.line_buffer().line_waiting(end); }
 
-std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
-                                                                      bool status_query_allowed, ReadErrors read_errors,
-                                                                      ReadingEnd end) {
+std::expected<std::optional<PollLine>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
+                                                                   bool status_query_allowed, ReadErrors read_errors,
+                                                                   ReadingEnd end) {
     if (!link.is_open()) {
         return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
     }
@@ -124,12 +106,8 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
 
     // With a line already waiting the read only takes what has arrived; otherwise it waits, and
     // ends as soon as a piece completes a line.
-    const bool line_waiting = poll_line_waiting(link, end);
-    std::string ends(buffer.line_ends());
-    if (end.byte != '\0') ends += end.byte;
-    const PassStop line_complete = [&](std::string_view piece) {
-        return piece.find_first_of(ends) != std::string_view::npos && poll_line_waiting(link, end);
-    };
+    const bool line_waiting = buffer.next_line().has_value();
+    const PassStop line_complete = [&buffer](std::string_view) { return buffer.next_line().has_value(); };
     const std::uint64_t before = buffer.appended_total();
     if (auto read =
             read_for_poll(port, buffer, read_errors, line_waiting ? std::chrono::milliseconds{0} : SERIAL_TIMEOUT,
@@ -137,9 +115,8 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
         !read) {
         return failure_of(std::move(read));
     }
-    const bool quiet = !line_waiting && buffer.appended_total() == before;
+    if (!line_waiting && buffer.appended_total() == before) buffer.line_paused();
     if (buffer.empty()) {
-        if (quiet) buffer.line_paused();
         if (auto written = write_on_idle_poll(port, queue, pacing, status_query_allowed); !written) {
             return failure_of(std::move(written));
         }
@@ -151,9 +128,7 @@ std::expected<std::optional<std::string>, DeviceError> next_poll_line(DeviceLink
         }
         pacing.queued_line_written(port.now());
     }
-    auto taken = take_poll_line(buffer, quiet, end);
-    if (quiet) buffer.line_paused();  // a line taken now or not, the next byte starts a new one
-    return taken;
+    return take_poll_line(buffer);
 }
 
 }  // namespace qorv_hardware::devices::shared

@@ -104,14 +104,6 @@ template <class Mode, std::size_t N>
     return {};
 }
 
-// How many bytes from the front of `held` the poll takes as its next line, or nothing while no
-// line is complete. Leading blanks go with the line. Where it ends is the line buffer's own rule
-// (LineEndRule): at the first of `line_ends`, or for a reading at `end`, but not at a "*" that
-// opens it (the record marker); a line that begins with a letter (a reply, echo or notice, which
-// may hold that byte) runs to its line end.
-[[nodiscard]] std::optional<std::size_t> poll_line_length(std::string_view held, std::string_view line_ends,
-                                                          ReadingEnd end);
-
 // Whether a failed read is also printed ("Read error: " + its text) on standard output, as the
 // Kesto V4 and Dravik V3 polls do.
 enum class ReadErrors : std::uint8_t { Print, Quiet };
@@ -131,42 +123,50 @@ enum class ReadErrors : std::uint8_t { Print, Quiet };
 [[nodiscard]] std::expected<void, DeviceError> write_on_idle_poll(SerialPort& port, CommandQueue& queue,
                                                                   PollPacing& pacing, bool status_query_allowed);
 
-// Takes the line at the front of the buffer (poll_line_length). The blanks behind it go with it,
-// whatever follows them, so a line end of two bytes (CR LF, LF CR, CR CR) costs one poll and
-// never holds the line busy; blanks at the front (the rest of a line end that came in a later
-// read) go first. Without a complete line, the bytes are taken as a line of their own when
-// `quiet` (no byte came for a whole poll: a receiver sends a line in one go); otherwise they wait.
-[[nodiscard]] std::optional<std::string> take_poll_line(LineBuffer& buffer, bool quiet, ReadingEnd end = {});
+// A line the poll takes: its bytes from the first that is not a blank through its end, and the
+// reading-end byte in force when it ended ('\0' for none).
+struct PollLine {
+    std::string text;
+    char reading_end = '\0';
+};
 
-// The reading fields of a trimmed line: a reading that ends in its own byte (";" or "*") is taken
-// whole, that byte included; the fields are read without it.
+// Takes the line at the front of the buffer (LineBuffer::next_line). The blanks behind it go with
+// it, whatever follows them, so a line end of two bytes (CR LF, LF CR, CR CR) costs one poll and
+// never holds the line busy; blanks at the front (the rest of a line end that came in a later
+// read) go first. Nothing while no line is complete.
+[[nodiscard]] std::optional<PollLine> take_poll_line(LineBuffer& buffer);
+
+// The reading fields of a trimmed line: a reading that ends in the reading-end byte it ended under
+// (";" or "*") is taken whole, that byte included; the fields are read without it.
 [[nodiscard]] std::string_view without_reading_terminator(std::string_view line, char reading_end);
 
 // The part of every poll before the line is looked at: a closed link is DeviceError::Io of the
-// disconnected kind; otherwise the read, then on an empty buffer the idle write of `pacing`
-// (write_on_idle_poll), else the line take_poll_line gives. Gives the line to interpret, or
-// nothing this poll (an idle poll, or a partial line that is still arriving).
+// disconnected kind; otherwise the reading end `end` is put in force in the line buffer, the read,
+// then on an empty buffer the idle write of `pacing` (write_on_idle_poll), else the line
+// take_poll_line gives. Gives the line to interpret, or nothing this poll (an idle poll, or a
+// partial line that is still arriving). A read that brings nothing while no line waits is the
+// device's pause: the line it was sending ends there (LineBuffer::line_paused).
 //
 // The read ends as soon as a line is complete; when one is already waiting it takes only what
 // has arrived, without waiting. On a busy line the front queued line is written and flushed when
 // the pacing says it is due, before the line is taken (a line taken from the queue is lost when
 // the write fails); the idle count is not touched, so a device that falls silent gets the rest
 // on its idle schedule.
-[[nodiscard]] std::expected<std::optional<std::string>, DeviceError> next_poll_line(
+[[nodiscard]] std::expected<std::optional<PollLine>, DeviceError> next_poll_line(
     DeviceLink& link, PollPacing& pacing, bool status_query_allowed, ReadErrors read_errors = ReadErrors::Print,
     ReadingEnd end = {});
 
-// Whether a complete line waits in the buffer of `link` for the next poll.
+// Whether a complete line waits in the buffer of `link` for the next poll under `end`.
 [[nodiscard]] bool poll_line_waiting(const DeviceLink& link, ReadingEnd end);
 
 // The poll's result from the line next_poll_line took: its failure, nothing, or what
 // `interpret` makes of the line.
 template <class Interpret>
-[[nodiscard]] auto interpret_taken(std::expected<std::optional<std::string>, DeviceError> taken, Interpret&& interpret)
-    -> decltype(interpret(std::string_view{})) {
+[[nodiscard]] auto interpret_taken(std::expected<std::optional<PollLine>, DeviceError> taken, Interpret&& interpret)
+    -> decltype(interpret(PollLine{})) {
     if (!taken) return failure_of(std::move(taken));
     if (!*taken) return std::nullopt;
-    return interpret(std::string_view(**taken));
+    return interpret(**taken);
 }
 
 // What one poll of a model gives: a message, nothing, or the failure.

@@ -84,7 +84,7 @@ public:
     [[nodiscard]] std::expected<std::optional<Message>, DeviceError> poll() {
         return shared::interpret_taken(shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_),
                                                               P::READ_ERRORS, P::reading_end(settings_)),
-                                       [this](std::string_view line) { return interpret_line(line); });
+                                       [this](const shared::PollLine& line) { return interpret_line(line); });
     }
 
     // Whether a complete line is already waiting for the next poll (its pass then needs no pause).
@@ -156,14 +156,16 @@ protected:
     shared::PollPacing pacing_{P::PACING};
 
 private:
-    [[nodiscard]] std::expected<std::optional<Message>, DeviceError> interpret_line(std::string_view line) {
-        std::string_view from_first = trim_start_blanks(line);
+    // A line is read under the reading end it ended under, which a confirmation taken before it
+    // may since have changed.
+    [[nodiscard]] std::expected<std::optional<Message>, DeviceError> interpret_line(const shared::PollLine& line) {
+        std::string_view from_first = trim_start_blanks(line.text);
         if (from_first.empty()) return std::nullopt;
         from_first = P::strip_glued_echo(from_first);
         if (trim_blanks(from_first).empty()) return std::nullopt;
         if (shared::is_dropped_line(from_first, P::dropped_lines())) return std::nullopt;
         return shared::reading_or_reply<Message>(
-            trim_end_blanks(from_first), P::reading_end(settings_).byte,
+            trim_end_blanks(from_first), line.reading_end,
             [this](std::string_view reading_line) { return P::reading(reading_line, settings_); },
             [this](std::string_view trimmed) { return P::claimed_reply(trimmed, settings_, state_); });
     }
