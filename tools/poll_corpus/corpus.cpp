@@ -386,6 +386,30 @@ std::string reading_line(const std::vector<std::string_view>& shape, char delimi
     return line;
 }
 
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string bytes;
+    for (const std::string_view piece : pieces) bytes += piece;
+    return bytes;
+}
+
+std::string repeated(std::string_view piece, std::size_t count) {
+    std::string bytes;
+    bytes.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) bytes += piece;
+    return bytes;
+}
+
+std::string line_holding_ends(char first, std::size_t length) {
+    std::string line(length, '#');
+    if (length == 0) return line;
+    line[0] = first;
+    if (length > 3) {
+        line[length / 3] = ';';
+        line[length * 2 / 3] = '*';
+    }
+    return line;
+}
+
 namespace {
 
 // The line ends a variant may carry instead of the context's own.

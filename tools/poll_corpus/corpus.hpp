@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,16 @@ const std::vector<std::string_view>& reading_axes();
 // The fields joined by `delimiter`, the value and axis put in their places.
 std::string reading_line(const std::vector<std::string_view>& shape, char delimiter, std::string_view value,
                          std::string_view axis);
+
+// The pieces one after the other.
+std::string joined(std::initializer_list<std::string_view> pieces);
+
+// `piece` `count` times over.
+std::string repeated(std::string_view piece, std::size_t count);
+
+// A line of `length` bytes (no line end) that begins with `first` and holds a ';' a third of the
+// way in and a '*' two thirds of the way in, '#' everywhere else.
+std::string line_holding_ends(char first, std::size_t length);
 
 // How many kinds of variant variants_of can make (the line as it is not counted).
 inline constexpr std::size_t VARIANT_KINDS = 13;

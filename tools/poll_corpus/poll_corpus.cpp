@@ -2,7 +2,9 @@
 // (the settings that change how a poll reads a line), and prints what the polls make of it, one
 // record a line: the lines fed, every message as JSON, every error's text, every line written to
 // the port, and the settings and the poll's state after each chunk ("=" when unchanged since they
-// were last printed). Two builds that print the same records read device lines alike
+// were last printed). After every model's contexts come streams that change the reading end while
+// bytes are held (a terminator confirmation among the lines, a Kesto V3 setter between reads),
+// each on a device of its own. Two builds that print the same records read device lines alike
 // (compare.sh). Asserts nothing.
 //
 //   poll_corpus [OUTPUT]      records to OUTPUT, or to standard output
@@ -11,6 +13,8 @@
 // read-error lines, so those fall in among the records in order; the library's log lines are
 // records too ("log"), and the counts go to standard error as well.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -109,6 +113,44 @@ struct Call {
     std::function<void(typename M::Device&)> call;
 };
 
+// One step of a stream that changes the reading end while bytes are held: bytes that arrive, one
+// read pass for each piece, taken by `polls` polls (0: by as many as work them off); a setter
+// call; or a pause of the device (the idle polls of the model).
+template <class M>
+struct Step {
+    enum class Kind : std::uint8_t { Bytes, Call, Pause };
+    Kind kind = Kind::Bytes;
+    std::vector<std::string> passes;
+    int polls = 0;
+    Call<M> call;
+};
+
+template <class M>
+Step<M> arrive(std::vector<std::string> passes, int polls = 0) {
+    return {Step<M>::Kind::Bytes, std::move(passes), polls, {}};
+}
+template <class M>
+Step<M> call_step(Call<M> call) {
+    return {Step<M>::Kind::Call, {}, 0, std::move(call)};
+}
+template <class M>
+Step<M> pause() {
+    return {Step<M>::Kind::Pause, {}, 0, {}};
+}
+// The polls that take what is held, with no byte arriving.
+template <class M>
+Step<M> work_off() {
+    return {Step<M>::Kind::Bytes, {}, 0, {}};
+}
+
+// A stream of steps on a device connected in `context` (its chunks are not fed).
+template <class M>
+struct HeldStream {
+    Context<M> context;
+    std::string name;
+    std::vector<Step<M>> steps;
+};
+
 // What drives one model's device through its contexts.
 template <class M>
 struct ModelRun {
@@ -117,6 +159,7 @@ struct ModelRun {
     const std::vector<std::string_view>* echoes;
     std::vector<Call<M>> calls;
     int idle_polls;
+    std::vector<HeldStream<M>> held;  // run after every model's contexts
 };
 
 template <class M>
@@ -179,6 +222,19 @@ public:
         drain();
     }
 
+    // One step of a held-bytes stream, then the settings and the state it left.
+    void step(const Step<M>& s, int idle_polls) {
+        switch (s.kind) {
+            case Step<M>::Kind::Bytes: arrive(s.passes, s.polls); break;
+            case Step<M>::Kind::Call: call(s.call); break;
+            case Step<M>::Kind::Pause:
+                records_.put("pause", "");
+                for (int i = 0; i < idle_polls; ++i) poll_once();
+                break;
+        }
+        put_settings();
+    }
+
     // The end of a chunk: a line left open is closed, the idle line gets its polls, and what the
     // device then holds is recorded.
     void end_chunk(int idle_polls) {
@@ -193,6 +249,30 @@ public:
     }
 
 private:
+    void arrive(const std::vector<std::string>& passes, int polls) {
+        if (passes.empty()) {
+            records_.put("work off", "");
+            drain();
+            return;
+        }
+        std::string bytes;
+        for (const std::string& pass : passes) bytes += pass;
+        records_.put("feed", escaped(bytes));
+        ++records_.counts.lines_fed;
+        if (passes.size() == 1) {
+            port_.queue_chunk(passes.front());
+        } else {
+            records_.put("passes", std::to_string(passes.size()));
+            port_.queue_passes(passes);
+        }
+        if (polls == 0) {
+            drain();
+            return;
+        }
+        records_.put("polls", std::to_string(polls));
+        for (int i = 0; i < polls; ++i) poll_once();
+    }
+
     void drain() {
         for (int i = 0; i < DRAIN_LIMIT && (port_.pending_script_entries() > 0 || device_->line_waiting()); ++i)
             poll_once();
@@ -444,6 +524,104 @@ Context<M> through_setters(const IndexRow& output, const DelimiterRow& delimiter
     return target;
 }
 
+// What the Kesto V4 and the Dravik V3 send when they take a new terminator, by its index, and the
+// setter that asks for it.
+constexpr std::string_view TERMINATOR_SET[] = {
+    "Terminator now set to <CR/LF>.", "Terminator now set to <CR>.", "Terminator now set to <LF/CR>.",
+    "Terminator now set to <CR/CR>.", "Terminator now set to ;.",    "Terminator now set to *.",
+};
+constexpr std::string_view TERMINATOR_CALLS[] = {
+    "set_serial_terminator_char(crLf)", "set_serial_terminator_char(cr)",        "set_serial_terminator_char(lfCr)",
+    "set_serial_terminator_char(crCr)", "set_serial_terminator_char(semicolon)", "set_serial_terminator_char(asterisk)",
+};
+// The terminators whose changes the held-bytes streams make: CR LF, ';' and '*'.
+constexpr std::size_t HELD_TERMINATORS[] = {0, 4, 5};
+// Readings of the Kesto V4 and the Dravik V3 in the held-bytes contexts (units and axis, commas).
+constexpr std::string_view LF_READING_1 = "12.500,MM,1";
+constexpr std::string_view LF_READING_2 = "12.500,MM,2";
+// A run that makes the line it is in over-long.
+constexpr std::size_t OVER_LONG_RUN = 70'000;
+
+// Readings ended by ';', by '*' and by the line end, a letter-led line holding both bytes, and a
+// reading ended by `end`: what a device sends on either side of a change of its reading end.
+std::string around_change(std::string_view reading, std::string_view end, std::string_view line_end) {
+    return joined({reading, ";", reading, "*", reading, line_end, "Hello; there* now", line_end, reading, end});
+}
+
+// The Kesto V4's or the Dravik V3's streams that change the reading end while bytes are held: from
+// each of CR LF, ';' and '*' to each other, the confirmation among what the device sends (or, in
+// the last, asked for by the setter), with complete lines waiting, a line unfinished, an over-long
+// line being dropped, and lines near the length limit that hold ';' and '*'.
+template <class M>
+std::vector<HeldStream<M>> lf_held_streams() {
+    using S = typename M::Settings;
+    std::vector<HeldStream<M>> streams;
+    const std::string run(OVER_LONG_RUN, '#');
+    for (const std::size_t from : HELD_TERMINATORS) {
+        for (const std::size_t to : HELD_TERMINATORS) {
+            if (from == to) continue;
+            Context<M> c = lf_context<M>(LF_OUTPUT_MODES[3], LF_DELIMITERS[2], LF_MARKERS[1], TERMINATORS[from],
+                                         LF_ECHOES[1], "\r\n");
+            c.name += ", to " + std::string(TERMINATORS[to].name);
+            const std::string set = std::string(TERMINATOR_SET[to]) + "\r\n";
+            const std::string old_end(TERMINATORS[from].reading_end);
+            const std::string new_end(TERMINATORS[to].reading_end);
+            const std::string before = around_change(LF_READING_1, old_end, "\r\n");
+            const std::string after = around_change(LF_READING_2, new_end, "\r\n");
+            const auto add = [&](std::string_view name, std::vector<Step<M>> steps) {
+                streams.push_back({c, std::string(name), std::move(steps)});
+            };
+            add("complete lines wait", {arrive<M>({joined({before, set, after})}), pause<M>()});
+            add("an unfinished reading held",
+                {arrive<M>({joined({before, set, after, "7.25"}), ";51.250*\r\n" + after}), pause<M>()});
+            add("an unfinished reply holding ; and * held",
+                {arrive<M>({joined({set, after, "Axis 1 Res;olu*"}), "tion is 2.\r\n" + after}), pause<M>()});
+            add("an over-long reading being dropped", {arrive<M>({joined({set, LF_READING_1, old_end, "7", run}),
+                                                                  joined({"###*", LF_READING_2, "*\r\n", after})}),
+                                                       pause<M>()});
+            add("an over-long reading holding ; and * being dropped",
+                {arrive<M>({set + line_holding_ends('7', OVER_LONG_RUN), "##;##*##\r\n" + after}), pause<M>()});
+            add("an over-long reply holding ; and * being dropped",
+                {arrive<M>({set + line_holding_ends('A', OVER_LONG_RUN), "##;##*##\r\n" + after}), pause<M>()});
+            add("a reading of 65,536 bytes and a reply of 65,537 waiting, ; and * in them",
+                {arrive<M>({joined(
+                     {set, line_holding_ends('7', 65'536), "\r\n", line_holding_ends('A', 65'537), "\r\n", after})}),
+                 pause<M>()});
+            add("a reply of 65,536 bytes and a reading of 65,537 waiting, ; and * in them",
+                {arrive<M>({joined(
+                     {set, line_holding_ends('A', 65'536), "\r\n", line_holding_ends('7', 65'537), "\r\n", after})}),
+                 pause<M>()});
+            add("6,000 readings without a line end, then a pause",
+                {arrive<M>({set + repeated(joined({LF_READING_1, old_end}), 6'000)}), pause<M>()});
+            add("readings either side of an over-long run, in one read",
+                {arrive<M>(
+                     {joined({set, "7.25", old_end, std::string(OVER_LONG_RUN, '0'), old_end, "51.250\r\n", after})}),
+                 pause<M>()});
+            const Call<M> setter{TERMINATOR_CALLS[to], [to](typename M::Device& d) {
+                                     d.set_serial_terminator_char(static_cast<decltype(S::serial_terminator_char)>(to));
+                                 }};
+            // The confirmation comes behind the readings that were on their way, and what follows
+            // it arrives in the same read.
+            add("the setter while readings stream, what follows the confirmation in its read",
+                {arrive<M>({before}), call_step<M>(setter),
+                 arrive<M>(std::vector<std::string>(200, std::string(LF_READING_1) + old_end), 100),
+                 arrive<M>({after + "7.25"}), arrive<M>({";51.250*\r\n" + after}), pause<M>()});
+        }
+    }
+    // Lines that end only in ';' once it is in force, held unfinished behind waiting lines that
+    // nearly fill the budget: the change makes them complete lines past it.
+    Context<M> c =
+        lf_context<M>(LF_OUTPUT_MODES[3], LF_DELIMITERS[2], LF_MARKERS[1], TERMINATORS[0], LF_ECHOES[1], "\r\n");
+    c.name += ", to semicolon";
+    streams.push_back(
+        {c,
+         "waiting lines near the budget and readings ended by ; behind them",
+         {arrive<M>({std::string(TERMINATOR_SET[4]) + "\r\n" + repeated(std::string(LF_READING_1) + "\r\n", 19'500) +
+                     repeated(std::string(LF_READING_2) + ";", 5'000)}),
+          pause<M>()}});
+    return streams;
+}
+
 ModelRun<KestoV4> kesto_v4_run() {
     ModelRun<KestoV4> run;
     // Half the contexts with a receiver that reports its status, so the status query goes out.
@@ -481,6 +659,27 @@ ModelRun<KestoV4> kesto_v4_run() {
         {"set_units_reported(1, mm)", [](auto& d) { d.set_units_reported(1, kv4::KestoV4UnitsReported::MM); }},
     };
     run.idle_polls = IDLE_POLLS_LF;
+    // Streams seen to go wrong: the confirmation of a new terminator while readings ended by ';'
+    // are held.
+    Context<KestoV4> semicolon =
+        lf_context<KestoV4>(LF_OUTPUT_MODES[3], LF_DELIMITERS[2], LF_MARKERS[1], TERMINATORS[4], LF_ECHOES[1], "\r\n");
+    run.held.push_back({semicolon,
+                        "to crLf, then 6,000 readings ended by ; and nothing more",
+                        {arrive<KestoV4>({std::string(TERMINATOR_SET[0]) + "\r\n" + repeated("12.500,MM,1;", 6'000)}),
+                         pause<KestoV4>()}});
+    run.held.push_back({semicolon,
+                        "to crLf, then two readings either side of 70,000 zeros, in one read",
+                        {arrive<KestoV4>({std::string(TERMINATOR_SET[0]) + "\r\n" + "7.25;" +
+                                          std::string(OVER_LONG_RUN, '0') + ";51.250\r\n"}),
+                         pause<KestoV4>()}});
+    run.held.push_back(
+        {semicolon,
+         "to asterisk, a reading, then 70,000 bytes and a reading ended by * in a second read",
+         {arrive<KestoV4>({std::string(TERMINATOR_SET[5]) + "\r\n" + "12.500,MM,1;7" + std::string(OVER_LONG_RUN, '#'),
+                           "###*12.500,MM,2*\r\n"}),
+          pause<KestoV4>()}});
+    std::vector<HeldStream<KestoV4>> streams = lf_held_streams<KestoV4>();
+    run.held.insert(run.held.end(), streams.begin(), streams.end());
     return run;
 }
 
@@ -513,6 +712,7 @@ ModelRun<DravikV3> dravik_v3_run() {
         {"set_units_reported(0, mm)", [](auto& d) { d.set_units_reported(0, dv3::DravikV3UnitsReported::MM); }},
     };
     run.idle_polls = IDLE_POLLS_LF;
+    run.held = lf_held_streams<DravikV3>();
     return run;
 }
 
@@ -552,6 +752,149 @@ Context<KestoV3> kesto_v3_context(std::uint8_t output, const ByteRow& delimiter,
     c.reading_end = std::string(terminator.reading_end);
     c.delimiter = delimiter.byte;
     return c;
+}
+
+// The Kesto V3's settings that decide where a reading ends, on one side of a setter call.
+struct V3Side {
+    std::uint8_t output;
+    ByteRow delimiter;
+    std::size_t terminator;  // index into TERMINATORS
+    bool marker;
+};
+// A setter that moves the Kesto V3's reading end, with the settings before and after it.
+struct V3Change {
+    V3Side from;
+    V3Side to;
+    std::string_view name;
+    void (*call)(KestoV3::Device&);
+};
+
+constexpr V3Change V3_CHANGES[] = {
+    {{3, V3_DELIMITERS[0], 1, false},
+     {3, V3_DELIMITERS[0], 4, false},
+     "set_terminator_char(semicolon)",
+     [](KestoV3::Device& d) { d.set_terminator_char(kv3::KestoV3TerminatorChar::Semicolon); }},
+    {{3, V3_DELIMITERS[0], 4, false},
+     {3, V3_DELIMITERS[0], 1, false},
+     "set_terminator_char(cr)",
+     [](KestoV3::Device& d) { d.set_terminator_char(kv3::KestoV3TerminatorChar::Cr); }},
+    {{3, V3_DELIMITERS[0], 4, false},
+     {3, V3_DELIMITERS[0], 5, false},
+     "set_terminator_char(asterisk)",
+     [](KestoV3::Device& d) { d.set_terminator_char(kv3::KestoV3TerminatorChar::Asterisk); }},
+    {{3, V3_DELIMITERS[0], 5, true},
+     {3, V3_DELIMITERS[0], 4, true},
+     "set_terminator_char(semicolon)",
+     [](KestoV3::Device& d) { d.set_terminator_char(kv3::KestoV3TerminatorChar::Semicolon); }},
+    {{3, V3_DELIMITERS[3], 4, false},
+     {3, V3_DELIMITERS[0], 4, false},
+     "set_delimiter_char(',')",
+     [](KestoV3::Device& d) { d.set_delimiter_char(','); }},
+    {{3, V3_DELIMITERS[0], 4, false},
+     {3, V3_DELIMITERS[3], 4, false},
+     "set_delimiter_char(';')",
+     [](KestoV3::Device& d) { d.set_delimiter_char(';'); }},
+    {{3, V3_DELIMITERS[3], 4, false},
+     {0, V3_DELIMITERS[3], 4, false},
+     "set_output_mode(position)",
+     [](KestoV3::Device& d) { d.set_output_mode(kv3::KestoV3OutputMode::Position); }},
+    {{0, V3_DELIMITERS[4], 5, false},
+     {4, V3_DELIMITERS[4], 5, false},
+     "set_output_mode(positionUnitsTxSignal)",
+     [](KestoV3::Device& d) { d.set_output_mode(kv3::KestoV3OutputMode::PositionUnitsTxSignal); }},
+    {{1, V3_DELIMITERS[4], 5, true},
+     {1, V3_DELIMITERS[4], 5, false},
+     "set_record_marker_mode(disabled)",
+     [](KestoV3::Device& d) { d.set_record_marker_mode(kv3::KestoV3RecordMarkerMode::Disabled); }},
+    {{1, V3_DELIMITERS[3], 4, false},
+     {1, V3_DELIMITERS[3], 4, true},
+     "set_record_marker_mode(enabled)",
+     [](KestoV3::Device& d) { d.set_record_marker_mode(kv3::KestoV3RecordMarkerMode::Enabled); }},
+};
+
+// A Kesto V3 reading of slot `slot` as the side's output mode, record marker and delimiter lay it
+// out (without its end).
+std::string v3_reading(const V3Side& side, std::string_view slot) {
+    static constexpr std::array<std::array<std::string_view, 4>, 5> FIELDS{{
+        {"$V"},
+        {"$V", "MM"},
+        {"$V", "$A"},
+        {"$V", "MM", "$A"},
+        {"$V", "MM", "$A", "87"},
+    }};
+    std::vector<std::string_view> shape;
+    if (side.marker) shape.emplace_back("*");
+    for (const std::string_view field : FIELDS[side.output]) {
+        if (!field.empty()) shape.push_back(field);
+    }
+    return reading_line(shape, side.delimiter.byte, "12.5", slot);
+}
+
+Context<KestoV3> v3_side_context(const V3Side& side) {
+    return kesto_v3_context(side.output, side.delimiter, TERMINATORS[side.terminator], false, side.marker, false, "\r");
+}
+
+// The Kesto V3's streams that move the reading end by a setter while bytes are held: each change
+// of V3_CHANGES with complete lines waiting, a line unfinished, an over-long line being dropped
+// and lines near the length limit that hold ';' and '*'.
+std::vector<HeldStream<KestoV3>> kesto_v3_held_streams() {
+    using K = KestoV3;
+    std::vector<HeldStream<K>> streams;
+    const std::string run(OVER_LONG_RUN, '#');
+    for (const V3Change& change : V3_CHANGES) {
+        Context<K> c = v3_side_context(change.from);
+        c.name += ", then " + std::string(change.name);
+        const Call<K> call{change.name, change.call};
+        const std::string old_end(TERMINATORS[change.from.terminator].reading_end);
+        const std::string new_end(TERMINATORS[change.to.terminator].reading_end);
+        const std::string before = around_change(v3_reading(change.from, "1"), old_end, "\r");
+        const std::string after = around_change(v3_reading(change.to, "2"), new_end, "\r");
+        const auto add = [&](std::string_view name, std::vector<Step<K>> steps) {
+            streams.push_back({c, std::string(name), std::move(steps)});
+        };
+        add("complete lines wait", {arrive<K>({before + after}, 1), call_step<K>(call), work_off<K>(), pause<K>()});
+        add("an unfinished reading held",
+            {arrive<K>({before + "7.25"}), call_step<K>(call), arrive<K>({";51.250*\r" + after}), pause<K>()});
+        add("an unfinished reply holding ; and * held",
+            {arrive<K>({before + "Axis 1 unpro;gr*"}), call_step<K>(call), arrive<K>({"ammed\r" + after}), pause<K>()});
+        add("an over-long reading being dropped, readings one a pass after the call",
+            {arrive<K>({"1;2" + run}), call_step<K>(call),
+             arrive<K>(std::vector<std::string>(60, v3_reading(change.to, "2") + new_end)), pause<K>(),
+             arrive<K>({after}), pause<K>()});
+        add("an over-long reading holding ; and * being dropped",
+            {arrive<K>({line_holding_ends('7', OVER_LONG_RUN)}), call_step<K>(call), arrive<K>({"##;##*##\r" + after}),
+             pause<K>()});
+        add("a reading held, 65,536 bytes in all, ; and * in it",
+            {arrive<K>({line_holding_ends('7', 65'530)}), call_step<K>(call), arrive<K>({"#;*###\r" + after}),
+             pause<K>()});
+        add("a reply held, 65,537 bytes in all, ; and * in it",
+            {arrive<K>({line_holding_ends('A', 65'530)}), call_step<K>(call), arrive<K>({"#;*####\r" + after}),
+             pause<K>()});
+        add("6,000 readings without a line end, then a pause",
+            {arrive<K>({repeated(v3_reading(change.from, "1") + old_end, 6'000)}, 1), call_step<K>(call), pause<K>()});
+        add("readings either side of an over-long run",
+            {arrive<K>({joined({"7.25", old_end, std::string(OVER_LONG_RUN, '0')})}), call_step<K>(call),
+             arrive<K>({joined({new_end, "51.250\r", after})}), pause<K>()});
+    }
+    // Lines that end only in ';' once it is in force, held unfinished behind waiting lines that
+    // nearly fill the budget: the call makes them complete lines past it.
+    const V3Change& to_semicolon = V3_CHANGES[0];
+    Context<K> c = v3_side_context(to_semicolon.from);
+    c.name += ", then " + std::string(to_semicolon.name);
+    streams.push_back({c,
+                       "waiting lines near the budget and readings ended by ; behind them",
+                       {arrive<K>({repeated("12.5,MM,1\r", 25'000) + repeated("12.5,MM,2;", 6'000)}, 1),
+                        call_step<K>({to_semicolon.name, to_semicolon.call}), work_off<K>(), pause<K>()}});
+    // Seen to go wrong: the reading end at the third ';' (its delimiter) while an over-long reading
+    // is dropped, then at the first, and readings ended by it one a poll.
+    const V3Change& to_first = V3_CHANGES[6];
+    Context<K> third = v3_side_context(to_first.from);
+    third.name += ", then " + std::string(to_first.name);
+    streams.push_back({third,
+                       "an over-long reading being dropped, then 600 readings ended by ; one a poll",
+                       {arrive<K>({"1;2" + run}), call_step<K>({to_first.name, to_first.call}),
+                        arrive<K>(std::vector<std::string>(600, "12.5;")), pause<K>()}});
+    return streams;
 }
 
 ModelRun<KestoV3> kesto_v3_run() {
@@ -607,12 +950,29 @@ ModelRun<KestoV3> kesto_v3_run() {
         {"set_rf_channel_selection(12)", [](auto& d) { d.set_rf_channel_selection(12); }},
     };
     run.idle_polls = IDLE_POLLS_V3;
+    run.held = kesto_v3_held_streams();
     return run;
 }
 
 template <class M>
 void run_model(Records& records, const ModelRun<M>& run, std::uint64_t seed) {
     for (std::size_t i = 0; i < run.contexts.size(); ++i) run_context(records, run, run.contexts[i], seed + i);
+}
+
+// Each held-bytes stream on a device of its own, connected in the stream's context.
+template <class M>
+void run_held(Records& records, const ModelRun<M>& run) {
+    for (const HeldStream<M>& stream : run.held) {
+        records.put("context", std::string(M::NAME) + ": " + stream.context.name + ": " + stream.name);
+        ++records.counts.contexts;
+        Driver<M> driver(records, stream.context);
+        if (!driver.connect()) continue;
+        // The lines queued at connect out and answered first: what the stream sends comes next.
+        records.put("settle", std::to_string(SETTLE_POLLS));
+        driver.settle(SETTLE_POLLS);
+        for (const Step<M>& step : stream.steps) driver.step(step, run.idle_polls);
+        driver.end_chunk(run.idle_polls);
+    }
 }
 
 }  // namespace
@@ -630,9 +990,15 @@ int main(int argc, char** argv) {
     }
     LogCapture log;
     Records records(stdout, log);
-    run_model(records, kesto_v4_run(), SEED);
-    run_model(records, dravik_v3_run(), SEED + 1000);
-    run_model(records, kesto_v3_run(), SEED + 2000);
+    const ModelRun<KestoV4> kesto_v4 = kesto_v4_run();
+    const ModelRun<DravikV3> dravik_v3 = dravik_v3_run();
+    const ModelRun<KestoV3> kesto_v3 = kesto_v3_run();
+    run_model(records, kesto_v4, SEED);
+    run_model(records, dravik_v3, SEED + 1000);
+    run_model(records, kesto_v3, SEED + 2000);
+    run_held(records, kesto_v4);
+    run_held(records, dravik_v3);
+    run_held(records, kesto_v3);
     const Counts& c = records.counts;
     const std::string counts = "contexts " + std::to_string(c.contexts) + ", device lines fed " +
                                std::to_string(c.lines_fed) + ", messages " + std::to_string(c.messages) + ", errors " +
