@@ -1,5 +1,8 @@
 #include "core/device_settings.hpp"
 
+#include <type_traits>
+#include <variant>
+
 namespace app_lib::commands::connection {
 
 namespace json = qorv_hardware::json;
@@ -7,7 +10,9 @@ namespace json = qorv_hardware::json;
 void DeviceSettings::serialize(json::Writer& w) const {
     begin_tagged(w, "type");
     w.key("settings");
-    std::visit([&](const auto& settings) { json::write_value(w, settings); }, value);
+    qorv_hardware::devices::Models::with_model(model(), [&]<class Device>(std::type_identity<Device>) {
+        Device::write_settings_value(w, std::get<qorv_hardware::devices::SettingsOf<Device>>(value));
+    });
     w.end_object();
 }
 

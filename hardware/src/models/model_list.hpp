@@ -2,11 +2,12 @@
 
 // The model list: one entry per model, its device class. Everything else a model is known by is
 // reached from the entry: its enumerator and protocol record (Device::Protocol), its settings and
-// message types (Device::Settings, Device::Message), its probe (the record's banner and reply
-// terminator), its connect (Device::connect) and what the page keeps of it
-// (page_model(std::type_identity<Device>), in its page_model.hpp). The variants, the connect
-// dispatch, the probe table, the command table and the page's model module are derived from this
-// list, and a model is found in it by its enumerator, never by the enumerator's value.
+// message types (Device::Settings, Device::Message), the writer of its settings
+// (Device::write_settings_value), its probe (the record's banner and reply terminator), its
+// connect (Device::connect) and what the page keeps of it (page_model(std::type_identity<Device>),
+// in its page_model.hpp). The variants, the connect dispatch, the probe table, the command table
+// and the page's model module are derived from this list, and a model is found in it by its
+// enumerator, never by the enumerator's value.
 //
 // The order here is the JSON variant order of every type tagged by model and the order of the
 // page's model module. It is not the probe order nor the command table's: those are stated apart,

@@ -63,6 +63,9 @@ class DravikV3Device : public model::DeviceClass<DravikV3Device, DravikV3Protoco
 public:
     using DeviceClass::DeviceClass;
 
+    // The writer of its settings as a JSON value (DeviceSettings writes them through it).
+    static constexpr auto write_settings_value = &write_dravik_v3_settings_value;
+
     // Connect's exchanges: the firmware query ("v"), and one axis's settings (its rows).
     [[nodiscard]] static std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port,
                                                                                         LineBuffer& buffer);

@@ -133,6 +133,9 @@ class KestoV3Device : public model::DeviceClass<KestoV3Device, KestoV3Protocol> 
 public:
     using DeviceClass::DeviceClass;
 
+    // The writer of its settings as a JSON value (DeviceSettings writes them through it).
+    static constexpr auto write_settings_value = &write_kesto_v3_settings_value;
+
     [[nodiscard]] static std::expected<KestoV3TransmitterList, DeviceError> query_transmitters(SerialPort& port,
                                                                                                LineBuffer& buffer) {
         return KestoV3Protocol::query_transmitters(port, buffer);

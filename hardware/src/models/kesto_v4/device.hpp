@@ -69,6 +69,9 @@ class KestoV4Device : public model::DeviceClass<KestoV4Device, KestoV4Protocol, 
 public:
     using DeviceClass::DeviceClass;
 
+    // The writer of its settings as a JSON value (DeviceSettings writes them through it).
+    static constexpr auto write_settings_value = &write_kesto_v4_settings_value;
+
     // Connect's exchanges: the firmware query ("v"), then every axis's settings in axis order
     // (the first failure ends them), one axis's being its rows and its three keyboard delimiters.
     [[nodiscard]] static std::expected<std::string, DeviceError> query_firmware_version(SerialPort& port,
