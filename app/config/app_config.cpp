@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <utility>
 
 #include "app_identity.hpp"
 
@@ -137,7 +136,7 @@ AppContext build_app_context(EmbeddedAssetSet assets) {
         .authors = {"Qorv"},
     };
 
-    context.assets = std::move(assets);
+    context.assets = assets;
 
     context.permissions.capabilities.push_back(Capability{
         .identifier = "main-window",

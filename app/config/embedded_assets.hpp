@@ -4,11 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace app_config {
 
@@ -19,12 +16,9 @@ struct EmbeddedAsset {
     std::size_t plain_size = 0;
 };
 
-// The asset table with the content-security hashes that go with it. The hashes are only used
-// under a content-security policy, and the configuration sets none.
+// One generated table of the page files, and the look-up into it.
 struct EmbeddedAssetSet {
-    std::span<const EmbeddedAsset> files;                         // sorted by path
-    std::vector<std::string> script_hashes;                       // "'sha256-<base64>'" of each plain script
-    std::map<std::string, std::vector<std::string>> page_hashes;  // page path -> its own hashes
+    std::span<const EmbeddedAsset> files;  // sorted by path
 
     // The entry for `path` (with its leading "/"), or nullptr.
     const EmbeddedAsset* find(std::string_view path) const;

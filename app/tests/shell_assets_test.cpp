@@ -8,7 +8,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <string_view>
 
 #include "config/embedded_assets.hpp"
 #include "shell/asset_server.hpp"
@@ -71,20 +70,10 @@ TEST(ShellAssets, ThePageBuildIsEmbeddedByteForByte) {
     ASSERT_FALSE(assets.files.empty());
     expect_table_matches_folder(assets, QORV_PAGE_DIST_DIR);
     EXPECT_NE(assets.find("/index.html"), nullptr);
-    EXPECT_TRUE(assets.page_hashes.empty());
 }
 
 TEST(ShellAssets, TheFixturePageIsEmbeddedByteForByte) {
     expect_table_matches_folder(app_config::fixture_assets(), QORV_FIXTURE_DIR);
-}
-
-TEST(ShellAssets, EachScriptHasItsContentSecurityHash) {
-    // SHA-256 of assets/fixture.js in Base64, written down by hand; after an edit of that file:
-    //     openssl dgst -sha256 -binary app/tests/shell_fixture/assets/fixture.js | base64
-    constexpr std::string_view FIXTURE_SCRIPT_HASH = "'sha256-8Q6lkBaPnAHhoe/t6FSiSpbqkwgKS4Fxgro2YMdLrB8='";
-    const auto assets = app_config::fixture_assets();
-    ASSERT_EQ(assets.script_hashes.size(), 1u);
-    EXPECT_EQ(assets.script_hashes[0], FIXTURE_SCRIPT_HASH);
 }
 
 TEST(ShellAssets, TheRootServesTheIndexAndUnknownPathsAreRefused) {

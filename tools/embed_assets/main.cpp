@@ -3,8 +3,7 @@
 // Reads every regular file below <input-dir>, compresses it with Brotli and writes a C++ source
 // that defines `app_config::EmbeddedAssetSet app_config::<function>()`: one entry per file, keyed
 // by its path below the folder with a leading "/", sorted by path, with its content type, its
-// compressed bytes and its plain size. Each script also yields a content-security hash
-// ("'sha256-<base64>'") of its plain bytes. The output is rewritten only when the inputs changed.
+// compressed bytes and its plain size. The output is rewritten only when the inputs changed.
 
 #include <brotli/encode.h>
 #include <glib.h>
@@ -27,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kFormatVersion = "embed_assets 1";
+constexpr std::string_view kFormatVersion = "embed_assets 2";
 
 struct InputFile {
     std::string key;  // "/assets/x.js"
@@ -60,17 +59,6 @@ std::string sha256_hex(const std::vector<InputFile>& files, std::string_view fun
         feed(file.content);
     }
     return g_checksum_get_string(sum);
-}
-
-// "'sha256-" + Base64 (with padding) of the SHA-256 digest + "'".
-std::string csp_hash(std::string_view content) {
-    g_autoptr(GChecksum) sum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(sum, reinterpret_cast<const guchar*>(content.data()), static_cast<gssize>(content.size()));
-    guint8 digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(sum, digest, &length);
-    g_autofree gchar* b64 = g_base64_encode(digest, length);
-    return "'sha256-" + std::string(b64) + "'";
 }
 
 std::optional<std::string> brotli(std::string_view plain) {
@@ -166,7 +154,6 @@ int main(int argc, char** argv) {
         << fingerprint_line << "\n"
         << "#include <cstdint>\n#include <span>\n\n#include \"config/embedded_assets.hpp\"\n\nnamespace {\n\n";
 
-    std::vector<std::string> script_hashes;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto packed = brotli(files[i].content);
         if (!packed) {
@@ -179,9 +166,6 @@ int main(int argc, char** argv) {
                 << ',';
         }
         out << "\n};\n\n";
-        if (embed_assets::mime_type_for(files[i].key) == "text/javascript") {
-            script_hashes.push_back(csp_hash(files[i].content));
-        }
     }
 
     if (files.empty()) {
@@ -197,11 +181,8 @@ int main(int argc, char** argv) {
     out << "}  // namespace\n\nnamespace app_config {\n\n"
         << "EmbeddedAssetSet " << function << "() {\n"
         << "    EmbeddedAssetSet set;\n"
-        << "    set.files = asset_table;\n";
-    for (const auto& hash : script_hashes) {
-        out << "    set.script_hashes.emplace_back(" << cpp_string(hash) << ");\n";
-    }
-    out << "    return set;\n}\n\n}  // namespace app_config\n";
+        << "    set.files = asset_table;\n"
+        << "    return set;\n}\n\n}  // namespace app_config\n";
 
     const fs::path temp = output.string() + ".tmp";
     {

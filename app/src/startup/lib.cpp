@@ -37,7 +37,7 @@ struct ContextJob {
 void* build_context_thread(void* data) {
     auto* job = static_cast<ContextJob*>(data);
     try {
-        job->result = (*job->build)(std::move(job->assets));
+        job->result = (*job->build)(job->assets);
     } catch (...) {
         job->result.reset();  // reported by the waiting thread
     }
@@ -49,7 +49,7 @@ void* build_context_thread(void* data) {
 std::expected<app_config::AppContext, std::string> build_context_on_thread(
     app_config::EmbeddedAssetSet assets,
     const std::function<app_config::AppContext(app_config::EmbeddedAssetSet)>& build) {
-    ContextJob job{std::move(assets), &build, std::nullopt};
+    ContextJob job{assets, &build, std::nullopt};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     int rc = pthread_attr_setstacksize(&attributes, CONTEXT_THREAD_STACK_BYTES);
@@ -89,7 +89,7 @@ void run_with(StartupHooks hooks, std::string_view program) {
     }
 
     auto assets = hooks.embedded_assets ? hooks.embedded_assets() : app_config::EmbeddedAssetSet{};
-    auto context = build_context_on_thread(std::move(assets), hooks.build_context);
+    auto context = build_context_on_thread(assets, hooks.build_context);
     if (!context) {
         fail(context.error());
     }
@@ -133,9 +133,7 @@ StartupHooks default_startup_hooks() {
     };
 
     hooks.embedded_assets = [] { return app_config::page_assets(); };
-    hooks.build_context = [](app_config::EmbeddedAssetSet assets) {
-        return app_config::build_app_context(std::move(assets));
-    };
+    hooks.build_context = [](app_config::EmbeddedAssetSet assets) { return app_config::build_app_context(assets); };
     return hooks;
 }
 
