@@ -30,8 +30,8 @@ inline constexpr std::uint64_t STATUS_QUERY_INTERVAL = 110;
 
 inline constexpr std::string_view STATUS_QUERY = "stat\n";
 
-// How long one idle poll of the polling task takes: its 50 ms pause and the 10 ms quiet window
-// of its read. The spacing of queued lines in time is that many idle polls of the model's pacing.
+// The nominal time of one idle poll (the 50 ms pause and the 10 ms quiet window of its read) that
+// the pacing counts with, not what a poll takes: queued lines are spaced this times queued_every.
 inline constexpr std::chrono::milliseconds IDLE_POLL_TIME{60};
 
 // When the idle polls of a model may write: a queued line every `queued_every` idle polls, the

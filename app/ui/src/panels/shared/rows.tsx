@@ -67,8 +67,8 @@ export interface TargetShown {
   raise: (target: number) => void;
 }
 
-// One per-axis (per-transmitter) select, named by its setting's key; `gated` selects wait for the
-// axis to have reported.
+// One per-axis (per-transmitter) select, named by its setting's key. targetSettingRows builds
+// it; one built with `gated` holds its select until the axis has reported.
 export interface TargetSettingRow<K extends string = string> {
   id: K;
   select: (shown: TargetShown) => ReactElement;
