@@ -95,7 +95,7 @@ public:
 
     const PortScanner& scan_ports() const { return scan_ports_; }
     // Held while a scan probes the ports; a connect takes it too, so that it never opens a port
-    // that a scan beside it holds (from any caller, not only the page that waits for its scan).
+    // that a scan beside it holds: the page sends its connect without waiting for its scan.
     [[nodiscard]] std::unique_lock<std::mutex> hold_ports() { return std::unique_lock(*port_lock_); }
 
     // Runs `pass` on the device strand at once and then again as each pass answers, for as long

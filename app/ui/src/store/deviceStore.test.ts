@@ -503,25 +503,28 @@ describe("port poll loop", () => {
     expect(scanTimes()).toEqual([1000, 8500]);
   });
 
-  it("holds a connect until the scan in flight, which holds the ports it probes, has answered", async () => {
+  it("sends a connect at once while a scan is out, and stores that scan's answer when it comes", async () => {
     useDeviceStore.setState({ _pollingRequested: true });
     startPortPolling();
     await vi.advanceTimersByTimeAsync(1000);
-    shell.script("connect_device", [{ resolve: DRAVIK_SETTINGS }]);
     const connecting = useDeviceStore.getState().connect(DRAVIK_PORT);
-    await vi.advanceTimersByTimeAsync(4000);
-    expect(shell.callsOf("connect_device")).toEqual([]);
-    expect(useDeviceStore.getState().connectingTo).toEqual(DRAVIK_PORT);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(shell.callsOf("connect_device").map((call) => [call.args, call.at])).toEqual([
+      [{ port: DRAVIK_PORT }, 1000],
+    ]);
 
-    shell.callsOf("get_available_ports")[0]?.resolve(PORTS_A);
+    // The connection is made while the scan is still unanswered; the scan's answer lands after it.
+    shell.callsOf("connect_device")[0]?.resolve(DRAVIK_SETTINGS);
     await connecting;
-    expect(shell.callsOf("connect_device").map((call) => call.at)).toEqual([5000]);
     expect(storeKeys()).toEqual({
       availablePorts: [],
       connectedDevice: DRAVIK_VIEW,
       connectingTo: null,
       _pollingRequested: false,
     });
+    shell.callsOf("get_available_ports")[0]?.resolve(PORTS_A);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(useDeviceStore.getState().availablePorts).toEqual(PORTS_A);
   });
 
   it("reports every failed scan and keeps the last good list", async () => {

@@ -64,8 +64,6 @@ export interface DeviceStoreState {
   connectedDevice: ConnectedDeviceView | null;
   connectingTo: DevicePort | ConnectedDeviceView | null;
   _pollingRequested: boolean;
-  // The port poll's scan while it runs (no view reads it).
-  _scanInFlight: Promise<unknown> | null;
   connect: (port: DevicePort | ConnectedDeviceView, retries?: number | null) => Promise<void>;
   disconnect: (reconnect?: boolean) => Promise<void>;
   requestPollingStart: () => void;
@@ -77,15 +75,10 @@ export const useDeviceStore = create<DeviceStoreState>()((set, get) => ({
   connectedDevice: null,
   connectingTo: null,
   _pollingRequested: false,
-  _scanInFlight: null,
 
   connect: async (port, retries) => {
     const retriesLeft = retries ?? CONNECT_RETRIES;
     set({ connectingTo: port, _pollingRequested: false });
-    // A scan still probing the ports holds each one while it tries it: the connect waits for it,
-    // or it would find its port taken and fail every attempt.
-    const scan = get()._scanInFlight;
-    if (scan !== null) await scan.catch(() => undefined);
     let settings: DeviceSettings;
     try {
       settings = await commandBindings.connectDevice(port);
@@ -138,10 +131,8 @@ export async function pollAvailablePorts(): Promise<void> {
     schedulePortPoll(PORT_POLL_IDLE_INTERVAL_MS);
     return;
   }
-  const scan = commandBindings.getAvailablePorts();
-  useDeviceStore.setState({ _scanInFlight: scan });
   try {
-    const ports = await scan;
+    const ports = await commandBindings.getAvailablePorts();
     useDeviceStore.setState({ availablePorts: ports });
   } catch (error) {
     const text = errorText(error);
@@ -150,8 +141,6 @@ export async function pollAvailablePorts(): Promise<void> {
       "Device Ports Error",
       createElement(Fragment, null, "Failed to retrieve available device ports:", createElement("br"), text),
     );
-  } finally {
-    if (useDeviceStore.getState()._scanInFlight === scan) useDeviceStore.setState({ _scanInFlight: null });
   }
   schedulePortPoll(PORT_POLL_INTERVAL_MS);
 }
