@@ -51,8 +51,7 @@ export const KESTO_V3_PRESETS: readonly Preset[] = [softwarePreset(KESTO_V3_SOFT
 type Settings = KestoV3Settings;
 type TransmitterSettings = NonNullable<Settings["transmitters"][number]>;
 
-export const KESTO_V3_TRANSMITTER_COUNT = 8;
-const SLOTS = indices(KESTO_V3_TRANSMITTER_COUNT);
+const SLOTS = indices(deviceSchema.kestoV3.entries);
 
 const DEVICE_COMMANDS = deviceSchema.kestoV3.device.commands;
 const deviceRow = deviceSettingRows(DEVICE_COMMANDS);
