@@ -4,6 +4,8 @@
 //   hardware_fuzz [--seconds N] [--seed S] [--target NAME]    the corpus, then random inputs (default 60 s)
 //   hardware_fuzz --seed S --count N [--target NAME]          N inputs from seed S (a replay)
 //   hardware_fuzz [--target NAME] FILE...                     the inputs in these files
+// With --inputs streams every random input is a stream that moves the reading end while bytes
+// are held (random_reading_end_stream), not one in 32.
 //
 // Build it with the ci preset to run under AddressSanitizer and UndefinedBehaviorSanitizer.
 
@@ -34,7 +36,9 @@ constexpr std::string_view USAGE =
     "usage: hardware_fuzz [--seconds N] [--seed S] [--target NAME]   random inputs (default 60 s)\n"
     "       hardware_fuzz --seed S --count N [--target NAME]         N inputs from seed S (a replay)\n"
     "       hardware_fuzz [--target NAME] FILE...                    the inputs in these files\n"
-    "targets: parsers, kesto_v4_poll, dravik_v3_poll, kesto_v3_poll (default: all)\n";
+    "targets: parsers, kesto_v4_poll, dravik_v3_poll, kesto_v3_poll (default: all)\n"
+    "--inputs mixed|streams: random inputs of every kind (default), or only streams that move the\n"
+    "  reading end while bytes are held (replay a seed with the same --inputs)\n";
 
 // How often a random run says how far it has got.
 constexpr std::chrono::seconds PROGRESS_EVERY{5};
@@ -79,11 +83,10 @@ int main(int argc, char** argv) {
     std::uint64_t seed = std::random_device{}();
     std::uint64_t limit = UINT64_MAX;
     std::string only;
+    std::string kind = "mixed";
     const testing::ToolOption options[] = {
-        {"--seconds", testing::into(seconds)},
-        {"--seed", testing::into(seed)},
-        {"--count", testing::into(limit)},
-        {"--target", testing::into(only)},
+        {"--seconds", testing::into(seconds)}, {"--seed", testing::into(seed)},   {"--count", testing::into(limit)},
+        {"--target", testing::into(only)},     {"--inputs", testing::into(kind)},
     };
     const auto line = testing::parse_tool_line(argc, argv, options, /*takes_operands=*/true);
     if (!line) return testing::refuse_tool_line(PROGRAM, line.error(), USAGE);
@@ -97,12 +100,17 @@ int main(int argc, char** argv) {
     if (!only.empty() && !is_target(only)) {
         return testing::refuse_tool_line(PROGRAM, "unknown target '" + only + "'", USAGE);
     }
+    if (kind != "mixed" && kind != "streams") {
+        return testing::refuse_tool_line(PROGRAM, "--inputs is mixed or streams", USAGE);
+    }
+    const bool streams = kind == "streams";
     if (seen(*line, "--count") && seen(*line, "--seconds")) {
         return testing::refuse_tool_line(PROGRAM, "--count and --seconds exclude each other", USAGE);
     }
     if (seen(*line, "--count")) seconds = 1e9;
     const std::vector<std::string>& files = line->operands;
-    if (!files.empty() && (seen(*line, "--seconds") || seen(*line, "--seed") || seen(*line, "--count"))) {
+    if (!files.empty() &&
+        (seen(*line, "--seconds") || seen(*line, "--seed") || seen(*line, "--count") || seen(*line, "--inputs"))) {
         return testing::refuse_tool_line(PROGRAM, "files are read with --target only", USAGE);
     }
 
@@ -147,8 +155,11 @@ int main(int argc, char** argv) {
         // Each input has a seed of its own, so a fault is replayed with --seed and --count 1.
         const std::uint64_t input_seed = seed + count;
         std::mt19937_64 random(input_seed);
-        const std::string input = qorv_hardware::testing::random_device_input(random);
-        if (!run_input(input, input_seed, only, "seed " + std::to_string(input_seed))) return 1;
+        const std::string input = streams ? qorv_hardware::testing::random_reading_end_stream(random)
+                                          : qorv_hardware::testing::random_device_input(random);
+        if (!run_input(input, input_seed, only, (streams ? "stream seed " : "seed ") + std::to_string(input_seed))) {
+            return 1;
+        }
     }
     std::printf("%llu inputs, no fault\n", static_cast<unsigned long long>(count));
     return 0;

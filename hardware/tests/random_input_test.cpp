@@ -19,7 +19,9 @@ using qorv_hardware::testing::FuzzTarget;
 
 constexpr std::uint64_t SEED = 20261216;
 
-// Inputs per target: a few seconds each under the sanitizers; hardware_fuzz runs on for longer.
+// Inputs per target: a few seconds each, under half a minute under the sanitizers (one input in
+// 32 is a stream that moves the reading end, which costs the polls most); hardware_fuzz runs on
+// for longer.
 struct Budget {
     std::string_view target;
     int inputs;

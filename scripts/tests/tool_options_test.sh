@@ -41,6 +41,9 @@ fuzz|2|hardware_fuzz: --count and --seconds exclude each other|--seed 1 --count 
 fuzz|2|hardware_fuzz: files are read with --target only|--seconds 1 @WORK@/input.bin
 fuzz|0|1 inputs, no fault|@WORK@/input.bin
 fuzz|0|20 inputs, no fault|--seed 7 --count 20 --target parsers
+fuzz|2|hardware_fuzz: --inputs is mixed or streams|--inputs all --seed 1 --count 1
+fuzz|2|hardware_fuzz: files are read with --target only|--inputs streams @WORK@/input.bin
+fuzz|0|3 inputs, no fault|--inputs streams --seed 7 --count 3 --target parsers
 bench|0|usage: poll_bench [--lines N] [--settings N] [--idle-seconds S]|--help
 bench|2|poll_bench: --lines needs a value|--lines
 bench|2|poll_bench: --lines many: not a whole number|--lines many
