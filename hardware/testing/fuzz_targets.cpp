@@ -676,6 +676,12 @@ const std::vector<std::string>& corpus_inputs() {
             long_line(' '),
             long_line('\t'),
             long_line('\n'),
+            // The reading end moving while readings, a drop, or both are held
+            "Terminator now set to ;.\r\nTerminator now set to <CR/LF>.\r\n" + repeated("12.500,MM,1;", 6'000),
+            "Terminator now set to ;.\r\nTerminator now set to <CR/LF>.\r\n7.25;" + std::string(70'000, '0') +
+                ";51.250\r\n",
+            "Terminator now set to ;.\r\nTerminator now set to *.\r\n12.500,MM,1;7" + std::string(70'000, '#') +
+                "###*12.500,MM,2*\r\n",
         };
     }();
     return inputs;
