@@ -628,9 +628,9 @@ std::optional<std::string> check_poll(std::string_view input, std::uint64_t cut_
 }  // namespace
 
 std::string random_device_input(std::mt19937_64& random) {
-    // One input in 32 is a stream that moves the reading end (each costs the polls some twenty
-    // times what another input does); the draw is made on a copy, so the other inputs are the ones
-    // each seed always gave.
+    // One input in 32 is a stream that moves the reading end (a long one, which costs the polls
+    // more than another input); the draw is made on a copy, so the other inputs are the ones each
+    // seed always gave.
     if (std::mt19937_64 fork = random; fork() % 32 == 0) {
         random = fork;
         return reading_end_stream(random);
