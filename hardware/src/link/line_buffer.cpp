@@ -25,7 +25,7 @@ std::string_view trim_end_blanks(std::string_view bytes) {
 std::string_view trim_blanks(std::string_view bytes) { return trim_end_blanks(trim_start_blanks(bytes)); }
 
 std::string_view LineBuffer::unfinished() const {
-    return view().substr(static_cast<std::size_t>(std::max(line_start_, front()) - front()));
+    return view().substr(static_cast<std::size_t>(unfinished_start() - front()));
 }
 
 void LineBuffer::line_ended(std::uint64_t end) {
@@ -58,7 +58,7 @@ void LineBuffer::set_reading_end(ReadingEnd end) {
 }
 
 void LineBuffer::line_paused() {
-    if (!dropping_long_line_ && rule_.line_begun() && back() > std::max(line_start_, front())) {
+    if (!dropping_long_line_ && rule_.line_begun() && back() > unfinished_start()) {
         complete_.push_back({back(), rule_.reading_end().byte});
     }
     dropping_long_line_ = false;
@@ -68,7 +68,7 @@ void LineBuffer::line_paused() {
 }
 
 void LineBuffer::start_dropping() {
-    bytes_.resize(static_cast<std::size_t>(std::max(line_start_, front()) - base_));
+    bytes_.resize(static_cast<std::size_t>(unfinished_start() - base_));
     line_start_ = back();
     ++long_lines_dropped_;
     spdlog::warn("qorv_hardware::devices: dropped a line from the device longer than {} bytes", MAX_LINE_LENGTH);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -104,6 +105,8 @@ private:
     // Positions count every byte ever kept; `base_` is the position of bytes_[0].
     [[nodiscard]] std::uint64_t front() const { return base_ + head_; }
     [[nodiscard]] std::uint64_t back() const { return base_ + bytes_.size(); }
+    // Where the unfinished line's held bytes begin (blanks of it may have been consumed).
+    [[nodiscard]] std::uint64_t unfinished_start() const { return std::max(line_start_, front()); }
     [[nodiscard]] std::string_view unfinished() const;
     // The rule has just ended a line at `end` (the position after its last byte).
     void line_ended(std::uint64_t end);
