@@ -237,10 +237,12 @@ TEST(LineBufferTest, UnderAReadingEndTheBudgetCutsWhereALineEndsNotAtThatByteIns
     }
 }
 
-TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKeepTheirEnds) {
+TEST(LineBufferTest, ANewReadingEndEndsEveryHeldByteAgainFromTheFront) {
     const std::string reading = "1.000;";
     const std::string rest(LineBuffer::MAX_LINE_LENGTH - reading.size(), '#');
     const std::string junk(70'000, '#');
+    std::string readings;  // 72,000 bytes of readings, each ended by its ";" alone
+    for (int i = 0; i < 6'000; ++i) readings += "12.500,MM,1;";
     const struct {
         const char* name;
         std::string_view line_ends;
@@ -251,17 +253,9 @@ TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKee
         Taken expected;
         std::size_t dropped;
     } cases[] = {
-        // The reading ended at ";" when it came and stays that line; what follows it is a line of
-        // its own, within the limit.
-        {"';' to none",
-         CR_OR_LF,
-         {';'},
-         reading + rest,
-         {},
-         "#\r\nnext\r\n",
-         {{reading + " [;]", rest + "#\r", "next\r"}, ""},
-         0},
-        // The unfinished line is read again from its start: its ";" now ends a reading.
+        // The reading that ended at ";" joins the bytes behind it: one line, over the limit once
+        // its line end comes, and dropped whole.
+        {"';' to none", CR_OR_LF, {';'}, reading + rest, {}, "#\r\nnext\r\n", {{"next\r"}, ""}, 1},
         {"none to ';'",
          CR_OR_LF,
          {},
@@ -276,8 +270,18 @@ TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKee
          "1;2*3;4*",
          {'*'},
          "5*\r\n",
-         {{"1; [;]", "2*3; [;]", "4* [*]", "5* [*]"}, ""},
+         {{"1;2* [*]", "3;4* [*]", "5* [*]"}, ""},
          0},
+        {"'*' to ';' with a marked reading",
+         CR_OR_LF,
+         {'*'},
+         "*,1,1;*,2,2;",
+         {';'},
+         "",
+         {{"*,1,1; [;]", "*,2,2; [;]"}, ""},
+         0},
+        {"'*' to ';' then a line end", CR_OR_LF, {'*'}, "1;2*3", {';'}, "\r\n", {{"1; [;]", "2*3\r [;]"}, ""}, 0},
+        {"';' to none with readings of both", CR_OR_LF, {';'}, "1;2*3", {}, "\r\n", {{"1;2*3\r"}, ""}, 0},
         {"a reply holding ';' is still one line",
          CR_OR_LF,
          {},
@@ -286,16 +290,18 @@ TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKee
          "c\r",
          {{"Axis 1 a;b;c\r [;]"}, ""},
          0},
-        // The bytes on either side of a dropped line never touch.
+        // Readings that a new end joins past the limit are dropped whole, with the warning.
+        {"readings joined past the limit", CR_OR_LF, {';'}, readings, {}, "\r\n9\r\n", {{"9\r"}, ""}, 1},
+        // Where a drop ended a line stays a line end: the bytes on either side never touch.
         {"none after a drop under ';'",
          CR_OR_LF,
          {';'},
          "7.25;" + std::string(70'000, '0') + ";51.250\r\n",
          {},
          "",
-         {{"7.25; [;]", "51.250\r [;]"}, ""},
+         {{"7.25;", "51.250\r"}, ""},
          1},
-        // A drop under way ends at the first end the new rule gives.
+        // A drop under way goes on through its next end under the new rule: nothing of it comes out.
         {"a drop under none, then ';'", CR_OR_LF, {}, "7" + junk, {';'}, "##;12.5;", {{"12.5; [;]"}, ""}, 1},
         {"a drop under ';', then '*'",
          CR_OR_LF,
@@ -303,17 +309,25 @@ TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKee
          "12.500,MM,1;7" + junk,
          {'*'},
          "###*12.500,MM,2*\r\n",
-         {{"12.500,MM,1; [;]", "12.500,MM,2* [*]"}, ""},
+         {{"12.500,MM,1; [*]", "12.500,MM,2* [*]"}, ""},
          1},
         {"a drop under '*', then none", CR_OR_LF, {'*'}, "7" + junk, {}, "#*#\r\n9\r\n", {{"9\r"}, ""}, 1},
+        {"a drop under CR LF, then ';' already seen in it",
+         CR_OR_LF,
+         {},
+         "1;2" + junk,
+         {';'},
+         "###;12.500,MM,2;\r\n",
+         {{"12.500,MM,2; [;]"}, ""},
+         1},
         // The count of the receiver whose delimiter is its terminator is counted from the line's
-        // start: one already past the new occurrence ends the drop at the change.
+        // start; a line being dropped that is already past the new count ends at its next ";".
         {"a count of 3 falls to 1 during a drop",
          CR_ONLY,
          {';', 3},
          "1;2" + junk,
          {';', 1},
-         "12.5;12.5;",
+         "##;12.5;12.5;",
          {{"12.5; [;]", "12.5; [;]"}, ""},
          1},
         {"a count of 1 rises to 3 during a drop",
@@ -332,14 +346,7 @@ TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKee
          ";4;",
          {{"1; [;]", "2; [;]", "3; [;]", "4; [;]"}, ""},
          0},
-        {"a count of 1 rises to 3",
-         CR_ONLY,
-         {';', 1},
-         "1;2;3",
-         {';', 3},
-         ";4;5;",
-         {{"1; [;]", "2; [;]", "3;4;5; [;]"}, ""},
-         0},
+        {"a count of 1 rises to 3", CR_ONLY, {';', 1}, "1;2;3", {';', 3}, ";4;5;", {{"1;2;3; [;]"}, "4;5;"}, 0},
     };
     for (const auto& c : cases) {
         for (const Cut cut : CUTS) {
@@ -356,6 +363,41 @@ TEST(LineBufferTest, ANewReadingEndActsOnTheUnfinishedLineAndLinesEndedBeforeKee
             EXPECT_EQ(take_all(buffer), c.expected);
         }
     }
+}
+
+TEST(LineBufferTest, APauseStaysALineEndWhenTheHeldBytesAreEndedAgain) {
+    LineBuffer buffer;
+    buffer.set_reading_end({';'});
+    buffer.append("1;2");
+    buffer.line_paused();
+    buffer.append("3;4");
+    buffer.set_reading_end({});
+    buffer.append("5\r\n");
+    EXPECT_EQ(take_all(buffer), (Taken{{"1;2", "3;45\r"}, ""}));
+
+    // Ended again more than once, and after the lines in front of a pause have been taken.
+    buffer.set_reading_end({';'});
+    buffer.append("1;2");
+    buffer.line_paused();
+    buffer.append("3;4");
+    buffer.set_reading_end({'*'});
+    buffer.set_reading_end({});
+    buffer.append("\r");
+    EXPECT_EQ(take_all(buffer), (Taken{{"1;2", "3;4\r"}, ""}));
+}
+
+TEST(LineBufferTest, AConsumeEndingInsideALineLeavesTheRestToBeReadAsALine) {
+    LineBuffer buffer;
+    buffer.set_reading_end({';'});
+    buffer.append("Axis 1;2;3\r\n4;");
+    buffer.consume(4);  // "Axis": the rest no longer begins with a letter
+    EXPECT_EQ(take_all(buffer), (Taken{{"1; [;]", "2; [;]", "3\r [;]", "4; [;]"}, ""}));
+
+    // Through the unfinished line: what is left of it starts the next line.
+    buffer.append("Axis 9;8");
+    buffer.consume(5);
+    buffer.append(";");
+    EXPECT_EQ(take_all(buffer), (Taken{{"9; [;]", "8; [;]"}, ""}));
 }
 
 TEST(LineBufferTest, ABudgetOverflowAtAChangeDropsTheOldestLines) {
@@ -376,26 +418,28 @@ TEST(LineBufferTest, ABudgetOverflowAtAChangeDropsTheOldestLines) {
     const Taken taken = take_all(buffer);
     ASSERT_GE(taken.lines.size(), 15'000u);
     EXPECT_EQ(taken.lines.back(), "1.5; [;]");
-    EXPECT_EQ(taken.lines[taken.lines.size() - 15'001].substr(6), "\r");  // whole lines of the waiting ones
+    EXPECT_EQ(taken.lines[taken.lines.size() - 15'001].substr(6),
+              "\r [;]");  // whole lines of the waiting ones, ended again
 }
 
 TEST(LineBufferTest, APauseEndsTheLineBeingSentUnderTheReadingEndInForce) {
     LineBuffer buffer;
     buffer.set_reading_end({'*'});
     buffer.append("1.5*2.5");
-    EXPECT_TRUE(buffer.line_waiting({'*'}));
+    EXPECT_TRUE(buffer.next_line());
     buffer.line_paused();
     buffer.append("3.5*");
     EXPECT_EQ(take_all(buffer), (Taken{{"1.5* [*]", "2.5 [*]", "3.5* [*]"}, ""}));
 
-    // Whether a line would wait once another reading end is in force, without putting it in force.
+    // A new reading end that ends a held line makes it wait at once.
     buffer.append("4.5;5");
-    EXPECT_FALSE(buffer.line_waiting({'*'}));
-    EXPECT_TRUE(buffer.line_waiting({';'}));
     EXPECT_FALSE(buffer.next_line());
+    buffer.set_reading_end({';'});
+    EXPECT_TRUE(buffer.next_line());
     LineBuffer reply;
     reply.append("Axis 1 a;b");
-    EXPECT_FALSE(reply.line_waiting({';'}));
+    reply.set_reading_end({';'});
+    EXPECT_FALSE(reply.next_line());
 }
 
 }  // namespace

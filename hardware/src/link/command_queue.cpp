@@ -21,6 +21,7 @@ std::optional<std::string> CommandQueue::pop() {
     }
     std::string line = std::move(lines_[head_]);
     ++head_;
+    ++taken_total_;
     if (head_ == lines_.size()) {
         lines_.clear();
         head_ = 0;
@@ -35,6 +36,7 @@ std::vector<std::string> CommandQueue::lines() const {
 }
 
 void CommandQueue::clear() {
+    taken_total_ += size();
     lines_.clear();
     head_ = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     [[nodiscard]] bool empty() const { return head_ == lines_.size(); }
     [[nodiscard]] std::size_t size() const { return lines_.size() - head_; }
     [[nodiscard]] std::size_t capacity() const { return lines_.capacity(); }
+    // How many lines have ever been pushed, and taken (popped, or cleared away).
+    [[nodiscard]] std::uint64_t pushed_total() const { return taken_total_ + size(); }
+    [[nodiscard]] std::uint64_t taken_total() const { return taken_total_; }
     // The queued lines, front first.
     [[nodiscard]] std::vector<std::string> lines() const;
     void clear();
@@ -30,6 +34,7 @@ public:
 private:
     std::vector<std::string> lines_;
     std::size_t head_{};  // lines before it have been taken
+    std::uint64_t taken_total_{};
 };
 
 }  // namespace qorv_hardware::devices

@@ -59,14 +59,4 @@ std::size_t LineEndRule::find_end(std::string_view bytes) {
     return std::string_view::npos;
 }
 
-bool LineEndRule::set_reading_end(ReadingEnd end) {
-    if (end.byte != end_.byte) others_ = 0;
-    end_ = end;
-    if (is_reading() && ends_seen() >= end_.occurrence) {
-        end_line();
-        return true;
-    }
-    return false;
-}
-
 }  // namespace qorv_hardware::devices

@@ -40,9 +40,8 @@ struct ReadingEnd {
 // the first other byte leave open which of the two the line is.
 //
 // What the rule knows of the current line does not depend on the reading end in force (how it
-// begins, and how many ";" and "*" it holds), so a new reading end can tell at once whether the
-// line, read from its start under it, has already ended: the bytes of a line being dropped are
-// gone by then.
+// begins, and how many ";" and "*" it holds), so a line whose bytes are gone (one being dropped)
+// can still be ended by a new reading end: at the next reading-end byte once it holds enough.
 class LineEndRule {
 public:
     LineEndRule() = default;
@@ -59,10 +58,12 @@ public:
         asterisks_ = 0;
         others_ = 0;
     }
-    // A new reading end for the rest of the current line and the lines after it. Whether the
-    // current line, read from its start under it, ends at a byte already read: it then ends here,
-    // and the rule stands at the start of the next one.
-    [[nodiscard]] bool set_reading_end(ReadingEnd end);
+    // A new reading end for the rest of the current line and the lines after it. The current line
+    // does not end at a byte already read: it ends at its next end under `end`.
+    void set_reading_end(ReadingEnd end) {
+        if (end.byte != end_.byte) others_ = 0;
+        end_ = end;
+    }
     // Whether the current line holds a byte that is not a blank.
     [[nodiscard]] bool line_begun() const { return lead_ != Lead::None; }
     // Whether the line find_end last ended held blanks only.

@@ -90,7 +90,7 @@ std::string_view without_reading_terminator(std::string_view line, char reading_
     return line;
 }
 
-bool poll_line_waiting(const DeviceLink& link, ReadingEnd end) { return link.line_buffer().line_waiting(end); }
+bool poll_line_waiting(const DeviceLink& link) { return link.line_buffer().next_line().has_value(); }
 
 std::expected<std::optional<PollLine>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
                                                                    bool status_query_allowed, ReadErrors read_errors,

@@ -124,7 +124,7 @@ enum class ReadErrors : std::uint8_t { Print, Quiet };
                                                                   PollPacing& pacing, bool status_query_allowed);
 
 // A line the poll takes: its bytes from the first that is not a blank through its end, and the
-// reading-end byte in force when it ended ('\0' for none).
+// reading-end byte it ended under ('\0' for none).
 struct PollLine {
     std::string text;
     char reading_end = '\0';
@@ -141,7 +141,9 @@ struct PollLine {
 [[nodiscard]] std::string_view without_reading_terminator(std::string_view line, char reading_end);
 
 // The part of every poll before the line is looked at: a closed link is DeviceError::Io of the
-// disconnected kind; otherwise the reading end `end` is put in force in the line buffer, the read,
+// disconnected kind; otherwise the reading end `end` is put in force in the line buffer (a new one
+// ends every byte held again; the device object puts each confirmed one in force as soon as it has
+// taken the line that confirms it), the read,
 // then on an empty buffer the idle write of `pacing` (write_on_idle_poll), else the line
 // take_poll_line gives. Gives the line to interpret, or nothing this poll (an idle poll, or a
 // partial line that is still arriving). A read that brings nothing while no line waits is the
@@ -156,8 +158,8 @@ struct PollLine {
     DeviceLink& link, PollPacing& pacing, bool status_query_allowed, ReadErrors read_errors = ReadErrors::Print,
     ReadingEnd end = {});
 
-// Whether a complete line waits in the buffer of `link` for the next poll under `end`.
-[[nodiscard]] bool poll_line_waiting(const DeviceLink& link, ReadingEnd end);
+// Whether a complete line waits in the buffer of `link` for the next poll.
+[[nodiscard]] bool poll_line_waiting(const DeviceLink& link);
 
 // The poll's result from the line next_poll_line took: its failure, nothing, or what
 // `interpret` makes of the line.

@@ -40,14 +40,18 @@ auto connect_exchange(SerialPort& port, LineBuffer& buffer) {
 
 }  // namespace
 
-shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_view line, Settings& settings, State&) {
+shared::ClaimedReply<KestoV3Message> KestoV3Protocol::claimed_reply(std::string_view line, Settings& confirmed,
+                                                                    State&) {
     // The replies in the order the poll offers a line to them; the first that claims it decides.
+    // A device-wide setting's reply is the receiver's word that it now has that value: it goes to
+    // the settings its lines are read with (not the cache, which the setters keep).
     using M = KestoV3Message;
+    using model::CachePolicy;
     shared::ReplyChain<M, M::TransmitterMessage> chain(line);
-    model::offer_device_rows<CACHE>(chain, rows::REPLIES_BEFORE_LEARNING_MODE, settings);
+    model::offer_device_rows<CachePolicy::Confirmations>(chain, rows::REPLIES_BEFORE_LEARNING_MODE, confirmed);
     chain.offer_as<M::TransmitterAssociationSet>(parse_association_mode_reply);
-    model::offer_device_row<CACHE>(chain, rows::RF_CHANNEL, settings);
-    model::offer_axis_rows<CACHE>(chain, rows::SLOT_SETTINGS, settings.transmitters);
+    model::offer_device_row<CachePolicy::Confirmations>(chain, rows::RF_CHANNEL, confirmed);
+    model::offer_axis_rows<CACHE>(chain, rows::SLOT_SETTINGS, confirmed.transmitters);
     chain.offer(parse_transmitter_type_reply, [](auto r) { return M{M::TransmitterLearned{r.axis, r.value}}; });
     return std::move(chain).claimed();
 }

@@ -4,7 +4,8 @@
 // (devices/model/device.hpp) over the receiver's protocol record. connect() reads every
 // device-wide setting, the list of learned transmitters with each one's settings and the learning
 // mode. The setters store the new value in the cached settings at once and queue its command line
-// for poll to write; replies never change the cache.
+// for poll to write; replies never change the cache. Its lines are read with the settings the
+// receiver has confirmed (model/device.hpp).
 //
 // The receiver ends its lines with CR only; queries and setting lines end in CR, the reading
 // requests queued at connect ("r 1" .. "r 8") in LF.
@@ -121,8 +122,9 @@ struct KestoV3Protocol {
     // consulted).
     [[nodiscard]] static std::optional<std::expected<Message, DeviceError>> reading(std::string_view line,
                                                                                     const Settings& settings);
-    // Replies never change the cache: the setters store what they queue.
-    [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& settings,
+    // Replies never change the cache (the setters store what they queue); a device-wide setting's
+    // reply stores its value in `confirmed`, the settings the receiver's lines are read with.
+    [[nodiscard]] static shared::ClaimedReply<Message> claimed_reply(std::string_view line, Settings& confirmed,
                                                                      State& state);
     // The learned transmitter's record of `slot`, or null for an empty (or unknown) slot.
     [[nodiscard]] static KestoV3TransmitterSettings* cached_axis(Settings& settings, std::size_t slot);

@@ -24,22 +24,22 @@ std::string rf_channel_command(std::uint8_t channel) {
 
 void KestoV3Device::set_output_mode(KestoV3OutputMode mode) {
     settings_.output_mode = mode;
-    queue(output_mode_command(mode));
+    queue_awaiting_confirmation<rows::OUTPUT_MODE>(output_mode_command(mode));
 }
 
 void KestoV3Device::set_terminator_char(KestoV3TerminatorChar terminator) {
     settings_.terminator_char = terminator;
-    queue(terminator_command(terminator));
+    queue_awaiting_confirmation<rows::TERMINATOR>(terminator_command(terminator));
 }
 
 void KestoV3Device::set_delimiter_char(std::uint8_t delimiter) {
     settings_.delimiter_char = KestoV3DelimiterChar{delimiter};
-    queue(delimiter_command(delimiter));
+    queue_awaiting_confirmation<rows::DELIMITER>(delimiter_command(delimiter));
 }
 
 void KestoV3Device::set_rf_channel_selection(std::uint8_t channel) {
     settings_.rf_channel_selection = KestoV3RfChannelSelection{channel};
-    queue(rf_channel_command(channel));
+    queue_awaiting_confirmation<rows::RF_CHANNEL>(rf_channel_command(channel));
 }
 
 }  // namespace qorv_hardware::devices::kesto_v3

@@ -7,15 +7,25 @@
 // connect() opens the port, identifies the device by its banner and lets the record read every
 // setting by blocking query-and-reply exchanges; poll() is one step of the conversation
 // afterwards (one read, then either at most one line written to an idle line, as the record's
-// pacing says, or one received line turned into at most one message). The object has no threads
+// pacing says, or one received line turned into at most one message).
+//
+// Lines are ended and read with the settings the device has confirmed: a device changes a
+// setting, then says so, and sends what follows under the new one. Under the confirmations cache
+// policy these are the cached settings; under the setters policy the object keeps them apart
+// (line_settings): connect's replies, then each confirmation the poll takes. A setter whose line
+// has gone out unconfirmed for SETTER_CONFIRMATION_WAIT is taken as confirmed, so that a lost
+// confirmation does not leave lines read with the old setting. As soon as the line that changes
+// where lines end has been taken, the bytes held behind it are ended again under the new end. The object has no threads
 // or locks: its holder calls it one operation at a time. Closing (close() or destruction) first
 // writes the lines still queued, in order, so a change queued just before a disconnect still
 // reaches the device.
 //
 // What a record gives is the ProtocolRecord contract (model/protocol_record.hpp).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <optional>
 #include <span>
@@ -23,6 +33,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "link/baud_rate.hpp"
 #include "link/device_link.hpp"
@@ -53,6 +64,10 @@ struct LfRecord {
     [[nodiscard]] static std::string_view strip_glued_echo(std::string_view line) { return line; }
 };
 
+// How long a setter's line may go unconfirmed before the lines after it are read with its value
+// (a receiver answers in tens of milliseconds).
+inline constexpr std::chrono::seconds SETTER_CONFIRMATION_WAIT{2};
+
 template <ProtocolRecord P>
 class Device {
 public:
@@ -82,15 +97,26 @@ public:
 
     // One poll: absent when there is nothing to report. A failed poll leaves the device usable.
     [[nodiscard]] std::expected<std::optional<Message>, DeviceError> poll() {
-        return shared::interpret_taken(shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_),
-                                                              P::READ_ERRORS, P::reading_end(settings_)),
-                                       [this](const shared::PollLine& line) { return interpret_line(line); });
+        if constexpr (P::CACHE == CachePolicy::Setters) {
+            if (link_.is_open()) take_unconfirmed_setters(link_.port().now());
+        }
+        auto taken = shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_), P::READ_ERRORS,
+                                            P::reading_end(line_settings()));
+        if constexpr (P::CACHE == CachePolicy::Setters) {
+            if (link_.is_open()) note_written_setters(link_.port().now());
+        }
+        auto result = shared::interpret_taken(std::move(taken),
+                                              [this](const shared::PollLine& line) { return interpret_line(line); });
+        if constexpr (P::CACHE == CachePolicy::Setters) {
+            if (result && *result) note_confirmation(**result);
+        }
+        // A confirmation just taken ends what is held behind it under the new setting.
+        if (link_.is_open()) link_.line_buffer().set_reading_end(P::reading_end(line_settings()));
+        return result;
     }
 
     // Whether a complete line is already waiting for the next poll (its pass then needs no pause).
-    [[nodiscard]] bool line_waiting() const {
-        return link_.is_open() && shared::poll_line_waiting(link_, P::reading_end(settings_));
-    }
+    [[nodiscard]] bool line_waiting() const { return link_.is_open() && shared::poll_line_waiting(link_); }
 
     // Copies of the cached settings are what the commands and the page read.
     [[nodiscard]] const Settings& settings() const { return settings_; }
@@ -127,8 +153,12 @@ public:
     // the value is stored first.
     template <const auto& Row, class Value = RowValue<Row>>
     void set(Value value) {
-        if constexpr (P::CACHE == CachePolicy::Setters) settings_.*(Row.field) = value;
-        queue(setter_line<Row, Value>(value));
+        if constexpr (P::CACHE == CachePolicy::Setters) {
+            settings_.*(Row.field) = value;
+            queue_awaiting_confirmation<Row>(setter_line<Row, Value>(value));
+        } else {
+            queue(setter_line<Row, Value>(value));
+        }
     }
 
     // The setter of a per-axis row. Under the setters cache policy an axis the record keeps no
@@ -145,10 +175,34 @@ public:
 
 protected:
     Device(DeviceLink link, Connected<P> read)
-        : link_(std::move(link)), settings_(std::move(read.settings)), state_(std::move(read.state)) {}
+        : link_(std::move(link)),
+          settings_(std::move(read.settings)),
+          state_(std::move(read.state)),
+          confirmed_(settings_) {
+        // What connect left held is read with the settings connect read.
+        if (link_.is_open()) link_.line_buffer().set_reading_end(P::reading_end(line_settings()));
+    }
 
     // What every setter does: one command line onto the queue.
     void queue(std::string line) { link_.command_queue().push(std::move(line)); }
+
+    // Under the setters policy: the line of a device-wide row's setter, whose value (already in
+    // the cache) the lines are read with once the device confirms it, or once it has gone
+    // unconfirmed for SETTER_CONFIRMATION_WAIT after its line went out.
+    template <const auto& Row>
+    void queue_awaiting_confirmation(std::string line) {
+        static_assert(P::CACHE == CachePolicy::Setters,
+                      "under the confirmations policy the cache is what lines are read with");
+        using Confirms = typename std::remove_cvref_t<decltype(Row)>::Message;
+        awaited_.push_back(AwaitedSetter{
+            .line = link_.command_queue().pushed_total(),
+            .written = std::nullopt,
+            .value = settings_,
+            .take = [](const Settings& from, Settings& to) { to.*(Row.field) = from.*(Row.field); },
+            .confirmed_by = [](const Message& message) { return std::holds_alternative<Confirms>(message.value); },
+        });
+        queue(std::move(line));
+    }
 
     DeviceLink link_;
     Settings settings_;
@@ -156,8 +210,60 @@ protected:
     shared::PollPacing pacing_{P::PACING};
 
 private:
-    // A line is read under the reading end it ended under, which a confirmation taken before it
-    // may since have changed.
+    // A setter's line on its way: its number among the lines pushed, when it went out, the cache
+    // as the setter left it, how its value is taken into the line settings, and which message
+    // confirms it.
+    struct AwaitedSetter {
+        std::uint64_t line;
+        std::optional<SerialPort::Clock::time_point> written;
+        Settings value;
+        void (*take)(const Settings& from, Settings& to);
+        bool (*confirmed_by)(const Message& message);
+    };
+
+    // The settings lines are ended and read with.
+    [[nodiscard]] const Settings& line_settings() const {
+        if constexpr (P::CACHE == CachePolicy::Setters) return confirmed_;
+        return settings_;
+    }
+    [[nodiscard]] Settings& line_settings() {
+        if constexpr (P::CACHE == CachePolicy::Setters) return confirmed_;
+        return settings_;
+    }
+
+    // The setter lines the last poll wrote start their wait at `now`.
+    void note_written_setters(SerialPort::Clock::time_point now) {
+        const std::uint64_t taken = link_.command_queue().taken_total();
+        for (AwaitedSetter& setter : awaited_) {
+            if (setter.line >= taken) break;
+            if (!setter.written) setter.written = now;
+        }
+    }
+
+    // A confirmation answers the oldest setter of its setting that has gone out (its value is
+    // already in the line settings: the reply parser stored it there).
+    void note_confirmation(const Message& message) {
+        for (auto it = awaited_.begin(); it != awaited_.end() && it->written; ++it) {
+            if (it->confirmed_by(message)) {
+                awaited_.erase(it);
+                return;
+            }
+        }
+    }
+
+    // Setters unconfirmed for the whole wait are taken as confirmed.
+    void take_unconfirmed_setters(SerialPort::Clock::time_point now) {
+        while (!awaited_.empty() && awaited_.front().written &&
+               now - *awaited_.front().written >= SETTER_CONFIRMATION_WAIT) {
+            awaited_.front().take(awaited_.front().value, confirmed_);
+            awaited_.pop_front();
+        }
+    }
+
+    Settings confirmed_;  // under the setters policy, the settings the device has confirmed
+    std::deque<AwaitedSetter> awaited_;
+
+    // A line is read with the settings it was sent under: those confirmed before it.
     [[nodiscard]] std::expected<std::optional<Message>, DeviceError> interpret_line(const shared::PollLine& line) {
         std::string_view from_first = trim_start_blanks(line.text);
         if (from_first.empty()) return std::nullopt;
@@ -166,8 +272,8 @@ private:
         if (shared::is_dropped_line(from_first, P::dropped_lines())) return std::nullopt;
         return shared::reading_or_reply<Message>(
             trim_end_blanks(from_first), line.reading_end,
-            [this](std::string_view reading_line) { return P::reading(reading_line, settings_); },
-            [this](std::string_view trimmed) { return P::claimed_reply(trimmed, settings_, state_); });
+            [this](std::string_view reading_line) { return P::reading(reading_line, line_settings()); },
+            [this](std::string_view trimmed) { return P::claimed_reply(trimmed, line_settings(), state_); });
     }
 };
 
