@@ -751,6 +751,16 @@ Context<KestoV3> kesto_v3_context(std::uint8_t output, const ByteRow& delimiter,
     c.reply_end = std::string(reply_end);
     c.reading_end = std::string(terminator.reading_end);
     c.delimiter = delimiter.byte;
+    // The receiver's replies that put its settings back after lines that changed them: its lines
+    // are read with the settings it has confirmed.
+    constexpr std::string_view TERMINATOR_TEXTS[] = {"<CR/LF>", "<CR>", "<LF/CR>", "<CR/CR>", ";", "*"};
+    const std::string delimiter_text = delimiter.byte == '\t'  ? std::string("<tab>")
+                                       : delimiter.byte == ' ' ? std::string("<space>")
+                                                               : std::string(1, delimiter.byte);
+    c.restore = {"Output Mode = " + std::to_string(output), "Delimiter = " + delimiter_text,
+                 std::string("Echo Mode = ") + (echo ? "on" : "off"),
+                 std::string("Marker Mode = ") + (marker ? "on" : "off"),
+                 "Terminator = " + std::string(TERMINATOR_TEXTS[terminator.index])};
     return c;
 }
 
