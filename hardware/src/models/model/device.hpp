@@ -13,8 +13,8 @@
 // setting, then says so, and sends what follows under the new one. Under the confirmations cache
 // policy these are the cached settings; under the setters policy the object keeps them apart
 // (line_settings): connect's replies, then each confirmation the poll takes. A setter whose line
-// has gone out unconfirmed for SETTER_CONFIRMATION_WAIT is taken as confirmed, so that a lost
-// confirmation does not leave lines read with the old setting. As soon as the line that changes
+// has gone out unconfirmed for SETTER_CONFIRMATION_WAIT, with every line received since taken, is
+// taken as confirmed, so that a lost confirmation does not leave lines read with the old setting. As soon as the line that changes
 // where lines end has been taken, the bytes held behind it are ended again under the new end. The object has no threads
 // or locks: its holder calls it one operation at a time. Closing (close() or destruction) first
 // writes the lines still queued, in order, so a change queued just before a disconnect still
@@ -98,7 +98,9 @@ public:
     // One poll: absent when there is nothing to report. A failed poll leaves the device usable.
     [[nodiscard]] std::expected<std::optional<Message>, DeviceError> poll() {
         if constexpr (P::CACHE == CachePolicy::Setters) {
-            if (link_.is_open()) take_unconfirmed_setters(link_.port().now());
+            // A confirmation may wait among the lines already received: only once they are all
+            // taken does a setter's silence count.
+            if (link_.is_open() && !line_waiting()) take_unconfirmed_setters(link_.port().now());
         }
         auto taken = shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_), P::READ_ERRORS,
                                             P::reading_end(line_settings()));
