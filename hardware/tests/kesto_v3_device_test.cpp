@@ -109,6 +109,7 @@ TEST(KestoV3ConnectTest, ReadsThroughEchoesCrLfEndsAndSplitDeliveries) {
              rig.port.set_responder([&rig](std::string_view line, char) {
                  if (line == "l") {
                      std::vector<std::string> lines;
+                     lines.reserve(8);
                      for (std::size_t slot = 0; slot < 8; ++slot)
                          lines.push_back(rig.receiver.learned_line(slot) + "\r");
                      rig.port.queue_passes(lines);
@@ -203,7 +204,7 @@ TEST(KestoV3ConnectTest, TransmitterListBudgetCountsEveryLineButTheCompletingOne
         std::vector<std::string> lines;
         for (int n = 1; n <= 7; ++n) lines.push_back("Axis " + std::to_string(n) + " unprogrammed");
         for (std::size_t i = 0; i < noise; ++i) lines.push_back("Associate? " + std::to_string(i));
-        if (last_slot) lines.push_back("Axis 8 SPC Type");
+        if (last_slot) lines.emplace_back("Axis 8 SPC Type");
         return lines;
     };
     {
@@ -343,7 +344,7 @@ LineCase dropped(std::string line) { return {std::move(line), ',', std::nullopt,
 
 KestoV3Message::Value reading(std::size_t slot, double metres) { return KestoV3Message::AxisReading{slot, metres}; }
 KestoV3Message::Value transmitter(std::size_t slot, KestoV3TransmitterMessage::Value value) {
-    return KestoV3Message::TransmitterMessage{slot, KestoV3TransmitterMessage{std::move(value)}};
+    return KestoV3Message::TransmitterMessage{slot, KestoV3TransmitterMessage{value}};
 }
 
 TEST(KestoV3PollTest, LinesBecomeMessagesErrorsOrNothing) {
@@ -406,8 +407,12 @@ TEST(KestoV3PollTest, LinesBecomeMessagesErrorsOrNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.line) + " delimiter " + std::string(1, c.delimiter));
-        QuietDevice q;
-        q.device.set_delimiter_char(static_cast<std::uint8_t>(c.delimiter));
+        // The delimiter lines are read with is the one connect read from the receiver.
+        QuietDevice q([&c](Rig& rig) {
+            auto settings = rig.receiver.settings();
+            settings.delimiter_char = KestoV3DelimiterChar{static_cast<std::uint8_t>(c.delimiter)};
+            rig.receiver.set_settings(settings);
+        });
         q.rig.port.queue_chunk(c.line);
         auto result = q.device.poll();
         EXPECT_TRUE(q.device.line_buffer().empty()) << "the line leaves the buffer whatever it was";
@@ -432,20 +437,42 @@ TEST(KestoV3PollTest, LinesBecomeMessagesErrorsOrNothing) {
     }
 }
 
-TEST(KestoV3PollTest, EveryPrintableDelimiterIsConfirmedWhileInForce) {
-    // The setter stores the delimiter when it queues the line, so the confirmation always
-    // arrives with its own delimiter in force.
+TEST(KestoV3PollTest, EveryPrintableDelimiterIsInForceRightAfterItsConfirmation) {
+    // The setter stores the delimiter in the cache at once, but the receiver sends its
+    // confirmation, and every line before it, with the old delimiter: the lines after the
+    // confirmation are split with the new one.
     for (int code = 33; code < 127; ++code) {
         const char delimiter = static_cast<char>(code);
         SCOPED_TRACE(std::string("delimiter ") + delimiter);
+        // A reading of slot 2 at 7 mm, in digits the delimiter is not.
+        const std::string position = delimiter == '7' ? "5" : "7";
+        const std::string slot = delimiter == '2' ? "3" : "2";
         QuietDevice q;
         q.device.set_delimiter_char(static_cast<std::uint8_t>(code));
-        q.rig.port.queue_chunk(std::string("Delimiter now set to ") + delimiter + "\r");
-        auto result = q.device.poll();
-        ASSERT_TRUE(result.has_value()) << to_string(result.error());
-        ASSERT_TRUE(result->has_value());
-        EXPECT_EQ(**result,
+        std::string lines = "7,2\rDelimiter now set to ";
+        lines += delimiter;
+        lines += "\r" + position;
+        lines += delimiter;
+        lines += slot + "\r";
+        q.rig.port.queue_chunk(lines);
+        std::vector<KestoV3Message> messages;
+        for (int poll = 0; poll < 3; ++poll) {
+            auto result = q.device.poll();
+            ASSERT_TRUE(result.has_value()) << to_string(result.error());
+            ASSERT_TRUE(result->has_value());
+            messages.push_back(**result);
+        }
+        const auto* before = std::get_if<KestoV3Message::AxisReading>(&messages[0].value);
+        ASSERT_NE(before, nullptr) << "the line before the confirmation is split with ','";
+        EXPECT_EQ(before->axis, 1U);
+        EXPECT_DOUBLE_EQ(before->position, 0.007);
+        EXPECT_EQ(messages[1],
                   KestoV3Message{KestoV3Message::DelimiterSet{KestoV3DelimiterChar{static_cast<std::uint8_t>(code)}}});
+        const auto* after = std::get_if<KestoV3Message::AxisReading>(&messages[2].value);
+        ASSERT_NE(after, nullptr) << "the line after the confirmation is split with the new delimiter";
+        EXPECT_EQ(after->axis, slot == "2" ? 1U : 2U);
+        EXPECT_DOUBLE_EQ(after->position, position == "7" ? 0.007 : 0.005);
+        EXPECT_TRUE(q.device.line_buffer().empty());
     }
 }
 

@@ -14,11 +14,10 @@
 // policy these are the cached settings; under the setters policy the object keeps them apart
 // (line_settings): connect's replies, then each confirmation the poll takes. A setter whose line
 // has gone out unconfirmed for SETTER_CONFIRMATION_WAIT, with every line received since taken, is
-// taken as confirmed, so that a lost confirmation does not leave lines read with the old setting. As soon as the line that changes
-// where lines end has been taken, the bytes held behind it are ended again under the new end. The object has no threads
-// or locks: its holder calls it one operation at a time. Closing (close() or destruction) first
-// writes the lines still queued, in order, so a change queued just before a disconnect still
-// reaches the device.
+// taken as confirmed, so that a lost confirmation does not leave lines read with the old setting. As soon as the line
+// that changes where lines end has been taken, the bytes held behind it are ended again under the new end. The object
+// has no threads or locks: its holder calls it one operation at a time. Closing (close() or destruction) first writes
+// the lines still queued, in order, so a change queued just before a disconnect still reaches the device.
 //
 // What a record gives is the ProtocolRecord contract (model/protocol_record.hpp).
 
