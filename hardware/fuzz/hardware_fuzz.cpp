@@ -4,6 +4,8 @@
 //   hardware_fuzz [--seconds N] [--seed S] [--target NAME]    the corpus, then random inputs (default 60 s)
 //   hardware_fuzz --seed S --count N [--target NAME]          N inputs from seed S (a replay)
 //   hardware_fuzz [--target NAME] FILE...                     the inputs in these files
+// The corpus inputs start the devices in the settings they need; a random input in those its
+// seed gives (start_for_seed), so a seed replays alone.
 // With --inputs streams every random input is a stream that moves the reading end while bytes
 // are held (random_reading_end_stream), not one in 32.
 //
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -45,11 +48,13 @@ constexpr std::chrono::seconds PROGRESS_EVERY{5};
 
 bool wanted(const FuzzTarget& target, const std::string& only) { return only.empty() || target.name == only; }
 
-// Runs one input through the targets; reports and answers false on the first fault.
-bool run_input(const std::string& input, std::uint64_t seed, const std::string& only, const std::string& origin) {
+// Runs one input through the targets, the devices starting in `start` (by default the seed's
+// settings); reports and answers false on the first fault.
+bool run_input(const std::string& input, std::uint64_t seed, const std::string& only, const std::string& origin,
+               std::optional<std::size_t> start = std::nullopt) {
     for (const FuzzTarget& target : qorv_hardware::testing::fuzz_targets()) {
         if (!wanted(target, only)) continue;
-        if (const auto failure = target.check(input, seed)) {
+        if (const auto failure = target.check({input, seed, start.value_or(testing::start_for_seed(seed))})) {
             const std::string file = "fuzz-failure-" + std::string(target.name) + "-" + std::to_string(seed) + ".bin";
             std::ofstream(file, std::ios::binary) << input;
             std::printf("%s: %.*s: %s\ninput (%zu bytes) written to %s\n", origin.c_str(),
@@ -124,8 +129,9 @@ int main(int argc, char** argv) {
             inputs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         }
         for (std::size_t i = 0; i < files.size(); ++i) {
+            // Sixteen cuts, the devices starting in settings spread over all of them.
             for (std::uint64_t cut = 0; cut < 16; ++cut) {
-                if (!run_input(inputs[i], cut, only, files[i])) return 1;
+                if (!run_input(inputs[i], cut, only, files[i], cut * testing::START_SETTINGS / 16)) return 1;
             }
         }
         std::printf("%zu inputs, no fault\n", files.size());
@@ -134,7 +140,7 @@ int main(int argc, char** argv) {
 
     const auto& corpus = qorv_hardware::testing::corpus_inputs();
     for (std::size_t i = 0; i < corpus.size(); ++i) {
-        if (!run_input(corpus[i], seed, only, "corpus input " + std::to_string(i))) return 1;
+        if (!run_input(corpus[i].bytes, seed, only, "corpus input " + std::to_string(i), corpus[i].start)) return 1;
     }
     if (limit == UINT64_MAX) std::printf("seed %llu, %.0f s\n", static_cast<unsigned long long>(seed), seconds);
     std::fflush(stdout);

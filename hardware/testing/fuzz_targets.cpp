@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <expected>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "json/record.hpp"
 #include "json/writer.hpp"
@@ -29,7 +32,7 @@ namespace {
 using namespace devices;
 
 // Pieces the devices' lines are made of, spelled out.
-constexpr std::array<std::string_view, 72> TOKENS{
+constexpr std::array<std::string_view, 76> TOKENS{
     // replies and confirmations
     "Echo Mode = on.",
     "Echo Mode = off",
@@ -43,6 +46,10 @@ constexpr std::array<std::string_view, 72> TOKENS{
     "Marker Mode = on.",
     "Terminator = <CR/LF>.",
     "Terminator now set to ;.",
+    "Terminator now set to ;",
+    "Delimiter now set to ;",
+    "Output Mode now set to 2",
+    "Marker Mode now set to on",
     "Axis 1 reports position in MM",
     "Axis 2 reports position in Inches",
     "Axis 3 reports position by DRO defined",
@@ -118,11 +125,13 @@ constexpr std::size_t INPUT_LIMIT = 200 * 1024;
 constexpr std::size_t LONGEST_LINE = 64 * 1024;
 constexpr std::size_t WAITING_BUDGET = 256 * 1024;
 
-// Streams that move the reading end: the models' terminator confirmations (the Kesto V3's change
-// nothing, its setters do), readings that end in ';', '*' or a line end, and runs long enough to
-// pass the waiting lines' budget.
+// Streams that move the reading end: the models' confirmations of a terminator (the Kesto V4's
+// and the Dravik V3's end in a dot, the Kesto V3's do not) and of the Kesto V3's delimiter,
+// output mode and record marker, which decide where its readings end when the delimiter is the
+// terminator's byte; readings that end in ';', '*' or a line end, and runs long enough to pass
+// the waiting lines' budget.
 constexpr std::size_t STREAM_LIMIT = 300 * 1024;
-constexpr std::array<std::string_view, 10> CONFIRMATIONS{
+constexpr std::array<std::string_view, 19> CONFIRMATIONS{
     "Terminator now set to ;.",
     "Terminator now set to *.",
     "Terminator now set to <CR/LF>.",
@@ -133,9 +142,18 @@ constexpr std::array<std::string_view, 10> CONFIRMATIONS{
     "Terminator now set to <LF/CR>.",
     "Terminator now set to ;",
     "Terminator now set to *",
+    "Terminator now set to <CR/LF>",
+    "Terminator now set to <CR>",
+    "Delimiter now set to ,",
+    "Delimiter now set to ;",
+    "Delimiter now set to *",
+    "Output Mode now set to 1",
+    "Output Mode now set to 3",
+    "Marker Mode now set to on",
+    "Marker Mode now set to off",
 };
-constexpr std::array<std::string_view, 8> READINGS{
-    "12.500,MM,1", "12.5,1", "*12.5,MM,2", "-0.001,IN,3", "12.5;MM;1", "12.5*MM*1", "*;12.5;MM;1", "7.25",
+constexpr std::array<std::string_view, 9> READINGS{
+    "12.500,MM,1", "12.5,1", "*12.5,MM,2", "-0.001,IN,3", "12.5;MM;1", "12.5*MM*1", "*;12.5;MM;1", "7.25", "*,1,1",
 };
 constexpr std::array<std::string_view, 6> READING_ENDS{";", "*", "\r\n", "\r", "\n\r", ""};
 // Lengths of a long line: just within the limit, just past it, and further past.
@@ -163,11 +181,29 @@ std::string long_line(std::mt19937_64& random, std::size_t length) {
     return line;
 }
 
+// `input` with a CR put in wherever LONGEST_LINE - 1 bytes have gone by without one: CR ends a
+// line on every model, so no line of it can be over-long.
+std::string within_line_limit(std::string_view input) {
+    std::string out;
+    out.reserve(input.size() + input.size() / (LONGEST_LINE - 1) + 1);
+    std::size_t since_cr = 0;
+    for (const char byte : input) {
+        if (since_cr == LONGEST_LINE - 1) {
+            out += '\r';
+            since_cr = 0;
+        }
+        out += byte;
+        since_cr = byte == '\r' ? 0 : since_cr + 1;
+    }
+    return out;
+}
+
 // A stream that moves the reading end while bytes are held: parts that each begin, mostly, with a
-// terminator confirmation and go on with what the change may find held (a long line that holds
-// ';' and '*', a run of readings without a line end, two readings either side of an over-long
-// run, readings ended by ';', '*' or a line end), then a few readings or a token.
+// confirmation and go on with what the change may find held (a long line that holds ';' and '*',
+// a run of readings without a line end, two readings either side of an over-long run, readings
+// ended by ';', '*' or a line end), then a few readings or a token.
 std::string reading_end_stream(std::mt19937_64& random) {
+    const bool within_limit = random() % 2 == 0;
     std::string input;
     const auto reading = [&random] { return pick(random, READINGS.data(), READINGS.size()); };
     const auto readings = [&](std::size_t most) {
@@ -210,7 +246,7 @@ std::string reading_end_stream(std::mt19937_64& random) {
             input += pick(random, TOKENS.data(), TOKENS.size());
         }
     }
-    return input;
+    return within_limit ? within_line_limit(input) : input;
 }
 
 std::optional<std::size_t> named_index(const auto& value) {
@@ -293,7 +329,8 @@ constexpr std::array PARSER_CASES{
     ParserCase{"kesto_v3 transmitter", parser_case<kesto_v3::parse_transmitter_type_reply, 8>},
 };
 
-std::optional<std::string> check_parsers(std::string_view input, std::uint64_t) {
+std::optional<std::string> check_parsers(const FuzzInput& fuzz) {
+    const std::string_view input = fuzz.bytes;
     std::size_t start = 0;
     std::optional<std::string_view> previous;
     while (start <= input.size()) {
@@ -319,32 +356,59 @@ std::optional<std::string> check_parsers(std::string_view input, std::uint64_t) 
 }
 
 // What differs between the models' polls: the device and the simulated model it talks to, the
-// model's line ends, the settings that decide where a reading ends, and the setters that move
-// that end at once (the Kesto V3's; the other models' wait for the device's confirmation).
+// model's line ends, how it is made to start in given settings, the words of the lines that may
+// move where its lines end, and its setters (the Kesto V3's), each with the receiver's line that
+// confirms it.
 template <class ModelDevice, class ModelSimulated>
 struct Poll {
     using Device = ModelDevice;
     using Message = std::remove_cvref_t<decltype(**std::declval<ModelDevice&>().poll())>;
     using Simulated = ModelSimulated;
-    using Setter = void (*)(Device&);
+    struct Setter {
+        std::string_view confirmation;  // without its CR
+        void (*call)(Device&);
+        bool (*confirmed_by)(const Message&);
+    };
 };
 
-// The Kesto V4 and the Dravik V3: their cache takes a new terminator only from the device's
-// confirmation, so none of their setters moves the reading end at once.
+// Start settings `which` (below START_SETTINGS) as indexes into each model's lists of
+// terminators, delimiters, output modes and record marker modes.
+struct StartIndexes {
+    std::size_t terminator;
+    std::size_t delimiter;
+    std::size_t output;
+    std::size_t marker;
+};
+constexpr StartIndexes start_indexes(std::size_t which) {
+    return {which % 3, which / 3 % 3, which / 9 % 5, which / 45 % 2};
+}
+
+// The Kesto V4 and the Dravik V3: only a terminator the device confirms moves where their lines
+// end, and no setter does.
 template <class ModelDevice, class ModelSimulated>
 struct ConfirmedTerminatorPoll : Poll<ModelDevice, ModelSimulated> {
     static constexpr std::string_view LINE_ENDS = "\r\n";
+    static constexpr std::array<std::string_view, 1> MOVES_LINE_ENDS{"Terminator"};
     static constexpr std::array<typename Poll<ModelDevice, ModelSimulated>::Setter, 0> SETTERS{};
-    // The factory settings but the terminator: CR LF, ';' or '*'.
+    // The factory settings but the terminator (CR LF, ';' or '*'), the delimiter (',', tab or
+    // space), the output mode (the fifth index, which the Kesto V3 has, gives the fourth again)
+    // and the record marker (off or on).
     static void start(ModelSimulated& simulated, std::size_t which) {
         auto settings = ModelSimulated::factory_settings();
         using T = decltype(settings.serial_terminator_char);
+        using D = decltype(settings.serial_delimiter_char);
+        using O = decltype(settings.serial_output_mode);
+        using R = decltype(settings.serial_record_marker);
         constexpr std::array<T, 3> terminators{T::CrLf, T::Semicolon, T::Asterisk};
-        settings.serial_terminator_char = terminators[which % terminators.size()];
+        constexpr std::array<D, 3> delimiters{D::Comma, D::Tab, D::Space};
+        constexpr std::array<O, 5> outputs{O::Position, O::PositionUnits, O::PositionTx, O::PositionUnitsTx,
+                                           O::PositionUnitsTx};
+        const StartIndexes at = start_indexes(which);
+        settings.serial_terminator_char = terminators[at.terminator];
+        settings.serial_delimiter_char = delimiters[at.delimiter];
+        settings.serial_output_mode = outputs[at.output];
+        settings.serial_record_marker = at.marker == 0 ? R::Disabled : R::Enabled;
         simulated.set_settings(settings);
-    }
-    static std::array<int, 4> reading_end_settings(const ModelDevice& device) {
-        return {static_cast<int>(device.settings().serial_terminator_char), 0, 0, 0};
     }
 };
 using KestoV4Poll = ConfirmedTerminatorPoll<kesto_v4::KestoV4Device, KestoV4Receiver>;
@@ -352,61 +416,138 @@ using DravikV3Poll = ConfirmedTerminatorPoll<dravik_v3::DravikV3Device, DravikV3
 
 struct KestoV3Poll : Poll<kesto_v3::KestoV3Device, KestoV3Receiver> {
     using D = kesto_v3::KestoV3Device;
+    using M = kesto_v3::KestoV3Message;
+    using T = kesto_v3::KestoV3TerminatorChar;
+    using O = kesto_v3::KestoV3OutputMode;
+    using R = kesto_v3::KestoV3RecordMarkerMode;
     static constexpr std::string_view LINE_ENDS = "\r";
-    static constexpr std::array<Setter, 13> SETTERS{
-        [](D& d) { d.set_terminator_char(kesto_v3::KestoV3TerminatorChar::Semicolon); },
-        [](D& d) { d.set_terminator_char(kesto_v3::KestoV3TerminatorChar::Asterisk); },
-        [](D& d) { d.set_terminator_char(kesto_v3::KestoV3TerminatorChar::Cr); },
-        [](D& d) { d.set_terminator_char(kesto_v3::KestoV3TerminatorChar::CrLf); },
-        [](D& d) { d.set_delimiter_char(','); },
-        [](D& d) { d.set_delimiter_char(';'); },
-        [](D& d) { d.set_delimiter_char('*'); },
-        [](D& d) { d.set_output_mode(kesto_v3::KestoV3OutputMode::Position); },
-        [](D& d) { d.set_output_mode(kesto_v3::KestoV3OutputMode::PositionUnits); },
-        [](D& d) { d.set_output_mode(kesto_v3::KestoV3OutputMode::PositionUnitsTx); },
-        [](D& d) { d.set_output_mode(kesto_v3::KestoV3OutputMode::PositionUnitsTxSignal); },
-        [](D& d) { d.set_record_marker_mode(kesto_v3::KestoV3RecordMarkerMode::Enabled); },
-        [](D& d) { d.set_record_marker_mode(kesto_v3::KestoV3RecordMarkerMode::Disabled); },
-    };
-    // The default settings but the terminator, the delimiter, the output mode and the marker.
+    // Its delimiter, output mode and marker decide where a reading ends when the delimiter is the
+    // terminator's byte.
+    static constexpr std::array<std::string_view, 4> MOVES_LINE_ENDS{"Terminator", "Delimiter", "Output Mode",
+                                                                     "Marker Mode"};
+    template <class Confirmation>
+    static bool is(const Message& message) {
+        return std::holds_alternative<Confirmation>(message.value);
+    }
+    static constexpr std::array<Setter, 14> SETTERS{{
+        {"Terminator now set to ;", [](D& d) { d.set_terminator_char(T::Semicolon); }, is<M::TerminatorCharSet>},
+        {"Terminator now set to *", [](D& d) { d.set_terminator_char(T::Asterisk); }, is<M::TerminatorCharSet>},
+        {"Terminator now set to <CR>", [](D& d) { d.set_terminator_char(T::Cr); }, is<M::TerminatorCharSet>},
+        {"Terminator now set to <CR/LF>", [](D& d) { d.set_terminator_char(T::CrLf); }, is<M::TerminatorCharSet>},
+        {"Delimiter now set to ,", [](D& d) { d.set_delimiter_char(','); }, is<M::DelimiterSet>},
+        {"Delimiter now set to ;", [](D& d) { d.set_delimiter_char(';'); }, is<M::DelimiterSet>},
+        {"Delimiter now set to *", [](D& d) { d.set_delimiter_char('*'); }, is<M::DelimiterSet>},
+        {"Output Mode now set to 0", [](D& d) { d.set_output_mode(O::Position); }, is<M::OutputModeSet>},
+        {"Output Mode now set to 1", [](D& d) { d.set_output_mode(O::PositionUnits); }, is<M::OutputModeSet>},
+        {"Output Mode now set to 2", [](D& d) { d.set_output_mode(O::PositionTx); }, is<M::OutputModeSet>},
+        {"Output Mode now set to 3", [](D& d) { d.set_output_mode(O::PositionUnitsTx); }, is<M::OutputModeSet>},
+        {"Output Mode now set to 4", [](D& d) { d.set_output_mode(O::PositionUnitsTxSignal); }, is<M::OutputModeSet>},
+        {"Marker Mode now set to on", [](D& d) { d.set_record_marker_mode(R::Enabled); }, is<M::RecordMarkerSet>},
+        {"Marker Mode now set to off", [](D& d) { d.set_record_marker_mode(R::Disabled); }, is<M::RecordMarkerSet>},
+    }};
+    // The default settings but the terminator (CR LF, ';' or '*'), the delimiter (',', ';' or
+    // '*'), the output mode and the record marker (off or on).
     static void start(Simulated& simulated, std::size_t which) {
-        using T = kesto_v3::KestoV3TerminatorChar;
-        using O = kesto_v3::KestoV3OutputMode;
         constexpr std::array<T, 3> terminators{T::CrLf, T::Semicolon, T::Asterisk};
         constexpr std::array<std::uint8_t, 3> delimiters{',', ';', '*'};
         constexpr std::array<O, 5> outputs{O::Position, O::PositionUnits, O::PositionTx, O::PositionUnitsTx,
                                            O::PositionUnitsTxSignal};
+        const StartIndexes at = start_indexes(which);
         auto settings = Simulated::default_settings();
-        settings.terminator_char = terminators[which % 3];
-        settings.delimiter_char = kesto_v3::KestoV3DelimiterChar{delimiters[which / 3 % 3]};
-        settings.output_mode = outputs[which / 9 % 5];
-        settings.record_marker_mode = which / 45 % 2 == 0 ? kesto_v3::KestoV3RecordMarkerMode::Disabled
-                                                          : kesto_v3::KestoV3RecordMarkerMode::Enabled;
+        settings.terminator_char = terminators[at.terminator];
+        settings.delimiter_char = kesto_v3::KestoV3DelimiterChar{delimiters[at.delimiter]};
+        settings.output_mode = outputs[at.output];
+        settings.record_marker_mode = at.marker == 0 ? R::Disabled : R::Enabled;
         simulated.set_settings(settings);
-    }
-    static std::array<int, 4> reading_end_settings(const Device& device) {
-        const auto& s = device.settings();
-        return {static_cast<int>(s.terminator_char), static_cast<int>(s.delimiter_char.value),
-                static_cast<int>(s.output_mode), static_cast<int>(s.record_marker_mode)};
     }
 };
 
-// One piece of the input, one read pass; before it, in a run fed as it is read, the device may
-// pause (a poll finds nothing) and a setter may be called.
+// How long a setter's line may go unconfirmed before the receiver's lines are read with its
+// value (on the port's clock).
+constexpr std::chrono::seconds SETTER_WAIT{2};
+
+// One piece of the input, one read pass. Before it a setter may be called and, in a run fed as it
+// is read, the device may pause (a poll finds nothing); in a run fed in groups, a piece with a
+// call starts a group, sent once the call's line has gone out.
 constexpr std::size_t NO_CALL = SIZE_MAX;
 struct Piece {
     std::string bytes;
     bool pause_before = false;
-    std::size_t call_before = NO_CALL;
+    std::size_t call_before = NO_CALL;  // into the model's SETTERS
+    bool after_write = false;
 };
 
-// All pieces on the port before the first poll, or each queued once the one before it is read.
-enum class Feed : std::uint8_t { AllAtOnce, AsRead };
+// Groups: the pieces up to the next call on the port at once, a group once the one before it has
+// been read. AsRead: each piece queued once the one before it has been read.
+enum class Feed : std::uint8_t { Groups, AsRead };
+
+// The setters called in a run, as the rule has them: each line goes out behind the lines queued
+// before it, and a setter waits for a message that confirms it (the oldest of those gone out
+// that it confirms), or is taken as confirmed by a poll that finds no complete line waiting once
+// SETTER_WAIT has passed since its line went out. From that poll on, the lines may be read
+// otherwise than in a run that cuts the input differently or takes other time.
+template <class Model>
+class SetterWatch {
+public:
+    void call(typename Model::Device& device, std::size_t setter) {
+        calls_.push_back({device.command_queue().size(), setter, std::nullopt, false});
+        Model::SETTERS[setter].call(device);
+    }
+    [[nodiscard]] bool last_written() const { return calls_.empty() || calls_.back().written.has_value(); }
+    // The outcomes before the first poll that took a setter as confirmed.
+    [[nodiscard]] std::optional<std::size_t> fallback_at() const { return fallback_at_; }
+
+    void before_poll(SerialPort::Clock::time_point now, bool line_waiting, std::size_t outcomes) {
+        if (line_waiting) return;  // a confirmation may be among the lines waiting
+        for (Call& call : calls_) {
+            if (call.settled) continue;
+            if (!call.written || now - *call.written < SETTER_WAIT) break;
+            call.settled = true;
+            if (!fallback_at_) fallback_at_ = outcomes;
+        }
+    }
+    // `written`: how many queued lines the poll wrote; `message`: what it gave, if a message.
+    void after_poll(std::size_t written, SerialPort::Clock::time_point now, const typename Model::Message* message) {
+        for (Call& call : calls_) {
+            if (call.written) continue;
+            if (written > call.ahead) {
+                call.written = now;
+            } else {
+                call.ahead -= written;
+            }
+        }
+        if (message == nullptr) return;
+        for (Call& call : calls_) {
+            if (call.settled) continue;
+            if (!call.written) break;
+            if (Model::SETTERS[call.setter].confirmed_by(*message)) {
+                call.settled = true;
+                break;
+            }
+        }
+    }
+
+private:
+    struct Call {
+        std::size_t ahead;  // lines queued before it still to go out
+        std::size_t setter;
+        std::optional<SerialPort::Clock::time_point> written;
+        bool settled;  // confirmed, or taken as confirmed
+    };
+    std::vector<Call> calls_;
+    std::optional<std::size_t> fallback_at_;
+};
 
 struct PollRun {
-    std::vector<std::string> outcomes;         // each message as JSON, each error as its text
-    bool dropped = false;                      // the budget dropped waiting lines
-    std::optional<std::size_t> changed_after;  // outcomes before the reading end first moved
+    std::vector<std::string> outcomes;  // each message as JSON, each error as its text
+    bool dropped = false;               // the budget dropped waiting lines
+    // Outcomes before the poll in which the budget first dropped lines, and before the first poll
+    // that took a setter as confirmed.
+    std::optional<std::size_t> budget_at;
+    std::optional<std::size_t> fallback_at;
+    // Outcomes of lines that end before the stretch given to the run: every byte the buffer no
+    // longer holds (taken or dropped) lies before it.
+    std::size_t before_stretch = 0;
     std::optional<std::string> failure;
 };
 
@@ -442,11 +583,15 @@ std::optional<std::string> check_held(const LineBuffer& buffer, std::string_view
     return std::nullopt;
 }
 
+constexpr std::uint64_t NO_STRETCH = UINT64_MAX;
+
 // `between_polls` is how far the port's clock moves on before each poll: the time the machine
-// took between two passes, which no rule of a pass may see.
+// took between two passes, which no rule of a pass may see but the Kesto V3's wait for a
+// confirmation. `stretch` is where the input's first stretch of LONGEST_LINE bytes without a
+// line end starts (PollRun::before_stretch).
 template <class Model>
 PollRun run_poll(std::string_view input, std::size_t start, const std::vector<Piece>& pieces, Feed feed,
-                 SerialPort::Clock::duration between_polls) {
+                 SerialPort::Clock::duration between_polls, std::uint64_t stretch) {
     PollRun run;
     InMemoryPort port;
     typename Model::Simulated simulated;
@@ -463,17 +608,15 @@ PollRun run_poll(std::string_view input, std::size_t start, const std::vector<Pi
     }
     typename Model::Device device = std::move(connection->device);
     port.set_responder({});
-    std::size_t queued = 0;  // pieces on the port so far
-    if (feed == Feed::AllAtOnce) {
-        std::vector<std::string> passes;
-        passes.reserve(pieces.size());
-        for (const Piece& piece : pieces) passes.push_back(piece.bytes);
-        port.queue_passes(passes);
-        queued = pieces.size();
-    }
-    const auto at_connect = Model::reading_end_settings(device);
+    const LineBuffer& buffer = device.line_buffer();
+    const std::uint64_t first_byte = buffer.appended_total();  // where the input starts
+    SetterWatch<Model> setters;
 
-    const std::size_t limit = 2 * pieces.size() + input.size() + 8;
+    const auto calls = static_cast<std::size_t>(
+        std::ranges::count_if(pieces, [](const Piece& piece) { return piece.call_before != NO_CALL; }));
+    // A call's line may wait for the lines queued at connect, each some idle polls apart.
+    const std::size_t limit = 2 * pieces.size() + input.size() + 8 + 400 * calls;
+    std::size_t queued = 0;  // pieces on the port so far
     int settled = 0;
     bool called = false;  // the call before the next piece has been made
     bool paused = false;  // and its pause
@@ -481,25 +624,38 @@ PollRun run_poll(std::string_view input, std::size_t start, const std::vector<Pi
         if (queued < pieces.size() && port.pending_script_entries() == 0) {
             const Piece& piece = pieces[queued];
             if (piece.call_before != NO_CALL && !called) {
-                Model::SETTERS[piece.call_before](device);
+                setters.call(device, piece.call_before);
                 called = true;
             }
             if (piece.pause_before && !paused) {
                 paused = true;  // this poll's read finds nothing
-            } else {
-                port.queue_passes({piece.bytes});
-                ++queued;
+            } else if (!piece.after_write || setters.last_written()) {
+                std::size_t end = queued + 1;
+                if (feed == Feed::Groups) {
+                    while (end < pieces.size() && pieces[end].call_before == NO_CALL) ++end;
+                }
+                std::vector<std::string> passes;
+                for (std::size_t p = queued; p < end; ++p) passes.push_back(pieces[p].bytes);
+                port.queue_passes(passes);
+                queued = end;
                 called = paused = false;
             }
         }
         port.advance(between_polls);
+        setters.before_poll(port.now(), device.line_waiting(), run.outcomes.size());
+        const std::size_t lines_queued = device.command_queue().size();
+        const std::size_t outcomes_before = run.outcomes.size();
         auto polled = device.poll();
-        const LineBuffer& buffer = device.line_buffer();
+        setters.after_poll(lines_queued - device.command_queue().size(), port.now(),
+                           polled && *polled ? &**polled : nullptr);
         if (auto held = check_held(buffer, Model::LINE_ENDS)) {
             run.failure = std::move(held);
             return run;
         }
-        run.dropped = run.dropped || buffer.waiting_bytes_dropped() > 0;
+        if (buffer.waiting_bytes_dropped() > 0) {
+            run.dropped = true;
+            if (!run.budget_at) run.budget_at = outcomes_before;
+        }
         settled = (buffer.empty() && port.pending_script_entries() == 0 && queued == pieces.size()) ? settled + 1 : 0;
         if (!polled) {
             if (const auto* bytes = std::get_if<DeviceError::FromUtf8>(&polled.error().cause)) {
@@ -522,105 +678,234 @@ PollRun run_poll(std::string_view input, std::size_t start, const std::vector<Pi
             json::write_tagged_members(writer, message);
             run.outcomes.push_back(std::move(json));
         }
-        if (!run.changed_after && Model::reading_end_settings(device) != at_connect) {
-            run.changed_after = run.outcomes.size();
-        }
+        // The lines taken so far end where the front is, at most where the bytes passed end.
+        const std::uint64_t passed = buffer.appended_total() - first_byte;
+        if (passed <= stretch || passed - stretch <= buffer.size()) run.before_stretch = run.outcomes.size();
     }
+    run.fallback_at = setters.fallback_at();
     if (settled < 2) run.failure = "the polls did not work the input off";
     return run;
 }
 
-// The input cut into random pieces, short ones as often as longer ones: the cuts that matter
-// fall inside line ends. With `interrupted`, pieces of every order of size up to more than an
-// over-long line (so that one read may bring a confirmation and what follows it), a pause of the
-// device before some and, on a model with setters that move the reading end at once, a call
-// before others.
+// Whether a line starts at `at` on every model, under any reading end: at the input's start, or
+// after a CR (and the LF behind it).
+bool line_starts_at(std::string_view input, std::size_t at) {
+    if (at == 0 || input[at - 1] == '\r') return true;
+    return at >= 2 && input[at - 1] == '\n' && input[at - 2] == '\r';
+}
+
+// Where a setter is called, in the runs fed in groups: before the group that starts at `at`.
+struct Call {
+    std::size_t at;
+    std::size_t setter;
+};
+
+// On the Kesto V3: before each of its confirmations (a whole line, ended by CR), the setter it
+// confirms; in one input in four, also a setter before a line start chosen at random, which
+// mostly no line confirms.
 template <class Model>
-std::vector<Piece> cut_pieces(std::string_view input, std::uint64_t seed, bool interrupted) {
+std::vector<Call> plan_calls(std::string_view input, std::uint64_t seed) {
+    std::vector<Call> calls;
+    if constexpr (!Model::SETTERS.empty()) {
+        std::mt19937_64 random(seed ^ 0x5e77e25ULL);
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < input.size(); ++at) {
+            if (!line_starts_at(input, at)) continue;
+            starts.push_back(at);
+            const std::string_view rest = input.substr(at);
+            for (std::size_t setter = 0; setter < Model::SETTERS.size(); ++setter) {
+                const std::string_view line = Model::SETTERS[setter].confirmation;
+                if (rest.starts_with(line) && rest.size() > line.size() && rest[line.size()] == '\r') {
+                    calls.push_back({at, setter});
+                    break;
+                }
+            }
+        }
+        if (!starts.empty() && random() % 4 == 0) {
+            const std::size_t at = starts[between(random, 0, starts.size() - 1)];
+            if (std::ranges::none_of(calls, [at](const Call& call) { return call.at == at; })) {
+                calls.push_back({at, between(random, 0, Model::SETTERS.size() - 1)});
+                std::ranges::sort(calls, {}, &Call::at);
+            }
+        }
+    }
+    return calls;
+}
+
+// How a run fed in groups cuts each group: not at all; into random pieces, short ones as often
+// as longer ones (the cuts that matter fall inside line ends); or after each run of the model's
+// line ends, so that, as from the device, a confirmation is read before what follows it.
+enum class Cuts : std::uint8_t { Whole, Random, AtLineEnds };
+
+// The input in groups, one at each call, each cut as `cuts` says.
+template <class Model>
+std::vector<Piece> grouped_pieces(std::string_view input, const std::vector<Call>& calls, std::uint64_t seed,
+                                  Cuts cuts) {
     std::mt19937_64 random(seed);
     std::vector<Piece> pieces;
+    std::size_t next = 0;
     for (std::size_t at = 0; at < input.size();) {
-        std::size_t n = 0;
-        if (interrupted && random() % 3 == 0) {
-            // Through the next line end and on into what follows it, up to past an over-long line.
-            const std::size_t end = std::min(input.find_first_of("\r\n", at), input.size() - 1);
-            n = end + 1 - at + between(random, 0, 72'000);
-        } else if (interrupted) {
-            n = between(random, 1, std::size_t{1} << between(random, 0, 17));
-        } else {
-            n = between(random, 1, random() % 2 == 0 ? 8 : 600);
+        Piece piece;
+        if (next < calls.size() && calls[next].at == at) {
+            piece.call_before = calls[next].setter;
+            piece.after_write = true;
+            ++next;
         }
-        n = std::min(n, input.size() - at);
-        Piece piece{std::string(input.substr(at, n))};
-        if (interrupted) {
-            if (!Model::SETTERS.empty() && random() % 4 == 0) piece.call_before = random() % Model::SETTERS.size();
-            // A pause right after a call takes what the call found held as a line.
-            piece.pause_before = random() % (piece.call_before == NO_CALL ? 32 : 3) == 0;
+        const std::size_t group_end = next < calls.size() ? calls[next].at : input.size();
+        std::size_t n = group_end - at;
+        if (cuts == Cuts::Random) n = std::min(n, between(random, 1, random() % 2 == 0 ? 8 : 600));
+        if (cuts == Cuts::AtLineEnds) {
+            // Through the line ends that follow it too: a run of blank lines is one read.
+            const std::size_t end = input.substr(0, group_end).find_first_of(Model::LINE_ENDS, at);
+            if (end != std::string_view::npos) {
+                n = std::min(input.substr(0, group_end).find_first_not_of(Model::LINE_ENDS, end), n + at) - at;
+            }
         }
+        piece.bytes = std::string(input.substr(at, n));
         pieces.push_back(std::move(piece));
         at += n;
     }
     return pieces;
 }
 
-// Where two runs' outcomes part, for the report.
-std::string first_difference(const std::vector<std::string>& a, std::string_view a_name,
-                             const std::vector<std::string>& b, std::string_view b_name) {
-    std::string report;
-    const auto [x, y] = std::ranges::mismatch(a, b);
-    if (x != a.end()) report += "; first " + std::string(a_name) + ": " + escaped(x->substr(0, 300));
-    if (y != b.end()) report += "; first " + std::string(b_name) + ": " + escaped(y->substr(0, 300));
+// The input cut for a run fed as it is read: pieces of every order of size up to more than an
+// over-long line (so that one read may bring a confirmation and what follows it), a pause of the
+// device before some and, on a model with setters, a call before others (and now and then a
+// pause right after it, while its line goes out).
+template <class Model>
+std::vector<Piece> interrupted_pieces(std::string_view input, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::vector<Piece> pieces;
+    for (std::size_t at = 0; at < input.size();) {
+        std::size_t n = 0;
+        if (random() % 3 == 0) {
+            // Through the next line end and on into what follows it, up to past an over-long line.
+            const std::size_t end = std::min(input.find_first_of("\r\n", at), input.size() - 1);
+            n = end + 1 - at + between(random, 0, 72'000);
+        } else {
+            n = between(random, 1, std::size_t{1} << between(random, 0, 17));
+        }
+        n = std::min(n, input.size() - at);
+        Piece piece{std::string(input.substr(at, n))};
+        if (!Model::SETTERS.empty() && random() % 4 == 0) piece.call_before = random() % Model::SETTERS.size();
+        piece.pause_before = random() % (piece.call_before == NO_CALL ? 32 : 3) == 0;
+        pieces.push_back(std::move(piece));
+        at += n;
+    }
+    return pieces;
+}
+
+// Where the input's first stretch of LONGEST_LINE bytes or more without a line end of the model
+// starts, if a line that may move where lines end comes before the end of such a stretch: a run
+// that has taken that line when the stretch arrives may end it otherwise than one that had not,
+// and a line over the limit is dropped as it arrives, whatever a later end would have made of it.
+// Otherwise NO_STRETCH: every drop is made under the settings of connect in any run.
+template <class Model>
+std::uint64_t stretch_after_change(std::string_view input) {
+    std::size_t first_change = std::string_view::npos;
+    for (const std::string_view words : Model::MOVES_LINE_ENDS)
+        first_change = std::min(first_change, input.find(words));
+    std::optional<std::size_t> first_long;
+    for (std::size_t start = 0; start < input.size();) {
+        const std::size_t end = std::min(input.find_first_of(Model::LINE_ENDS, start), input.size());
+        if (end - start >= LONGEST_LINE) {
+            if (!first_long) first_long = start;
+            if (first_change < end) return *first_long;
+        }
+        start = end + 1;
+    }
+    return NO_STRETCH;
+}
+
+// Whether two runs gave the same outcomes: all of them, or (`limit`) the first ones, past which
+// the rule lets them part; both must have given that many.
+std::optional<std::string> compare_runs(const PollRun& a, std::string_view a_name, const PollRun& b,
+                                        std::string_view b_name, std::optional<std::size_t> limit) {
+    const auto first = [](const std::vector<std::string>& outcomes, std::size_t count) {
+        return std::vector<std::string>(
+            outcomes.begin(), outcomes.begin() + static_cast<std::ptrdiff_t>(std::min(count, outcomes.size())));
+    };
+    const std::size_t compared = limit.value_or(std::max(a.outcomes.size(), b.outcomes.size()));
+    const std::vector<std::string> x = first(a.outcomes, compared);
+    const std::vector<std::string> y = first(b.outcomes, compared);
+    const bool short_of_limit = limit && (x.size() < compared || y.size() < compared);
+    if (x == y && !short_of_limit) return std::nullopt;
+    std::string report = std::to_string(a.outcomes.size()) + " " + std::string(a_name) + ", " +
+                         std::to_string(b.outcomes.size()) + " " + std::string(b_name);
+    if (limit) report += ", compared up to " + std::to_string(*limit);
+    const auto [p, q] = std::ranges::mismatch(x, y);
+    report += ", parting at " + std::to_string(p - x.begin());
+    if (p != x.end()) report += "; first " + std::string(a_name) + ": " + escaped(p->substr(0, 300));
+    if (q != y.end()) report += "; first " + std::string(b_name) + ": " + escaped(q->substr(0, 300));
     return report;
 }
 
+std::optional<std::size_t> earliest(std::initializer_list<std::optional<std::size_t>> limits) {
+    std::optional<std::size_t> least;
+    for (const auto& limit : limits) {
+        if (limit && (!least || *limit < *least)) least = limit;
+    }
+    return least;
+}
+
 template <class Model>
-std::optional<std::string> check_poll(std::string_view input, std::uint64_t cut_seed) {
-    // The settings the device starts in, the same for every run of this input and seed.
-    const std::size_t start = cut_seed % 90;
-    const PollRun whole = run_poll<Model>(input, start, {Piece{std::string(input)}}, Feed::AllAtOnce, {});
+std::optional<std::string> check_poll(const FuzzInput& fuzz) {
+    const std::string_view input = fuzz.bytes;
+    const std::vector<Call> calls = plan_calls<Model>(input, fuzz.cut_seed);
+    const std::uint64_t stretch = stretch_after_change<Model>(input);
+    const auto run = [&](const std::vector<Piece>& pieces, SerialPort::Clock::duration between_polls) {
+        return run_poll<Model>(input, fuzz.start, pieces, Feed::Groups, between_polls, stretch);
+    };
+    const PollRun whole = run(grouped_pieces<Model>(input, calls, fuzz.cut_seed, Cuts::Whole), {});
     if (whole.failure) return "in one piece: " + *whole.failure;
 
-    const std::vector<Piece> pieces = cut_pieces<Model>(input, cut_seed, false);
-    const PollRun cut = run_poll<Model>(input, start, pieces, Feed::AllAtOnce, {});
+    const std::vector<Piece> pieces = grouped_pieces<Model>(input, calls, fuzz.cut_seed, Cuts::Random);
+    const PollRun cut = run(pieces, {});
     if (cut.failure) return "cut into " + std::to_string(pieces.size()) + " pieces: " + *cut.failure;
     // The same cuts with an hour between polls: far past every timing rule, none of which spans
-    // two passes, so nothing may change.
-    const PollRun late = run_poll<Model>(input, start, pieces, Feed::AllAtOnce, std::chrono::hours(1));
+    // two passes but the wait for a setter's confirmation.
+    const PollRun late = run(pieces, std::chrono::hours(1));
     if (late.failure) return "cut, an hour between polls: " + *late.failure;
-    if (late.outcomes != cut.outcomes || late.dropped != cut.dropped) {
-        return "an hour between polls changed the outcomes (" + std::to_string(cut.outcomes.size()) + " at once, " +
-               std::to_string(late.outcomes.size()) + " an hour apart)";
+    const std::optional<std::size_t> late_limit = earliest({cut.fallback_at, late.fallback_at});
+    if (auto differ = compare_runs(cut, "at once", late, "an hour apart", late_limit)) {
+        return "an hour between polls changed the outcomes (" + *differ + ")";
     }
-    if (!whole.dropped && !cut.dropped) {
-        // Once the reading end moves, what the change finds held depends on the cuts (lines
-        // already ended stay as they ended); up to then the two must agree.
-        const bool moved = whole.changed_after || cut.changed_after;
-        const std::size_t compared = std::min(whole.changed_after.value_or(whole.outcomes.size()),
-                                              cut.changed_after.value_or(cut.outcomes.size()));
-        const auto prefix = [compared](const std::vector<std::string>& outcomes) {
-            return std::vector<std::string>(outcomes.begin(), outcomes.begin() + static_cast<std::ptrdiff_t>(compared));
-        };
-        const bool differ = moved ? prefix(whole.outcomes) != prefix(cut.outcomes) : whole.outcomes != cut.outcomes;
-        if (differ) {
-            return "the cuts gave different outcomes (" + std::to_string(whole.outcomes.size()) + " in one piece, " +
-                   std::to_string(cut.outcomes.size()) + " cut" +
-                   (moved ? ", compared up to the reading end's move" : "") + ")" +
-                   first_difference(whole.outcomes, "in one piece", cut.outcomes, "cut");
-        }
+    if (!late_limit && late.dropped != cut.dropped) return "an hour between polls changed what the budget dropped";
+
+    // The device's order (a confirmation read before what follows it), and no setter called: a
+    // setter the receiver confirms changes nothing in how its lines are read.
+    const PollRun lines = run(grouped_pieces<Model>(input, {}, fuzz.cut_seed, Cuts::AtLineEnds), {});
+    if (lines.failure) return "cut at line ends, no setter called: " + *lines.failure;
+
+    // Each gives the device's messages, through every confirmation, up to where the rule lets
+    // the cuts part.
+    const auto limit = [stretch](const PollRun& a, const PollRun& b) {
+        return earliest({a.fallback_at, b.fallback_at, a.budget_at, b.budget_at,
+                         stretch == NO_STRETCH
+                             ? std::nullopt
+                             : std::optional<std::size_t>(std::max(a.before_stretch, b.before_stretch))});
+    };
+    if (auto differ = compare_runs(whole, "in one piece", cut, "cut", limit(whole, cut))) {
+        return "the cuts gave different outcomes (" + *differ + ")";
+    }
+    if (auto differ =
+            compare_runs(whole, "in one piece", lines, "cut at line ends, no setter called", limit(whole, lines))) {
+        return "the cuts gave different outcomes (" + *differ + ")";
     }
 
     // Other cuts, fed as they are read, with pauses and setter calls between pieces: the same
-    // bounds hold, and the time between polls changes nothing.
-    const std::vector<Piece> broken = cut_pieces<Model>(input, ~cut_seed, true);
-    const PollRun interrupted = run_poll<Model>(input, start, broken, Feed::AsRead, {});
+    // bounds hold, and the time between polls changes nothing but what a setter's wait decides.
+    const std::vector<Piece> broken = interrupted_pieces<Model>(input, ~fuzz.cut_seed);
+    const PollRun interrupted = run_poll<Model>(input, fuzz.start, broken, Feed::AsRead, {}, stretch);
     if (interrupted.failure) {
         return "cut into " + std::to_string(broken.size()) + " pieces, with pauses and calls: " + *interrupted.failure;
     }
-    const PollRun interrupted_late = run_poll<Model>(input, start, broken, Feed::AsRead, std::chrono::hours(1));
+    const PollRun interrupted_late =
+        run_poll<Model>(input, fuzz.start, broken, Feed::AsRead, std::chrono::hours(1), stretch);
     if (interrupted_late.failure) return "with pauses and calls, an hour between polls: " + *interrupted_late.failure;
-    if (interrupted_late.outcomes != interrupted.outcomes) {
-        return "with pauses and calls, an hour between polls changed the outcomes" +
-               first_difference(interrupted.outcomes, "at once", interrupted_late.outcomes, "an hour apart");
+    if (auto differ = compare_runs(interrupted, "at once", interrupted_late, "an hour apart",
+                                   earliest({interrupted.fallback_at, interrupted_late.fallback_at}))) {
+        return "with pauses and calls, an hour between polls changed the outcomes (" + *differ + ")";
     }
     return std::nullopt;
 }
@@ -657,8 +942,8 @@ std::string random_device_input(std::mt19937_64& random) {
 
 std::string random_reading_end_stream(std::mt19937_64& random) { return reading_end_stream(random); }
 
-const std::vector<std::string>& corpus_inputs() {
-    static const std::vector<std::string> inputs = [] {
+const std::vector<CorpusInput>& corpus_inputs() {
+    static const std::vector<CorpusInput> inputs = [] {
         const auto repeated = [](std::string_view line, std::size_t count) {
             std::string bytes;
             for (std::size_t i = 0; i < count; ++i) bytes += line;
@@ -668,20 +953,39 @@ const std::vector<std::string>& corpus_inputs() {
         const auto long_line = [](char blank) {
             return "abc\r\n" + std::string(3, blank) + std::string(65'535, 'x') + "\r\nafter\r\n";
         };
-        return std::vector<std::string>{
+        // The start settings by the indexes of StartIndexes: '*', ',', position and transmitter,
+        // marker on; CR LF, ',', position, units and transmitter, marker off.
+        constexpr std::size_t asterisk_marked_tx = 2 + 3 * 0 + 9 * 2 + 45 * 1;
+        constexpr std::size_t cr_lf_units_tx = 0 + 3 * 0 + 9 * 3 + 45 * 0;
+        // A line dropped under CR LF that ';', confirmed before it, would have cut short.
+        const std::string dropped_under_cr_lf = "1;2" + std::string(70'000, '#') + "###;12.500,MM,2;\r\n";
+        return std::vector<CorpusInput>{
             // CR LF readings past the waiting lines' budget, and a shorter run of them that keeps
             // the line busy for more polls than a queued line waits
-            repeated("100000.000,MM,1\r\n", 16'000),
-            repeated("100000.000,MM,1\r\n", 300),
-            long_line(' '),
-            long_line('\t'),
-            long_line('\n'),
+            {repeated("100000.000,MM,1\r\n", 16'000), std::nullopt},
+            {repeated("100000.000,MM,1\r\n", 300), std::nullopt},
+            {long_line(' '), std::nullopt},
+            {long_line('\t'), std::nullopt},
+            {long_line('\n'), std::nullopt},
             // The reading end moving while readings, a drop, or both are held
-            "Terminator now set to ;.\r\nTerminator now set to <CR/LF>.\r\n" + repeated("12.500,MM,1;", 6'000),
-            "Terminator now set to ;.\r\nTerminator now set to <CR/LF>.\r\n7.25;" + std::string(70'000, '0') +
-                ";51.250\r\n",
-            "Terminator now set to ;.\r\nTerminator now set to *.\r\n12.500,MM,1;7" + std::string(70'000, '#') +
-                "###*12.500,MM,2*\r\n",
+            {"Terminator now set to ;.\r\nTerminator now set to <CR/LF>.\r\n" + repeated("12.500,MM,1;", 6'000),
+             std::nullopt},
+            {"Terminator now set to ;.\r\nTerminator now set to <CR/LF>.\r\n7.25;" + std::string(70'000, '0') +
+                 ";51.250\r\n",
+             std::nullopt},
+            {"Terminator now set to ;.\r\nTerminator now set to *.\r\n12.500,MM,1;7" + std::string(70'000, '#') +
+                 "###*12.500,MM,2*\r\n",
+             std::nullopt},
+            // Two marked readings under '*' in the same read as the confirmation of ';' (the
+            // Kesto V4's and the Dravik V3's form, ended by LF; then the Kesto V3's, ended by
+            // CR): they are ended again under ';', two readings, not one line cut at the second
+            // marker
+            {"Terminator now set to ;.\n*,1,1;*,2,2;", asterisk_marked_tx},
+            {"Terminator now set to ;\r*,1,1;*,2,2;", asterisk_marked_tx},
+            // A line over the limit under CR LF behind the confirmation of ';', and a reading
+            // after it: dropped as it arrives in one piece, read as ';' ends it when cut
+            {"Terminator now set to ;.\r\n" + dropped_under_cr_lf, cr_lf_units_tx},
+            {"Terminator now set to ;\r" + dropped_under_cr_lf, cr_lf_units_tx},
         };
     }();
     return inputs;

@@ -44,14 +44,15 @@ TEST_P(RandomInput, HoldsUpUnderSeededRandomInput) {
     ASSERT_NE(target, nullptr);
     const auto& corpus = qorv_hardware::testing::corpus_inputs();
     for (std::size_t i = 0; i < corpus.size(); ++i) {
-        const auto failure = target->check(corpus[i], SEED);
+        const auto failure = target->check(
+            {corpus[i].bytes, SEED, corpus[i].start.value_or(qorv_hardware::testing::start_for_seed(SEED))});
         ASSERT_FALSE(failure.has_value()) << "corpus input " << i << ": " << *failure;
     }
     for (int i = 0; i < budget.inputs; ++i) {
         const std::uint64_t seed = SEED + static_cast<std::uint64_t>(i);
         std::mt19937_64 random(seed);
         const std::string input = qorv_hardware::testing::random_device_input(random);
-        const auto failure = target->check(input, seed);
+        const auto failure = target->check({input, seed, qorv_hardware::testing::start_for_seed(seed)});
         ASSERT_FALSE(failure.has_value()) << "seed " << seed << ": " << *failure
                                           << "\ninput: " << qorv_hardware::testing::escaped(input.substr(0, 2000));
     }
