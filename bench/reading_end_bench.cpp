@@ -107,8 +107,9 @@ Drained drain(std::size_t held_kib, bool flipping) {
     while (!buffer.empty()) {
         const devices::ReadingEnd end =
             flipping ? FLIPPING_ENDS[(drained.polls + 1) % std::size(FLIPPING_ENDS)] : STEADY_END;
+        buffer.set_reading_end(end);
         const auto taken =
-            shared::next_poll_line(link, pacing, /*status_query_allowed=*/false, shared::ReadErrors::Quiet, end);
+            shared::next_poll_line(link, pacing, /*status_query_allowed=*/false, shared::ReadErrors::Quiet);
         ++drained.polls;
         if (!taken || !*taken) {
             drained.every_poll_took_a_line = false;

@@ -93,15 +93,13 @@ std::string_view without_reading_terminator(std::string_view line, char reading_
 bool poll_line_waiting(const DeviceLink& link) { return link.line_buffer().next_line().has_value(); }
 
 std::expected<std::optional<PollLine>, DeviceError> next_poll_line(DeviceLink& link, PollPacing& pacing,
-                                                                   bool status_query_allowed, ReadErrors read_errors,
-                                                                   ReadingEnd end) {
+                                                                   bool status_query_allowed, ReadErrors read_errors) {
     if (!link.is_open()) {
         return std::unexpected(DeviceError::io(SerialError{SerialErrorKind::Disconnected, "port closed"}));
     }
     SerialPort& port = link.port();
     LineBuffer& buffer = link.line_buffer();
     CommandQueue& queue = link.command_queue();
-    buffer.set_reading_end(end);
     pacing.poll_began(port.now());
 
     // With a line already waiting the read only takes what has arrived; otherwise it waits, and

@@ -141,10 +141,8 @@ struct PollLine {
 [[nodiscard]] std::string_view without_reading_terminator(std::string_view line, char reading_end);
 
 // The part of every poll before the line is looked at: a closed link is DeviceError::Io of the
-// disconnected kind; otherwise the reading end `end` is put in force in the line buffer (a new one
-// ends every byte held again; the device object puts each confirmed one in force as soon as it has
-// taken the line that confirms it), the read,
-// then on an empty buffer the idle write of `pacing` (write_on_idle_poll), else the line
+// disconnected kind; otherwise the read (under the reading end in force in the line buffer, which
+// the device object keeps), then on an empty buffer the idle write of `pacing` (write_on_idle_poll), else the line
 // take_poll_line gives. Gives the line to interpret, or nothing this poll (an idle poll, or a
 // partial line that is still arriving). A read that brings nothing while no line waits is the
 // device's pause: the line it was sending ends there (LineBuffer::line_paused).
@@ -155,8 +153,7 @@ struct PollLine {
 // the write fails); the idle count is not touched, so a device that falls silent gets the rest
 // on its idle schedule.
 [[nodiscard]] std::expected<std::optional<PollLine>, DeviceError> next_poll_line(
-    DeviceLink& link, PollPacing& pacing, bool status_query_allowed, ReadErrors read_errors = ReadErrors::Print,
-    ReadingEnd end = {});
+    DeviceLink& link, PollPacing& pacing, bool status_query_allowed, ReadErrors read_errors = ReadErrors::Print);
 
 // Whether a complete line waits in the buffer of `link` for the next poll.
 [[nodiscard]] bool poll_line_waiting(const DeviceLink& link);

@@ -13,11 +13,15 @@
 // setting, then says so, and sends what follows under the new one. Under the confirmations cache
 // policy these are the cached settings; under the setters policy the object keeps them apart
 // (line_settings): connect's replies, then each confirmation the poll takes. A setter whose line
-// has gone out unconfirmed for SETTER_CONFIRMATION_WAIT, with every line received since taken, is
-// taken as confirmed, so that a lost confirmation does not leave lines read with the old setting. As soon as the line
-// that changes where lines end has been taken, the bytes held behind it are ended again under the new end. The object
-// has no threads or locks: its holder calls it one operation at a time. Closing (close() or destruction) first writes
-// the lines still queued, in order, so a change queued just before a disconnect still reaches the device.
+// has gone out unconfirmed for SETTER_CONFIRMATION_WAIT, with every line received since taken,
+// is taken as confirmed, so that a lost confirmation does not leave lines read with the old
+// setting. The object alone puts their reading end in force in the line buffer: after connect,
+// and as soon as a line that changes it has been taken, so the bytes held behind it are ended
+// again under the new end.
+//
+// The object has no threads or locks: its holder calls it one operation at a time. Closing
+// (close() or destruction) first writes the lines still queued, in order, so a change queued just
+// before a disconnect still reaches the device.
 //
 // What a record gives is the ProtocolRecord contract (model/protocol_record.hpp).
 
@@ -101,8 +105,7 @@ public:
             // taken does a setter's silence count.
             if (link_.is_open() && !line_waiting()) take_unconfirmed_setters(link_.port().now());
         }
-        auto taken = shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_), P::READ_ERRORS,
-                                            P::reading_end(line_settings()));
+        auto taken = shared::next_poll_line(link_, pacing_, P::status_query_allowed(state_), P::READ_ERRORS);
         if constexpr (P::CACHE == CachePolicy::Setters) {
             if (link_.is_open()) note_written_setters(link_.port().now());
         }
@@ -112,7 +115,7 @@ public:
             if (result && *result) note_confirmation(**result);
         }
         // A confirmation just taken ends what is held behind it under the new setting.
-        if (link_.is_open()) link_.line_buffer().set_reading_end(P::reading_end(line_settings()));
+        put_line_settings_in_force();
         return result;
     }
 
@@ -176,12 +179,10 @@ public:
 
 protected:
     Device(DeviceLink link, Connected<P> read)
-        : link_(std::move(link)),
-          settings_(std::move(read.settings)),
-          state_(std::move(read.state)),
-          confirmed_(settings_) {
+        : link_(std::move(link)), settings_(std::move(read.settings)), state_(std::move(read.state)) {
+        if constexpr (P::CACHE == CachePolicy::Setters) confirmed_ = settings_;
         // What connect left held is read with the settings connect read.
-        if (link_.is_open()) link_.line_buffer().set_reading_end(P::reading_end(line_settings()));
+        put_line_settings_in_force();
     }
 
     // What every setter does: one command line onto the queue.
@@ -232,6 +233,12 @@ private:
         return settings_;
     }
 
+    // The line buffer ends lines under the reading end of the line settings (costs nothing while
+    // it is the one in force).
+    void put_line_settings_in_force() {
+        if (link_.is_open()) link_.line_buffer().set_reading_end(P::reading_end(line_settings()));
+    }
+
     // The setter lines the last poll wrote start their wait at `now`.
     void note_written_setters(SerialPort::Clock::time_point now) {
         const std::uint64_t taken = link_.command_queue().taken_total();
@@ -254,14 +261,19 @@ private:
 
     // Setters unconfirmed for the whole wait are taken as confirmed.
     void take_unconfirmed_setters(SerialPort::Clock::time_point now) {
+        bool taken = false;
         while (!awaited_.empty() && awaited_.front().written &&
                now - *awaited_.front().written >= SETTER_CONFIRMATION_WAIT) {
             awaited_.front().take(awaited_.front().value, confirmed_);
             awaited_.pop_front();
+            taken = true;
         }
+        if (taken) put_line_settings_in_force();
     }
 
-    Settings confirmed_;  // under the setters policy, the settings the device has confirmed
+    // Under the setters policy, the settings the device has confirmed (the cache is the line
+    // settings under the other).
+    [[no_unique_address]] std::conditional_t<P::CACHE == CachePolicy::Setters, Settings, std::monostate> confirmed_;
     std::deque<AwaitedSetter> awaited_;
 
     // A line is read with the settings it was sent under: those confirmed before it.
